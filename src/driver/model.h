@@ -1,0 +1,72 @@
+// The drawing model: the table of unique output points, held in memory, and
+// the line and arc records, streamed to the two scratch files.
+//
+// Points are identified by their exact integer output coordinates; the first
+// point appended with given coordinates keeps its index for the whole run.
+// Finding a point goes through a hash index beside the table, which gives
+// exactly the answer of a linear search from index 0 (coordinates are unique
+// in the table, so the first match is the only match).
+#pragma once
+
+#include <cstdint>
+
+#include "driver/scratch.h"
+
+namespace dxftzp {
+
+constexpr uint32_t kPointCapacity = 65000;
+
+struct PointRecord {
+    uint32_t x;
+    uint32_t y;
+    uint8_t pointType;
+    uint8_t reserved;
+};
+
+// 12 bytes on disk, little-endian: level, lineType, 2 zero bytes, fromPoint, toPoint.
+struct LineRecord {
+    uint8_t level;
+    uint8_t lineType;
+    uint32_t fromPoint;
+    uint32_t toPoint;
+};
+constexpr std::size_t kLineRecordSize = 12;
+
+// 8 bytes on disk, little-endian: lineIndex, value (signed).
+struct ArcRecord {
+    uint32_t lineIndex;
+    int32_t value;
+};
+constexpr std::size_t kArcRecordSize = 8;
+
+// Open-addressing index: 2^17 slots for at most 65000 points, so probes stay short.
+constexpr uint32_t kPointIndexSlots = 1u << 17;
+
+struct DrawingModel {
+    PointRecord points[kPointCapacity];
+    uint32_t pointCount = 0;
+    uint32_t lineCount = 0;
+    uint32_t arcCount = 0;
+    uint32_t slots[kPointIndexSlots];  // point index + 1; 0 is an empty slot
+    bool overflow = false;             // a point beyond the capacity was refused
+    ScratchFile* lineScratch = nullptr;
+    ScratchFile* arcScratch = nullptr;
+};
+
+// Empties the model (points, counters, index) and the scratch files.
+void resetModel(DrawingModel& model);
+
+// The index of the point with these coordinates, appending it (with point type
+// 0) when there is none.  `isNew` tells whether it was appended.  When the
+// table is full, a new point is refused: `model.overflow` is set and 0 returned.
+uint32_t findOrAppendPoint(DrawingModel& model, uint32_t x, uint32_t y, bool& isNew);
+
+void appendLineRecord(DrawingModel& model, const LineRecord& record);
+void appendArcRecord(DrawingModel& model, const ArcRecord& record);
+
+void encodeLineRecord(const LineRecord& record, unsigned char out[kLineRecordSize]);
+LineRecord decodeLineRecord(const unsigned char in[kLineRecordSize]);
+void encodeArcRecord(const ArcRecord& record, unsigned char out[kArcRecordSize]);
+ArcRecord decodeArcRecord(const unsigned char in[kArcRecordSize]);
+
+}  // namespace dxftzp

@@ -1,0 +1,321 @@
+#include "driver/run.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "driver/messages.h"
+#include "driver/model.h"
+#include "driver/scratch.h"
+#include "driver/target_file.h"
+#include "driver/text_io.h"
+#include "dxf/reader.h"
+#include "entities/entity_reader.h"
+#include "entities/geometry.h"
+#include "output/output.h"
+#include "settings/settings_file.h"
+#include "settings/tables.h"
+
+namespace dxftzp {
+
+namespace {
+
+constexpr std::size_t kStemChars = 9;
+
+struct RunState {
+    std::string projectName;
+    std::string fileStem;
+    int32_t formatVersion = 0;
+    bool textListing = false;
+    bool settingsExist = true;
+};
+
+struct OpenFile {
+    std::FILE* file = nullptr;
+    ~OpenFile() {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+// Everything one run owns.  Large, so it lives on the heap, one per call.
+struct Run {
+    RunState state;
+    Console console;
+    const RunHooks* hooks = nullptr;
+    MappingTables tables;
+    DrawingModel model;
+    DrawingWalk walk;
+    EntityReader entities;
+    Geometry geometry;
+    TextReader reader;
+    TextWriter writer;
+    OpenFile dxfFile, settingsIn, replayCopy;
+    TargetFile target;  // the settings file (generation) or the TZP file (conversion)
+    ScratchFile lineScratch, arcScratch;
+};
+
+const VersionLimits& limitsOf(const Run& r) { return kVersionLimits[r.state.formatVersion]; }
+
+// ---- command line ----------------------------------------------------------
+
+void parseOption(Run& r, const char* arg) {
+    std::string_view a(arg);
+    if (a.substr(0, 3) == "-v:") {
+        r.state.formatVersion = static_cast<signed char>(arg[3]) - '0';
+        if (r.state.formatVersion != 0) {
+            MessageArgs m;
+            m.text = arg;
+            m.number = r.state.formatVersion;
+            exitWithMessage(r.console, kMsgBadVersion, m);
+        }
+    } else if (a.substr(0, 2) == "-t") {
+        r.state.textListing = true;
+    } else {
+        MessageArgs m;
+        m.text = arg;
+        exitWithMessage(r.console, kMsgUnknownOption, m);
+    }
+}
+
+// The cut to 9 characters applies to the name after the last "/" only.
+std::string fileStemOf(const std::string& projectName) {
+    std::size_t slash = projectName.rfind('/');
+    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return projectName.substr(0, base) + projectName.substr(base, kStemChars);
+}
+
+[[noreturn]] void cannotWrite(Run& r, const std::string& name) {
+    MessageArgs m;
+    m.text = name.c_str();
+    exitWithMessage(r.console, kMsgCannotWrite, m);
+}
+
+// ---- opening the files -----------------------------------------------------
+
+void openFiles(Run& r) {
+    std::string dxfName = r.state.fileStem + ".DXF";
+    r.dxfFile.file = std::fopen(dxfName.c_str(), "rb");
+    if (r.dxfFile.file == nullptr) {
+        MessageArgs m;
+        m.text = dxfName.c_str();
+        exitWithMessage(r.console, kMsgCannotRead, m);
+    }
+    std::string insName = r.state.fileStem + ".INS";
+    r.settingsIn.file = std::fopen(insName.c_str(), "rb");
+    if (r.settingsIn.file == nullptr) {
+        r.state.settingsExist = false;
+        if (!openTargetFile(r.target, insName)) cannotWrite(r, insName);
+        return;
+    }
+    std::string tzpName = r.state.fileStem + ".TZP";
+    if (!openTargetFile(r.target, tzpName)) cannotWrite(r, tzpName);
+    auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
+    r.lineScratch.file = create();
+    if (r.lineScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+    r.arcScratch.file = create();
+    if (r.arcScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+}
+
+// ---- reading the drawing ---------------------------------------------------
+
+void prepareWalk(Run& r) {
+    bool generating = !r.state.settingsExist;
+    uint32_t maxCoordinate = limitsOf(r).maxCoordinate;
+    r.walk = DrawingWalk{};
+    r.walk.maxCoordinate = maxCoordinate;
+    r.walk.extents = initialExtents(maxCoordinate);
+    r.walk.symbols.collect = generating;
+    r.walk.tables = &r.tables;
+    r.walk.console = &r.console;
+    r.walk.entities = &r.entities;
+    r.entities = EntityReader{};
+    r.entities.convert = !generating;
+    r.entities.collectNames = generating;
+    r.entities.tables = &r.tables;
+    r.entities.geometry = &r.geometry;
+    r.entities.console = &r.console;
+    bool fixed = r.geometry.fixedMapping;
+    Mapping mapping = r.geometry.mapping;
+    r.geometry = Geometry{};
+    r.geometry.model = &r.model;
+    r.geometry.extents = &r.walk.extents;
+    r.geometry.fixedMapping = fixed;
+    r.geometry.mapping = mapping;
+    r.geometry.pointTypeForPoints = r.tables.pointTypeForPoints;
+    r.geometry.maxCoordinate = maxCoordinate;
+    resetModel(r.model);
+}
+
+bool isRegularFile(std::FILE* f) {
+    struct stat st;
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void firstReading(Run& r) {
+    prepareWalk(r);
+    startReading(r.reader, r.dxfFile.file);
+    // A drawing that cannot be read again (a pipe) is copied while it is read,
+    // in case the conversion has to map it a second time.
+    if (r.state.settingsExist && !isRegularFile(r.dxfFile.file)) {
+        r.replayCopy.file = std::tmpfile();
+        r.reader.tee = r.replayCopy.file;
+    }
+    readDxfFile(r.reader, r.walk);
+    r.reader.tee = nullptr;
+}
+
+// Reads the drawing again with a fixed mapping, silently.
+void readAgain(Run& r, const Mapping& mapping) {
+    std::FILE* source = r.replayCopy.file != nullptr ? r.replayCopy.file : r.dxfFile.file;
+    if (r.reader.teeFailed || std::fseek(source, 0, SEEK_SET) != 0)
+        exitWithMessage(r.console, kMsgNoScratch);
+    r.geometry.fixedMapping = true;
+    r.geometry.mapping = mapping;
+    prepareWalk(r);
+    startReading(r.reader, source);
+    r.console.muted = true;
+    readDxfFile(r.reader, r.walk);
+    r.console.muted = false;
+}
+
+// ---- the extents of the conversion -----------------------------------------
+
+bool withinLimit(double v) { return std::isfinite(v) && std::fabs(v) < kMagnitudeLimit; }
+
+bool headerUsable(const DrawingExtents& e) {
+    if (!e.headerEnded || !e.extMinCompleted || !e.extMaxCompleted) return false;
+    if (!withinLimit(e.extMinX) || !withinLimit(e.extMinY) || !withinLimit(e.extMaxX) ||
+        !withinLimit(e.extMaxY))
+        return false;
+    int64_t xSpan = int64_t{e.maxX} - e.minX, ySpan = int64_t{e.maxY} - e.minY;
+    return (ySpan > xSpan ? ySpan : xSpan) > 0;
+}
+
+// The rectangle of the drawing's points with the header's margins, joined
+// with the header's own rectangle when that is usable.
+Mapping widenedMapping(const ExtentsCheck& c, const DrawingExtents& e, bool usable,
+                       uint32_t maxCoordinate) {
+    int64_t minX = -1, minY = -1, maxX = 1, maxY = 1;
+    if (c.anyPoint) {
+        minX = static_cast<int64_t>(c.lowX) - 1;
+        minY = static_cast<int64_t>(c.lowY) - 1;
+        maxX = static_cast<int64_t>(c.highX) + 1;
+        maxY = static_cast<int64_t>(c.highY) + 1;
+    }
+    if (usable) {
+        if (!c.anyPoint) minX = e.minX, minY = e.minY, maxX = e.maxX, maxY = e.maxY;
+        minX = std::min<int64_t>(minX, e.minX);
+        minY = std::min<int64_t>(minY, e.minY);
+        maxX = std::max<int64_t>(maxX, e.maxX);
+        maxY = std::max<int64_t>(maxY, e.maxY);
+    }
+    return Mapping{static_cast<int32_t>(minX), static_cast<int32_t>(minY),
+                   scaleForSpans(maxX - minX, maxY - minY, maxCoordinate)};
+}
+
+// Decides the mapping of the conversion, reading the drawing again when the
+// first reading's mapping is not the one to keep.  True when widened.
+bool settleExtents(Run& r, Mapping& kept) {
+    const DrawingExtents& e = r.walk.extents;
+    Mapping header{e.minX, e.minY, e.scale};
+    bool usable = headerUsable(e);
+    const ExtentsCheck& c = r.geometry.check;
+    if (!c.mapped) {
+        // Nothing was mapped: the model is empty whatever the mapping.
+        kept = usable ? header : widenedMapping(c, e, false, r.walk.maxCoordinate);
+        return !usable;
+    }
+    if (usable && !c.mixedMappings && c.firstMapping == header && c.allInside) {
+        kept = header;
+        return false;
+    }
+    if (usable) {
+        readAgain(r, header);
+        if (r.geometry.check.allInside) {
+            kept = header;
+            return false;
+        }
+    }
+    DrawingExtents headerExtents = r.walk.extents;
+    kept = widenedMapping(r.geometry.check, headerExtents, usable, r.walk.maxCoordinate);
+    readAgain(r, kept);
+    return true;
+}
+
+// ---- the two ends of a run -------------------------------------------------
+
+void finishWrittenFile(Run& r) {
+    if (!flushWriter(r.writer) || !commitTargetFile(r.target)) cannotWrite(r, r.target.target);
+}
+
+void generateSettings(Run& r) {
+    consolePrint(r.console,
+                 "Schreibe Installationsdatei %s.INS\n\xFC" "berpr\xFC" "fen Sie die "
+                 "Einstellungen und starten Sie DXF-TZP erneut!",
+                 r.state.projectName.c_str());
+    writeSettingsFile(r.writer, r.tables, r.state.projectName.c_str(), r.state.formatVersion,
+                      limitsOf(r));
+    finishWrittenFile(r);
+}
+
+void convert(Run& r) {
+    Mapping mapping{};
+    bool widened = settleExtents(r, mapping);
+    if (r.model.overflow) {
+        MessageArgs m;
+        m.count = kPointCapacity;
+        exitWithMessage(r.console, kMsgTooManyPoints, m);
+    }
+    if (widened) consolePrint(r.console, "  Zeichnungsgrenzen neu bestimmt\n");
+    OutputInput in{r.state.projectName.c_str(), mapping, &r.tables, &r.model};
+    writeOutputFile(r.writer, in, r.state.textListing, r.console);
+    if (r.lineScratch.failed || r.arcScratch.failed) exitWithMessage(r.console, kMsgNoScratch);
+    finishWrittenFile(r);
+}
+
+void runPhases(Run& r, int argc, const char* const* argv) {
+    consolePrint(r.console, "\n");
+    if (argc < 2) exitWithMessage(r.console, kMsgUsage);
+    r.state.projectName = argv[1];
+    for (int i = 2; i < argc; ++i) parseOption(r, argv[i]);
+    r.state.fileStem = fileStemOf(r.state.projectName);
+    openFiles(r);
+    startWriting(r.writer, r.target.file);
+    r.writer.budget = r.hooks->writeBudget;
+    if (r.state.settingsExist) {
+        consolePrint(r.console, "Lese Installationsdatei %s.INS\n", r.state.projectName.c_str());
+        startReading(r.reader, r.settingsIn.file);
+        readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console);
+        r.model.lineScratch = &r.lineScratch;
+        r.model.arcScratch = &r.arcScratch;
+    }
+    consolePrint(r.console, "Lese DXF-Datei %s.DXF\n", r.state.projectName.c_str());
+    firstReading(r);
+    if (r.state.settingsExist) {
+        convert(r);
+    } else {
+        generateSettings(r);
+    }
+}
+
+}  // namespace
+
+int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
+    auto run = std::make_unique<Run>();
+    Run& r = *run;
+    r.hooks = &hooks;
+    r.console.out = hooks.console != nullptr ? hooks.console : stdout;
+    resetTables(r.tables);
+    int code = 0;
+    try {
+        runPhases(r, argc, argv);
+    } catch (const RunExit& exit) {
+        code = exit.code;
+    }
+    std::fflush(r.console.out);
+    return code;
+}
+
+}  // namespace dxftzp

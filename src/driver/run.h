@@ -1,0 +1,30 @@
+// One whole run of the converter: `dxf-tzp <projekt> [-v:<VerNum>] [-t]`.
+//
+// runDxfTzp takes the command line and returns the exit code.  Every piece of
+// run state (tables, counts, extents, the drawing model, streams) belongs to
+// the call and is fresh for each call, so that tests and fuzzers can run the
+// converter many times in one process.  Files:
+//   <stem>.DXF  the drawing, read;
+//   <stem>.INS  the settings: read when it exists (conversion), otherwise
+//               generated from the drawing (settings generation);
+//   <stem>.TZP  the output, written in conversion mode.
+// Files the run writes appear only when complete; a failed run leaves them
+// as they were.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace dxftzp {
+
+// What tests and fuzzers may replace; the program uses the defaults.
+struct RunHooks {
+    std::FILE* console = nullptr;               // standard output when null
+    std::FILE* (*createScratch)() = nullptr;    // std::tmpfile when null
+    std::size_t writeBudget = SIZE_MAX;         // bytes the written file may take
+};
+
+int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});
+
+}  // namespace dxftzp

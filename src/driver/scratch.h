@@ -1,0 +1,31 @@
+// The two scratch files of a conversion: fixed-size raw records, written in
+// large blocks and read back once, in order.  Unnamed; they vanish when closed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace dxftzp {
+
+struct ScratchFile {
+    std::FILE* file = nullptr;
+    unsigned char buffer[1 << 16];
+    std::size_t used = 0;   // bytes buffered for writing, or bytes available for reading
+    std::size_t readPos = 0;
+    bool failed = false;    // a write or a read went wrong; reported at the end of the run
+    ScratchFile() = default;
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    ~ScratchFile();
+};
+
+void appendScratch(ScratchFile& s, const unsigned char* record, std::size_t size);
+// Flushes what was written and positions the file at its first byte for reading.
+void rewindScratch(ScratchFile& s);
+// Empties the file for a fresh set of records.
+void clearScratch(ScratchFile& s);
+// Reads the next record; a short read marks the file failed and zero-fills the record.
+void readScratch(ScratchFile& s, unsigned char* record, std::size_t size);
+
+}  // namespace dxftzp

@@ -1,0 +1,36 @@
+// A file the run writes for the user (PLAN.TZP, PLAN.INS), written safely.
+//
+// The content goes to a new temporary file in the target's folder, which is
+// renamed over the target only when it is complete and flushed.  A run that
+// ends early removes the temporary file, so an earlier target stays exactly
+// as it was and no empty file appears where there was none.  The renamed file
+// gets the permissions that writing in place would have given.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <sys/types.h>
+
+namespace dxftzp {
+
+struct TargetFile {
+    std::string target;
+    std::string temporary;
+    std::FILE* file = nullptr;
+    mode_t mode = 0;
+    bool committed = false;
+    TargetFile() = default;
+    TargetFile(const TargetFile&) = delete;
+    TargetFile& operator=(const TargetFile&) = delete;
+    ~TargetFile();  // removes the temporary file unless committed
+};
+
+// Creates the temporary file for `target`.  False when it cannot be created,
+// or when the target exists and could not be opened for writing.
+bool openTargetFile(TargetFile& t, const std::string& target);
+
+// Closes the temporary file and renames it over the target; false on failure
+// (the temporary file is then removed).
+bool commitTargetFile(TargetFile& t);
+
+}  // namespace dxftzp

@@ -1,0 +1,139 @@
+#include "driver/text_io.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+namespace dxftzp {
+
+void startReading(TextReader& r, std::FILE* file) {
+    r.file = file;
+    r.pos = r.end = 0;
+    r.atEnd = (file == nullptr);
+    r.length = 0;
+    r.line[0] = '\0';
+}
+
+namespace {
+
+// Waiting for more bytes: false when the file has none left.
+bool refill(TextReader& r) {
+    if (r.atEnd) return false;
+    std::size_t n = std::fread(r.block, 1, sizeof r.block, r.file);
+    if (n == 0) {
+        r.atEnd = true;
+        return false;
+    }
+    if (r.tee != nullptr && std::fwrite(r.block, 1, n, r.tee) != n) r.teeFailed = true;
+    r.pos = 0;
+    r.end = n;
+    return true;
+}
+
+// Appends raw bytes of the current line, keeping only the first kMaxLineChars.
+void keep(TextReader& r, const char* from, std::size_t count, std::size_t& rawLength) {
+    if (rawLength < kMaxLineChars) {
+        std::size_t room = kMaxLineChars - rawLength;
+        std::size_t take = count < room ? count : room;
+        std::memcpy(r.line + rawLength, from, take);
+    }
+    rawLength += count;
+}
+
+}  // namespace
+
+bool readLine(TextReader& r) {
+    std::size_t raw = 0;  // raw bytes of this line before its LF
+    char lastRaw = 0;
+    bool hasLineEnd = false;
+    for (;;) {
+        if (r.pos == r.end && !refill(r)) break;
+        const char* start = r.block + r.pos;
+        std::size_t avail = r.end - r.pos;
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+        std::size_t span = lf ? static_cast<std::size_t>(lf - start) : avail;
+        const char* eofMark = static_cast<const char*>(std::memchr(start, 0x1A, span));
+        if (eofMark != nullptr) {
+            std::size_t before = static_cast<std::size_t>(eofMark - start);
+            keep(r, start, before, raw);
+            r.atEnd = true;
+            r.pos = r.end;
+            break;
+        }
+        keep(r, start, span, raw);
+        if (span > 0) lastRaw = start[span - 1];
+        if (lf != nullptr) {
+            r.pos += span + 1;
+            hasLineEnd = true;
+            break;
+        }
+        r.pos = r.end;
+    }
+    if (raw == 0 && !hasLineEnd) return false;
+    std::size_t length = raw < kMaxLineChars ? raw : kMaxLineChars;
+    // CR LF is one line end; the CR is among the kept bytes only when the line fits.
+    if (hasLineEnd && lastRaw == '\r' && raw <= kMaxLineChars) --length;
+    if (hasLineEnd) r.line[length++] = '\n';
+    r.line[length] = '\0';
+    r.length = std::strlen(r.line);
+    return true;
+}
+
+void startWriting(TextWriter& w, std::FILE* file) {
+    w.file = file;
+    w.used = 0;
+    w.failed = (file == nullptr);
+}
+
+namespace {
+
+void drain(TextWriter& w) {
+    if (w.used == 0) return;
+    if (w.used > w.budget) w.failed = true;
+    if (!w.failed && std::fwrite(w.buffer, 1, w.used, w.file) != w.used) w.failed = true;
+    if (!w.failed) w.budget -= w.used;
+    w.used = 0;
+}
+
+}  // namespace
+
+void writeChar(TextWriter& w, char c) {
+    if (w.used + 2 > sizeof w.buffer) drain(w);
+    if (c == '\n') w.buffer[w.used++] = '\r';
+    w.buffer[w.used++] = c;
+}
+
+void writeText(TextWriter& w, const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) writeChar(w, bytes[i]);
+}
+
+void writeText(TextWriter& w, std::string_view text) { writeText(w, text.data(), text.size()); }
+
+void writeFormatted(TextWriter& w, const char* format, ...) {
+    char text[512];
+    va_list list;
+    va_start(list, format);
+    va_list again;
+    va_copy(again, list);
+    int n = std::vsnprintf(text, sizeof text, format, list);
+    va_end(list);
+    if (n < 0) {
+        w.failed = true;
+    } else if (static_cast<std::size_t>(n) < sizeof text) {
+        writeText(w, text, static_cast<std::size_t>(n));
+    } else {
+        // Rare: huge numbers in fixed notation.  Nothing is cut off.
+        std::vector<char> big(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(big.data(), big.size(), format, again);
+        writeText(w, big.data(), static_cast<std::size_t>(n));
+    }
+    va_end(again);
+}
+
+bool flushWriter(TextWriter& w) {
+    drain(w);
+    if (!w.failed && std::fflush(w.file) != 0) w.failed = true;
+    return !w.failed;
+}
+
+}  // namespace dxftzp

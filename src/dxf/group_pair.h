@@ -1,0 +1,30 @@
+// One group of the drawing: a code line's number and the value line after it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace dxftzp {
+
+struct GroupPair {
+    int32_t code;
+    const char* valueLine;  // as read: leading blanks kept, "\n" kept, NUL-terminated
+    std::size_t length;
+    std::string_view value() const { return {valueLine, length}; }
+};
+
+// Does the value line begin with the keyword (case-sensitive, nothing skipped)?
+inline bool beginsWith(const GroupPair& pair, std::string_view keyword) {
+    return pair.length >= keyword.size() &&
+           std::memcmp(pair.valueLine, keyword.data(), keyword.size()) == 0;
+}
+
+// The value line without its line end: how a name is collected.
+inline std::string_view withoutLineEnd(const GroupPair& pair) {
+    std::string_view v = pair.value();
+    if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
+    return v;
+}
+
+}  // namespace dxftzp

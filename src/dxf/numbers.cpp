@@ -1,0 +1,99 @@
+#include "dxf/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace dxftzp {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skipBlanks(const char* p) {
+    while (isBlank(*p)) ++p;
+    return p;
+}
+
+// A plain decimal that cannot continue into an exponent, a hex form or more digits.
+bool fastDouble(const char* line, double& value) {
+    const char* p = skipBlanks(line);
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    const char* start = p;
+    int digits = 0;
+    while (isDigit(*p)) ++p, ++digits;
+    if (*p == '.') {
+        ++p;
+        while (isDigit(*p)) ++p, ++digits;
+    }
+    if (digits == 0 || digits > 17) return false;
+    char next = *p;
+    if (next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.') return false;
+    double v = 0;
+    auto result = std::from_chars(start, p, v);
+    if (result.ec != std::errc() || result.ptr != p) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+bool parseDouble(const char* line, double& value) {
+    if (fastDouble(line, value)) return true;
+    double v;
+    if (std::sscanf(line, "%lf", &v) != 1) return false;
+    value = v;
+    return true;
+}
+
+bool parseUnsigned(const char* line, uint32_t& value) {
+    const char* p = skipBlanks(line);
+    if (isDigit(*p)) {
+        uint32_t v = 0;
+        int n = 0;
+        while (isDigit(p[n]) && n < 9) v = v * 10 + static_cast<uint32_t>(p[n++] - '0');
+        if (!isDigit(p[n])) {
+            value = v;
+            return true;
+        }
+    }
+    unsigned v;
+    if (std::sscanf(line, "%u", &v) != 1) return false;
+    value = v;
+    return true;
+}
+
+int32_t parseGroupCode(const char* line) {
+    const char* p = skipBlanks(line);
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    uint64_t magnitude = 0;
+    bool saturated = false;
+    for (; isDigit(*p); ++p) {
+        unsigned d = static_cast<unsigned>(*p - '0');
+        if (magnitude > (UINT64_MAX - d) / 10) {
+            saturated = true;
+        } else {
+            magnitude = magnitude * 10 + d;
+        }
+    }
+    const uint64_t limit = negative ? (uint64_t{1} << 63) : (uint64_t{1} << 63) - 1;
+    if (saturated || magnitude > limit) magnitude = limit;
+    uint64_t bits = negative ? (~magnitude + 1) : magnitude;
+    return static_cast<int32_t>(static_cast<uint32_t>(bits));
+}
+
+int32_t trunc32(double v) {
+    // 2^63 is exactly representable; anything at or beyond it overflows 64 bits.
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) {
+        if (v == -9223372036854775808.0) return 0;  // low 32 bits of INT64_MIN
+        return 0;
+    }
+    int64_t whole = static_cast<int64_t>(v);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+}
+
+}  // namespace dxftzp

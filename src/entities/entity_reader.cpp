@@ -1,0 +1,136 @@
+#include "entities/entity_reader.h"
+
+#include <string_view>
+
+#include "dxf/numbers.h"
+#include "dxf/symbols.h"
+
+namespace dxftzp {
+
+namespace {
+
+struct Keyword {
+    std::string_view text;
+    EntityKind kind;
+};
+
+// Tried in this order; the lightweight polyline comes after all others.
+constexpr Keyword kKeywords[] = {
+    {"POINT", EntityKind::Point},        {"CIRCLE", EntityKind::Circle},
+    {"TEXT", EntityKind::Text},          {"SHAPE", EntityKind::Shape},
+    {"POLYLINE", EntityKind::Polyline},  {"VIEWPORT", EntityKind::Viewport},
+    {"INSERT", EntityKind::Insert},      {"VERTEX", EntityKind::Vertex},
+    {"ATTDEF", EntityKind::AttributeDefinition},
+    {"LINE", EntityKind::Line},          {"SOLID", EntityKind::Solid},
+    {"TRACE", EntityKind::Trace},        {"3DFACE", EntityKind::Face},
+    {"DIMENSION", EntityKind::Dimension}, {"ARC", EntityKind::Arc},
+    {"SEQEND", EntityKind::SequenceEnd}, {"LWPOLYLINE", EntityKind::LightweightPolyline},
+};
+
+void finishPendingVertex(EntityReader& r) {
+    if (!r.vertexPending) return;
+    r.vertexPending = false;
+    if (r.convert) finishLightweightVertex(*r.geometry, r.entity);
+}
+
+void finishCollected(EntityReader& r) {
+    if (r.entity.kind == EntityKind::LightweightPolyline) finishPendingVertex(r);
+    r.vertexPending = false;
+    if (r.convert) finishEntity(*r.geometry, r.entity);
+}
+
+// Group 0: finish what was collected, then recognise the next entity.
+bool handleKeyword(EntityReader& r, const GroupPair& pair) {
+    finishCollected(r);
+    CurrentEntity& e = r.entity;
+    e.kind = recogniseKeyword(pair);
+    switch (e.kind) {
+        case EntityKind::Polyline: e.flags = 0; break;
+        case EntityKind::Vertex: e.hasBulge = false; break;
+        case EntityKind::LightweightPolyline:
+            e.flags = 0;
+            if (r.convert) startLightweightPolyline(*r.geometry);
+            break;
+        case EntityKind::None: return beginsWith(pair, "ENDSEC");
+        default: break;
+    }
+    return false;
+}
+
+// Settings generation: a layer the table lacks is added at its first use.
+void collectLayer(EntityReader& r, const GroupPair& pair) {
+    std::string_view name = withoutLineEnd(pair);
+    if (name.empty() || findLayerIndex(*r.tables, pair.value()) >= 0) return;
+    LayerEntry entry{};
+    setEntryName(entry.name, name);
+    entry.level = r.tables->layerCount;
+    countLayer(*r.tables, entry, *r.console);
+}
+
+void collectLineType(EntityReader& r, const GroupPair& pair) {
+    std::string_view name = withoutLineEnd(pair);
+    if (name.empty() || findLineTypeIndex(*r.tables, pair.value()) >= 0) return;
+    countLineType(*r.tables, name, *r.console);
+}
+
+void handleLayerName(EntityReader& r, const GroupPair& pair) {
+    if (r.collectNames) collectLayer(r, pair);
+    MappingTables& t = *r.tables;
+    int32_t index = findLayerIndex(t, pair.value());
+    r.entity.level = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].level);
+    r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].lineType);
+}
+
+void handleCoordinateX(EntityReader& r, const GroupPair& pair) {
+    CurrentEntity& e = r.entity;
+    if (e.kind == EntityKind::LightweightPolyline) {
+        finishPendingVertex(r);
+        r.vertexPending = true;
+        e.hasBulge = false;
+    }
+    parseDouble(pair.valueLine, e.x1);
+}
+
+void readAngle(const GroupPair& pair, double& angle) {
+    if (parseDouble(pair.valueLine, angle)) angle *= kDegreesToRadians;
+}
+
+}  // namespace
+
+EntityKind recogniseKeyword(const GroupPair& pair) {
+    for (const Keyword& k : kKeywords)
+        if (beginsWith(pair, k.text)) return k.kind;
+    return EntityKind::None;
+}
+
+bool handleEntityValue(EntityReader& r, const GroupPair& pair) {
+    CurrentEntity& e = r.entity;
+    switch (pair.code) {
+        case 0: return handleKeyword(r, pair);
+        case 2:
+            e.typeNumber = static_cast<uint8_t>(findBlockPointType(*r.tables, pair.value()));
+            if (pair.valueLine[0] == '*') e.kind = EntityKind::None;
+            break;
+        case 6:
+            if (r.collectNames) collectLineType(r, pair);
+            e.typeNumber = static_cast<uint8_t>(findLineTypeNumber(*r.tables, pair.value()));
+            break;
+        case 8: handleLayerName(r, pair); break;
+        case 10: handleCoordinateX(r, pair); break;
+        case 20: parseDouble(pair.valueLine, e.y1); break;
+        case 11: parseDouble(pair.valueLine, e.x2); break;
+        case 21: parseDouble(pair.valueLine, e.y2); break;
+        case 40: parseDouble(pair.valueLine, e.radius); break;
+        case 42:
+            parseDouble(pair.valueLine, e.bulge);
+            e.hasBulge = true;
+            break;
+        case 50: readAngle(pair, e.startAngle); break;
+        case 51: readAngle(pair, e.endAngle); break;
+        case 70: parseUnsigned(pair.valueLine, e.flags); break;
+        default: break;
+    }
+    return false;
+}
+
+}  // namespace dxftzp

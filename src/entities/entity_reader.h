@@ -1,0 +1,42 @@
+// The entity reader: collects each entity of the ENTITIES section from its
+// group pairs and, at the next group 0, hands it to the geometry.
+//
+// Keywords are tried in a fixed order, each over its own length, so "LINE"
+// comes after "POLYLINE" and "ARC" matches anything that begins with ARC.
+// Group 8 gives the level and the layer's line type, group 6 a line type of
+// its own, group 2 a block's point type (an anonymous "*" block drops the
+// entity); coordinates, radius, bulge, angles (degrees) and flags are read
+// into the current entity, which keeps every field until a group writes it.
+// A lightweight polyline finishes a vertex at each of its group 10 and at its
+// end.  In settings generation nothing is converted; instead layer and line
+// type names that the tables lack are added to them.
+#pragma once
+
+#include "driver/messages.h"
+#include "dxf/group_pair.h"
+#include "entities/entity.h"
+#include "entities/geometry.h"
+#include "settings/tables.h"
+
+namespace dxftzp {
+
+// 3.1415926535 / 180: the angle factor of the drawing's degrees.
+constexpr double kDegreesToRadians = 0.017453292519444445;
+
+struct EntityReader {
+    CurrentEntity entity;
+    bool convert = false;       // conversion mode: finished entities go to the geometry
+    bool collectNames = false;  // settings generation: unknown names are added to the tables
+    bool vertexPending = false; // a lightweight polyline's vertex awaits its end
+    MappingTables* tables = nullptr;
+    Geometry* geometry = nullptr;
+    Console* console = nullptr;
+};
+
+// Handles one pair of the ENTITIES section; true when it ended the section.
+bool handleEntityValue(EntityReader& reader, const GroupPair& pair);
+
+// The kind that a keyword line names (None when none matches).
+EntityKind recogniseKeyword(const GroupPair& pair);
+
+}  // namespace dxftzp

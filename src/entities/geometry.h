@@ -1,0 +1,87 @@
+// The geometry: every finished entity becomes points in the point table and
+// line and arc records in the scratch files.
+//
+// A drawing point (x, y) maps to X = trunc((x - minX) * scale) and likewise Y,
+// in double precision with the integer minima exact; the second point of a
+// LINE and the start point of an ARC use the minima rounded to single
+// precision first.  Arc values are sagittas in output units, positive when
+// the arc runs clockwise from the record's first point to its second (y
+// upwards); a circle is a record from its centre to itself with its radius.
+//
+// While it maps, the geometry also notes the rectangle of the drawing points
+// it was given and whether each one landed inside the output grid, so that
+// the conversion can tell whether the header's extents really enclose the
+// drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/model.h"
+#include "dxf/header.h"
+#include "entities/entity.h"
+
+namespace dxftzp {
+
+struct Mapping {
+    int32_t minX;
+    int32_t minY;
+    float scale;
+};
+
+inline bool operator==(const Mapping& a, const Mapping& b) {
+    // Compared bit for bit: a NaN scale equals itself here.
+    return a.minX == b.minX && a.minY == b.minY &&
+           __builtin_memcmp(&a.scale, &b.scale, sizeof a.scale) == 0;
+}
+
+struct PolylineState {
+    uint32_t vertexCount = 0;
+    uint32_t firstPoint = 0;
+    uint32_t previousPoint = 0;
+    uint8_t lastLevel = 0;
+    uint8_t lastLineType = 0;
+    bool previousHasBulge = false;
+    double previousNegatedBulge = 0.0;
+    uint32_t polylineFlags = 0;  // the flags the POLYLINE itself had; SEQEND closes by them
+};
+
+// The drawing points handed to the point table, as the extents check sees them.
+struct ExtentsCheck {
+    bool anyPoint = false;  // a point within the magnitude limit was seen
+    double lowX = 0, lowY = 0, highX = 0, highY = 0;
+    bool allInside = true;
+    bool mapped = false;         // some point was mapped at all
+    bool mixedMappings = false;  // the header's mapping changed between mapped points
+    Mapping firstMapping{};
+};
+
+// Drawing coordinates of this magnitude or more take no part in the extents check.
+constexpr double kMagnitudeLimit = 1e9;
+
+struct Geometry {
+    DrawingModel* model = nullptr;
+    const DrawingExtents* extents = nullptr;  // the header's mapping, as it stands
+    bool fixedMapping = false;                // use `mapping` instead of the header's
+    Mapping mapping{};
+    uint32_t pointTypeForPoints = 0;
+    uint32_t maxCoordinate = 65500;
+    PolylineState polyline;
+    ExtentsCheck check;
+};
+
+// Converts one finished entity by its kind.
+void finishEntity(Geometry& g, const CurrentEntity& e);
+
+// A lightweight polyline is a POLYLINE, its VERTEX entities and a SEQEND in
+// one entity: it starts a polyline, finishes each vertex as it is complete,
+// and closes at its end (finishEntity).
+void startLightweightPolyline(Geometry& g);
+void finishLightweightVertex(Geometry& g, const CurrentEntity& vertex);
+
+// The mapping in effect for the next point.
+Mapping currentMapping(const Geometry& g);
+
+// The arc value of a bulged segment between two stored points.
+int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negatedBulge);
+
+}  // namespace dxftzp

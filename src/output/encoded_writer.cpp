@@ -1,0 +1,156 @@
+#include <cmath>
+#include <cstring>
+
+#include "dxf/numbers.h"
+#include "output/encode.h"
+#include "output/output.h"
+
+namespace dxftzp {
+
+namespace {
+
+constexpr uint32_t kFileCoordinateRange = 65500;
+constexpr uint32_t kRecordsPerLine = 30;
+
+void writeTag(TextWriter& w, unsigned char tag) {
+    writeChar(w, static_cast<char>(tag));
+    writeChar(w, '\n');
+}
+
+void putTriple(unsigned char*& p, uint32_t value) {
+    encodeTriple(value, p);
+    p += 3;
+}
+
+void writeBytes(TextWriter& w, const unsigned char* bytes, std::size_t n) {
+    writeText(w, reinterpret_cast<const char*>(bytes), n);
+}
+
+// After the k-th record of a section (from 1), a line break every 30 records.
+void endRecord(TextWriter& w, uint32_t k) {
+    if (k % kRecordsPerLine == 0) writeChar(w, '\n');
+}
+
+void writeFrame(TextWriter& w, float scale) {
+    double s = static_cast<double>(scale);
+    double whole = std::floor(s);
+    unsigned char frame[12];
+    unsigned char* p = frame;
+    putTriple(p, kFileCoordinateRange);
+    putTriple(p, kFileCoordinateRange);
+    putTriple(p, static_cast<uint32_t>(trunc32(whole)));
+    putTriple(p, static_cast<uint32_t>(trunc32((s - whole) * 65500.0)));
+    writeBytes(w, frame, sizeof frame);
+    writeChar(w, '\n');
+}
+
+void writeLevelList(TextWriter& w, const MappingTables& t) {
+    writeTag(w, 0x19);
+    for (uint32_t i = 0; i < t.layerCount; ++i) {
+        const LayerEntry& e = t.layerTable[i];
+        writeChar(w, static_cast<char>(attributeByte(e.level)));
+        writeChar(w, static_cast<char>(attributeByte(e.colour)));
+        writeText(w, e.name);
+        writeChar(w, '\n');
+    }
+}
+
+void writePoints(TextWriter& w, const DrawingModel& m) {
+    writeTag(w, 0x16);
+    for (uint32_t i = 0; i < m.pointCount; ++i) {
+        const PointRecord& pt = m.points[i];
+        unsigned char record[7];
+        unsigned char* p = record;
+        *p++ = attributeByte(pt.pointType);
+        putTriple(p, pt.x);
+        putTriple(p, kFileCoordinateRange - pt.y);
+        writeBytes(w, record, sizeof record);
+        endRecord(w, i + 1);
+    }
+}
+
+void writeLines(TextWriter& w, DrawingModel& m) {
+    writeChar(w, '\n');
+    writeTag(w, 0x17);
+    for (uint32_t k = 1; k <= m.lineCount; ++k) {
+        unsigned char raw[kLineRecordSize];
+        readScratch(*m.lineScratch, raw, sizeof raw);
+        LineRecord line = decodeLineRecord(raw);
+        unsigned char record[7];
+        unsigned char* p = record;
+        *p++ = attributeByte(line.level);
+        putTriple(p, line.fromPoint);
+        putTriple(p, line.toPoint);
+        writeBytes(w, record, sizeof record);
+        endRecord(w, k);
+    }
+}
+
+void writeArcs(TextWriter& w, DrawingModel& m) {
+    writeChar(w, '\n');
+    writeTag(w, 0x18);
+    for (uint32_t k = 1; k <= m.arcCount; ++k) {
+        unsigned char raw[kArcRecordSize];
+        readScratch(*m.arcScratch, raw, sizeof raw);
+        ArcRecord arc = decodeArcRecord(raw);
+        uint32_t magnitude = static_cast<uint32_t>(arc.value);
+        if (arc.value < 0) magnitude = 0u - magnitude;
+        unsigned char record[7];
+        unsigned char* p = record;
+        putTriple(p, arc.lineIndex);
+        *p++ = arc.value < 0 ? 0x33 : 0x32;
+        putTriple(p, magnitude);
+        writeBytes(w, record, sizeof record);
+        endRecord(w, k);
+    }
+}
+
+}  // namespace
+
+uint32_t estimateFileSize(const MappingTables& t, uint32_t points, uint32_t lines,
+                          uint32_t arcs) {
+    uint32_t size = 34;
+    for (uint32_t i = 0; i < t.layerCount; ++i)
+        size += static_cast<uint32_t>(std::strlen(t.layerTable[i].name)) + 4;
+    size += 7 * points + 2 * (points / 30);
+    size += 7 * lines + 2 * (lines / 30);
+    size += 2 * (3 * arcs + arcs / 35);
+    return size;
+}
+
+void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
+    DrawingModel& m = *in.model;
+    writeTag(w, 0x1A);
+    writeTag(w, 0x3D);
+    writeTag(w, 0x14);
+    writeText(w, in.projectName);
+    writeChar(w, '\n');
+    writeTag(w, 0x15);
+    writeFrame(w, in.mapping.scale);
+    writeLevelList(w, *in.tables);
+    writePoints(w, m);
+    consolePrint(console, "  Punkte: %u\n", m.pointCount);
+    if (m.lineCount > 0) writeLines(w, m);
+    consolePrint(console, "  Linien: %u\n", m.lineCount - m.arcCount);
+    if (m.arcCount > 0) writeArcs(w, m);
+    writeChar(w, '\n');
+    writeTag(w, 0x31);
+    consolePrint(console, "  B\x94gen : %u\n", m.arcCount);
+    uint32_t estimate = estimateFileSize(*in.tables, m.pointCount, m.lineCount, m.arcCount);
+    consolePrint(console, "Dateigr\x94\xE1" "e: %lukb", static_cast<unsigned long>(estimate >> 10));
+}
+
+void writeOutputFile(TextWriter& w, const OutputInput& in, bool textListing, Console& console) {
+    consolePrint(console, "Schreibe TZP-Datei %s.TZP ", in.projectName);
+    rewindScratch(*in.model->lineScratch);
+    rewindScratch(*in.model->arcScratch);
+    if (textListing) {
+        consolePrint(console, "im Textmodus\n");
+        writeTextListing(w, in);
+    } else {
+        consolePrint(console, "\n");
+        writeEncodedFile(w, in, console);
+    }
+}
+
+}  // namespace dxftzp

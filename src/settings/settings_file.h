@@ -1,0 +1,60 @@
+// The settings file PLAN.INS in both directions.
+//
+// Reading (conversion mode): one record per line, its kind given by the first
+// character: E (layer: level, line type, colour, name), L (line type: number,
+// name), B (block: point type, name), P (point type of POINT entities); every
+// other line is a comment.  A number is unsigned decimal of at most three
+// characters (a sign counts as one) after optional white space; the name is
+// the rest of the line, without surrounding white space, cut to 31
+// characters.  A record stops at its first field that does not match and
+// still occupies its entry.  Numbers above the format's limits end the run
+// with message 4, an entry beyond a table's capacity with message 9.
+//
+// Writing (settings generation): the fixed comment lines and one record per
+// collected name, with proposed numbers, for the user to edit.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/messages.h"
+#include "driver/text_io.h"
+#include "settings/tables.h"
+
+namespace dxftzp {
+
+// Highest numbers a settings record may give, per output-format version.
+struct VersionLimits {
+    uint32_t maxLevel;
+    uint32_t maxLineType;
+    uint32_t maxColour;
+    uint32_t maxPointType;
+    uint32_t maxCoordinate;
+};
+
+constexpr VersionLimits kVersionLimits[] = {
+    {99, 99, 99, 99, 65500},
+    {99, 99, 99, 99, 40000},
+    {99, 99, 99, 99, 40000},
+};
+
+// One settings record as read from one line.
+struct SettingsRecord {
+    char kind;            // 'E', 'L', 'B', 'P', or 0 for a comment
+    int fieldsRead;       // numbers read, then 1 more when a name was read
+    uint32_t numbers[3];  // in the order of the record's format
+    std::string_view name;
+};
+
+// Parses one line (NUL-terminated, as read) into a record.
+SettingsRecord parseSettingsLine(const char* line);
+
+// Reads the whole settings file into the tables.
+void readSettingsFile(TextReader& reader, MappingTables& tables, const VersionLimits& limits,
+                      int32_t formatVersion, Console& console);
+
+// Writes the proposed settings file for the collected tables.
+void writeSettingsFile(TextWriter& writer, const MappingTables& tables, const char* projectName,
+                       int32_t formatVersion, const VersionLimits& limits);
+
+}  // namespace dxftzp

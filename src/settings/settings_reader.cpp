@@ -1,0 +1,146 @@
+#include <cstring>
+
+#include "settings/settings_file.h"
+
+namespace dxftzp {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One "%03u" field: white space skipped, then at most 3 characters of an
+// optional sign and digits.  A negative number wraps around, as in C.
+bool scanNumber(const char*& p, uint32_t& value) {
+    while (isBlank(*p)) ++p;
+    const char* q = p;
+    int width = 3;
+    bool negative = false;
+    if (*q == '+' || *q == '-') {
+        negative = (*q++ == '-');
+        --width;
+    }
+    uint32_t v = 0;
+    int digits = 0;
+    while (digits < width && isDigit(*q)) v = v * 10 + static_cast<uint32_t>(*q++ - '0'), ++digits;
+    if (digits == 0) return false;
+    value = negative ? 0u - v : v;
+    p = q;
+    return true;
+}
+
+// The name: the rest of the line after white space, without trailing white space.
+bool scanName(const char* p, std::string_view& name) {
+    while (isBlank(*p)) ++p;
+    std::size_t n = std::strlen(p);
+    while (n > 0 && isBlank(p[n - 1])) --n;
+    if (n == 0) return false;
+    name = std::string_view(p, n);
+    return true;
+}
+
+int numbersOf(char kind) {
+    switch (kind) {
+        case 'E': return 3;
+        case 'L': case 'B': case 'P': return 1;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+SettingsRecord parseSettingsLine(const char* line) {
+    SettingsRecord r{};
+    int wanted = numbersOf(line[0]);
+    if (wanted == 0) return r;
+    r.kind = line[0];
+    const char* p = line + 1;
+    for (int i = 0; i < wanted; ++i) {
+        if (!scanNumber(p, r.numbers[i])) return r;
+        ++r.fieldsRead;
+    }
+    if (r.kind != 'P' && scanName(p, r.name)) ++r.fieldsRead;
+    return r;
+}
+
+namespace {
+
+struct LimitCheck {
+    Console& console;
+    int lineNumber;
+    int32_t formatVersion;
+    void test(uint32_t value, uint32_t maximum, const char* noun) const {
+        if (value > maximum) {
+            MessageArgs a;
+            a.number = lineNumber;
+            a.text = noun;
+            a.count = static_cast<unsigned>(formatVersion);
+            exitWithMessage(console, kMsgLimitExceeded, a);
+        }
+    }
+};
+
+void checkCapacity(Console& console, uint32_t count, uint32_t capacity, const char* noun) {
+    if (count < capacity) return;
+    MessageArgs a;
+    a.text = noun;
+    a.count = capacity;
+    exitWithMessage(console, kMsgTooManyNames, a);
+}
+
+void storeRecord(const SettingsRecord& r, MappingTables& t, const VersionLimits& lim,
+                 const LimitCheck& check) {
+    bool named = r.fieldsRead > numbersOf(r.kind);
+    switch (r.kind) {
+        case 'E': {
+            check.test(r.numbers[0], lim.maxLevel, "Ebenen");
+            check.test(r.numbers[1], lim.maxLineType, "Linienarten");
+            check.test(r.numbers[2], lim.maxColour, "Farben");
+            checkCapacity(check.console, t.layerCount, kLayerCapacity, "Layer");
+            LayerEntry& e = t.layerTable[t.layerCount++];
+            e.level = r.numbers[0];
+            e.lineType = r.numbers[1];
+            e.colour = r.numbers[2];
+            if (named) setEntryName(e.name, r.name);
+            break;
+        }
+        case 'L': {
+            check.test(r.numbers[0], lim.maxLineType, "Linienarten");
+            checkCapacity(check.console, t.lineTypeCount, kLineTypeCapacity, "Linientypen");
+            LineTypeEntry& e = t.lineTypeTable[t.lineTypeCount++];
+            e.lineType = r.numbers[0];
+            if (named) setEntryName(e.name, r.name);
+            break;
+        }
+        case 'B': {
+            check.test(r.numbers[0], lim.maxPointType, "Punktarten");
+            checkCapacity(check.console, t.blockCount, kBlockCapacity, "Bl\xF6" "cke");
+            BlockEntry& e = t.blockTable[t.blockCount++];
+            e.pointType = r.numbers[0];
+            if (named) setEntryName(e.name, r.name);
+            break;
+        }
+        case 'P':
+            // The P record is limited like a block's point type: only values
+            // up to the maximum give a sound attribute byte in the file.
+            check.test(r.numbers[0], lim.maxPointType, "Punktarten");
+            if (r.fieldsRead > 0) t.pointTypeForPoints = r.numbers[0];
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void readSettingsFile(TextReader& reader, MappingTables& t, const VersionLimits& limits,
+                      int32_t formatVersion, Console& console) {
+    int lineNumber = 1;
+    while (readLine(reader)) {
+        SettingsRecord r = parseSettingsLine(reader.line);
+        storeRecord(r, t, limits, LimitCheck{console, lineNumber, formatVersion});
+        ++lineNumber;
+    }
+}
+
+}  // namespace dxftzp

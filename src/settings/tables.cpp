@@ -1,0 +1,88 @@
+#include "settings/tables.h"
+
+#include <cstring>
+
+namespace dxftzp {
+
+void resetTables(MappingTables& t) {
+    std::memset(&t, 0, sizeof t);
+    for (LookupCache* c : {&t.layerCache, &t.lineTypeCache, &t.blockCache})
+        for (auto& slot : c->slots) slot.count = ~0u;
+}
+
+void setEntryName(char (&field)[kNameChars + 1], std::string_view name) {
+    std::size_t n = name.size() < kNameChars ? name.size() : kNameChars;
+    std::memcpy(field, name.data(), n);
+    field[n] = '\0';
+}
+
+std::string_view lookupKey(std::string_view line) {
+    std::size_t n = line.empty() ? 0 : line.size() - 1;
+    return line.substr(0, n < kNameChars ? n : kNameChars);
+}
+
+template <class Entry>
+int32_t findIndexByName(std::string_view line, const Entry* table, uint32_t count) {
+    std::string_view key = lookupKey(line);
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* name = table[i].name;
+        if (std::strncmp(name, key.data(), key.size()) == 0 && std::strlen(name) >= key.size())
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+template int32_t findIndexByName(std::string_view, const LayerEntry*, uint32_t);
+template int32_t findIndexByName(std::string_view, const LineTypeEntry*, uint32_t);
+template int32_t findIndexByName(std::string_view, const BlockEntry*, uint32_t);
+
+namespace {
+
+uint32_t hashKey(std::string_view key) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : key) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+template <class Entry>
+int32_t cachedFind(LookupCache& cache, std::string_view line, const Entry* table,
+                   uint32_t count) {
+    std::string_view key = lookupKey(line);
+    LookupCache::Slot& slot = cache.slots[hashKey(key) % LookupCache::kSlots];
+    if (slot.count == count && slot.keyLength == key.size() &&
+        std::memcmp(slot.key, key.data(), key.size()) == 0)
+        return slot.index;
+    int32_t index = findIndexByName(line, table, count);
+    slot.count = count;
+    slot.keyLength = static_cast<uint8_t>(key.size());
+    std::memcpy(slot.key, key.data(), key.size());
+    slot.index = index;
+    return index;
+}
+
+}  // namespace
+
+int32_t findLayerIndex(MappingTables& t, std::string_view line) {
+    return cachedFind(t.layerCache, line, t.layerTable, t.layerCount);
+}
+int32_t findLineTypeIndex(MappingTables& t, std::string_view line) {
+    return cachedFind(t.lineTypeCache, line, t.lineTypeTable, t.lineTypeCount);
+}
+int32_t findBlockIndex(MappingTables& t, std::string_view line) {
+    return cachedFind(t.blockCache, line, t.blockTable, t.blockCount);
+}
+
+uint32_t findLayerLevel(MappingTables& t, std::string_view line) {
+    int32_t i = findLayerIndex(t, line);
+    return i < 0 ? 0 : t.layerTable[i].level;
+}
+uint32_t findLineTypeNumber(MappingTables& t, std::string_view line) {
+    int32_t i = findLineTypeIndex(t, line);
+    return i < 0 ? 0 : t.lineTypeTable[i].lineType;
+}
+uint32_t findBlockPointType(MappingTables& t, std::string_view line) {
+    int32_t i = findBlockIndex(t, line);
+    return i < 0 ? 0 : t.blockTable[i].pointType;
+}
+
+}  // namespace dxftzp

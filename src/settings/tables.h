@@ -1,0 +1,84 @@
+// The three mapping tables (layers, line types, blocks), the point type of
+// POINT entities, and the two lookups by name.
+//
+// A lookup takes a value line of the drawing as read, line end included.  It
+// compares the line without its last character (the line end, when it has
+// one), at most kNameChars characters of it, with the beginning of each
+// entry's name; the first entry that begins so wins.  So a drawing name may
+// be a beginning of the entry's name, and a line holding only its line end
+// finds entry 0.  Answers are cached per table: the same line gives the same
+// answer as long as the table's count does not change.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace dxftzp {
+
+constexpr std::size_t kNameChars = 31;
+constexpr uint32_t kLayerCapacity = 256;
+constexpr uint32_t kLineTypeCapacity = 256;
+constexpr uint32_t kBlockCapacity = 200;
+
+struct LayerEntry {
+    char name[kNameChars + 1];
+    uint32_t level;
+    uint32_t lineType;
+    uint32_t colour;
+};
+
+struct LineTypeEntry {
+    char name[kNameChars + 1];
+    uint32_t lineType;
+};
+
+struct BlockEntry {
+    char name[kNameChars + 1];
+    uint32_t pointType;
+};
+
+// A small direct-mapped cache of lookup answers for one table.
+struct LookupCache {
+    static constexpr uint32_t kSlots = 64;
+    struct Slot {
+        uint32_t count;  // the table's count when the answer was found; ~0 = empty
+        uint8_t keyLength;
+        char key[kNameChars];
+        int32_t index;
+    } slots[kSlots];
+};
+
+struct MappingTables {
+    LayerEntry layerTable[kLayerCapacity];
+    uint32_t layerCount;
+    LineTypeEntry lineTypeTable[kLineTypeCapacity];
+    uint32_t lineTypeCount;
+    BlockEntry blockTable[kBlockCapacity];
+    uint32_t blockCount;
+    uint32_t pointTypeForPoints;
+    LookupCache layerCache, lineTypeCache, blockCache;
+};
+
+void resetTables(MappingTables& tables);
+
+// Copies a name, cut to kNameChars characters, into an entry's name field.
+void setEntryName(char (&field)[kNameChars + 1], std::string_view name);
+
+// The part of a value line that a lookup compares.
+std::string_view lookupKey(std::string_view line);
+
+// Position of the first entry that the line matches, or -1.
+int32_t findLayerIndex(MappingTables& t, std::string_view line);
+int32_t findLineTypeIndex(MappingTables& t, std::string_view line);
+int32_t findBlockIndex(MappingTables& t, std::string_view line);
+
+// The first number of the first matching entry (level, lineType, pointType), or 0.
+uint32_t findLayerLevel(MappingTables& t, std::string_view line);
+uint32_t findLineTypeNumber(MappingTables& t, std::string_view line);
+uint32_t findBlockPointType(MappingTables& t, std::string_view line);
+
+// The uncached rule itself, over any entry type with a `name` field.
+template <class Entry>
+int32_t findIndexByName(std::string_view line, const Entry* table, uint32_t count);
+
+}  // namespace dxftzp
