@@ -1,1 +1,112 @@
+#include "test_support.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dxftzp-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = name.data();
+}
+
+TempDir::~TempDir() {
+    std::string command = "rm -rf '" + path + "'";
+    if (std::system(command.c_str()) != 0) std::perror("rm");
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::string> listDir(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
+
+std::string drain(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    return text;
+}
+
+}  // namespace
+
+RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
+                dxftzp::RunHooks hooks) {
+    char previous[4096];
+    if (getcwd(previous, sizeof previous) == nullptr) throw std::runtime_error("getcwd");
+    if (chdir(dir.c_str()) != 0) throw std::runtime_error("chdir " + dir);
+    std::FILE* console = std::tmpfile();
+    hooks.console = console;
+    std::vector<const char*> argv{"dxf-tzp"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    int code = dxftzp::runDxfTzp(static_cast<int>(argv.size()), argv.data(), hooks);
+    RunResult result{code, drain(console)};
+    std::fclose(console);
+    if (chdir(previous) != 0) throw std::runtime_error("chdir back");
+    return result;
+}
+
+RunResult runBinaryIn(const std::string& dir, const std::string& arguments) {
+    std::string command =
+        "cd '" + dir + "' && '" + std::string(DXF_TZP_BINARY) + "' " + arguments + " </dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) throw std::runtime_error("popen");
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    int status = pclose(pipe);
+    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace testing_support

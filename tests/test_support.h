@@ -1,0 +1,42 @@
+// Helpers of the tests: temporary folders, files as bytes, and runs of the
+// converter, in-process or as the built program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+
+namespace testing_support {
+
+// A fresh folder below the system's temporary folder, removed with its contents.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+// The names in a folder, sorted.
+std::vector<std::string> listDir(const std::string& path);
+
+struct RunResult {
+    int exitCode;
+    std::string console;  // standard output, byte for byte
+};
+
+// Runs the converter in-process inside `dir` with these arguments (after the
+// program name).
+RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
+                dxftzp::RunHooks hooks = {});
+
+// Runs the built program inside `dir` (through /bin/sh).
+RunResult runBinaryIn(const std::string& dir, const std::string& arguments);
+
+// LF line ends to CR LF, for expected file contents.
+std::string crlf(const std::string& text);
+
+}  // namespace testing_support
