@@ -100,6 +100,27 @@ RunResult runBinaryIn(const std::string& dir, const std::string& arguments) {
     return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
+std::string groups(const std::vector<std::pair<int, std::string>>& pairs) {
+    std::string text;
+    for (const auto& p : pairs) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%3d\n", p.first);
+        text += code;
+        text += p.second;
+        text += '\n';
+    }
+    return text;
+}
+
+std::string drawingWithEntities(const std::vector<std::pair<int, std::string>>& entities) {
+    std::string text = groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0.0"},
+                               {20, "0.0"}, {9, "$EXTMAX"}, {10, "100.0"}, {20, "100.0"},
+                               {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    text += groups(entities);
+    text += groups({{0, "ENDSEC"}, {0, "EOF"}});
+    return text;
+}
+
 std::string crlf(const std::string& text) {
     std::string out;
     for (char c : text) {

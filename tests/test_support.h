@@ -36,6 +36,12 @@ RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
 // Runs the built program inside `dir` (through /bin/sh).
 RunResult runBinaryIn(const std::string& dir, const std::string& arguments);
 
+// A drawing from group pairs: each code right-aligned in 3 columns, then its value.
+std::string groups(const std::vector<std::pair<int, std::string>>& pairs);
+
+// A drawing with a header (extents 0,0 .. 100,100) and these ENTITIES pairs.
+std::string drawingWithEntities(const std::vector<std::pair<int, std::string>>& entities);
+
 // LF line ends to CR LF, for expected file contents.
 std::string crlf(const std::string& text);
 
