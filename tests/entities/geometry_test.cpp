@@ -1,0 +1,232 @@
+// The geometry: mapping, point identity, and the records of every kind.
+#include "entities/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "entities/entity_reader.h"
+
+namespace {
+
+using namespace dxftzp;
+
+// A model with real scratch files and the mapping of extents 0,0 .. 100,100.
+struct Fixture {
+    std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
+    std::unique_ptr<ScratchFile> lines = std::make_unique<ScratchFile>();
+    std::unique_ptr<ScratchFile> arcs = std::make_unique<ScratchFile>();
+    Geometry geometry;
+    Fixture() {
+        lines->file = std::tmpfile();
+        arcs->file = std::tmpfile();
+        model->lineScratch = lines.get();
+        model->arcScratch = arcs.get();
+        resetModel(*model);
+        geometry.model = model.get();
+        geometry.fixedMapping = true;
+        geometry.mapping = Mapping{-1, -1, static_cast<float>(65500.0 / 102)};
+        geometry.pointTypeForPoints = 5;
+    }
+    void finish(CurrentEntity e) { finishEntity(geometry, e); }
+    std::vector<std::pair<uint32_t, uint32_t>> points() const {
+        std::vector<std::pair<uint32_t, uint32_t>> p;
+        for (uint32_t i = 0; i < model->pointCount; ++i) p.push_back({model->points[i].x, model->points[i].y});
+        return p;
+    }
+    std::vector<LineRecord> lineRecords() {
+        rewindScratch(*lines);
+        std::vector<LineRecord> out;
+        for (uint32_t i = 0; i < model->lineCount; ++i) {
+            unsigned char raw[kLineRecordSize];
+            readScratch(*lines, raw, sizeof raw);
+            out.push_back(decodeLineRecord(raw));
+        }
+        return out;
+    }
+    std::vector<ArcRecord> arcRecords() {
+        rewindScratch(*arcs);
+        std::vector<ArcRecord> out;
+        for (uint32_t i = 0; i < model->arcCount; ++i) {
+            unsigned char raw[kArcRecordSize];
+            readScratch(*arcs, raw, sizeof raw);
+            out.push_back(decodeArcRecord(raw));
+        }
+        return out;
+    }
+};
+
+using Points = std::vector<std::pair<uint32_t, uint32_t>>;
+
+CurrentEntity entity(EntityKind kind, double x1, double y1) {
+    CurrentEntity e;
+    e.kind = kind;
+    e.level = 1;
+    e.typeNumber = 1;
+    e.x1 = x1;
+    e.y1 = y1;
+    return e;
+}
+
+CurrentEntity arc(double startDegrees, double endDegrees) {
+    CurrentEntity e = entity(EntityKind::Arc, 50, 50);
+    e.radius = 10;
+    e.startAngle = startDegrees * kDegreesToRadians;
+    e.endAngle = endDegrees * kDegreesToRadians;
+    return e;
+}
+
+TEST(Geometry, WorkedExample) {
+    Fixture f;
+    CurrentEntity line = entity(EntityKind::Line, 10, 20);
+    line.x2 = 30;
+    line.y2 = 40;
+    f.finish(line);
+    CurrentEntity circle = entity(EntityKind::Circle, 50, 50);
+    circle.radius = 10;
+    f.finish(circle);
+    f.finish(arc(0, 90));
+    f.finish(arc(270, 90));
+    EXPECT_EQ(f.points(), (Points{{7063, 13485}, {19906, 26328}, {32749, 32749}, {32749, 39171},
+                                  {39171, 32749}, {32749, 26328}}));
+    std::vector<LineRecord> lines = f.lineRecords();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].fromPoint, 0u);
+    EXPECT_EQ(lines[0].toPoint, 1u);
+    EXPECT_EQ(lines[1].fromPoint, 2u);  // the circle runs from its centre to itself
+    EXPECT_EQ(lines[1].toPoint, 2u);
+    EXPECT_EQ(lines[2].fromPoint, 3u);  // the arc from its end angle to its start angle
+    EXPECT_EQ(lines[2].toPoint, 4u);
+    std::vector<ArcRecord> arcs = f.arcRecords();
+    ASSERT_EQ(arcs.size(), 3u);
+    EXPECT_EQ(arcs[0].lineIndex, 1u);
+    EXPECT_EQ(arcs[0].value, 6421);
+    EXPECT_EQ(arcs[1].lineIndex, 2u);
+    EXPECT_EQ(arcs[1].value, 1880);
+    EXPECT_EQ(arcs[2].lineIndex, 3u);
+    EXPECT_EQ(arcs[2].value, 6422);
+}
+
+TEST(Geometry, BulgedPolylineSegment) {
+    Fixture f;
+    f.finish(entity(EntityKind::Polyline, 0, 0));
+    CurrentEntity v = entity(EntityKind::Vertex, 0, 0);
+    v.bulge = 1;
+    v.hasBulge = true;
+    f.finish(v);
+    v = entity(EntityKind::Vertex, 10, 0);
+    f.finish(v);
+    EXPECT_EQ(f.points(), (Points{{642, 642}, {7063, 642}}));
+    std::vector<ArcRecord> arcs = f.arcRecords();
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0].value, -3210);
+}
+
+struct PolylineCase {
+    const char* purpose;
+    uint32_t polylineFlags;
+    std::vector<std::pair<double, double>> vertices;  // x, bulge (NAN: none)
+    uint32_t vertexFlags;
+    std::vector<std::pair<uint32_t, uint32_t>> segments;
+    std::vector<int32_t> arcValues;
+};
+
+TEST(Geometry, Polylines) {
+    const double none = NAN;
+    const PolylineCase cases[] = {
+        {"open", 0, {{0, none}, {10, none}, {20, none}}, 0, {{0, 1}, {1, 2}}, {}},
+        {"closed", 1, {{0, none}, {10, none}, {20, none}}, 0, {{0, 1}, {1, 2}, {2, 0}}, {}},
+        {"closed, vertices with flags of their own", 1, {{0, none}, {10, none}}, 32,
+         {{0, 1}, {1, 0}}, {}},
+        {"closed, a single vertex", 1, {{0, none}}, 0, {{0, 0}}, {}},
+        {"explicit zero bulge", 0, {{0, 0.0}, {10, none}}, 0, {{0, 1}}, {0}},
+        {"closing segment with a positive bulge runs from the first vertex", 1,
+         {{0, none}, {10, 1.0}}, 0, {{0, 1}, {0, 1}}, {3210}},
+        {"closing segment with a negative bulge keeps its direction", 1,
+         {{0, none}, {10, -1.0}}, 0, {{0, 1}, {1, 0}}, {3210}},
+    };
+    for (const PolylineCase& c : cases) {
+        Fixture f;
+        CurrentEntity p = entity(EntityKind::Polyline, 0, 0);
+        p.flags = c.polylineFlags;
+        f.finish(p);
+        for (const auto& vx : c.vertices) {
+            CurrentEntity v = entity(EntityKind::Vertex, vx.first, 0);
+            v.flags = c.vertexFlags;
+            v.hasBulge = !std::isnan(vx.second);
+            v.bulge = v.hasBulge ? vx.second : 0;
+            f.finish(v);
+        }
+        CurrentEntity end = entity(EntityKind::SequenceEnd, 0, 0);
+        end.flags = c.vertexFlags;
+        f.finish(end);
+        std::vector<std::pair<uint32_t, uint32_t>> segments;
+        for (const LineRecord& r : f.lineRecords()) segments.push_back({r.fromPoint, r.toPoint});
+        std::vector<int32_t> values;
+        for (const ArcRecord& a : f.arcRecords()) values.push_back(a.value);
+        EXPECT_EQ(segments, c.segments) << c.purpose;
+        EXPECT_EQ(values, c.arcValues) << c.purpose;
+        EXPECT_EQ(f.geometry.polyline.vertexCount, 0u) << c.purpose;
+    }
+}
+
+TEST(Geometry, PointTypesAndTransferRules) {
+    Fixture f;
+    CurrentEntity line = entity(EntityKind::Line, 10, 20);
+    line.x2 = 10;
+    line.y2 = 20;
+    f.finish(line);  // both ends on one point
+    CurrentEntity insert = entity(EntityKind::Insert, 10, 20);
+    insert.level = 0;  // the level is not looked at
+    insert.typeNumber = 7;
+    f.finish(insert);
+    line.x2 = 30;
+    f.finish(line);  // an existing point keeps the type the INSERT gave it
+    CurrentEntity skipped = line;
+    skipped.level = 0;
+    skipped.x1 = 90;
+    f.finish(skipped);
+    f.geometry.pointTypeForPoints = 0;
+    f.finish(entity(EntityKind::Point, 70, 70));  // POINT entities are off
+    ASSERT_EQ(f.model->pointCount, 2u);
+    EXPECT_EQ(f.model->points[0].pointType, 7);
+    EXPECT_EQ(f.model->points[1].pointType, 5);
+    f.geometry.pointTypeForPoints = 0x103;  // only the low 8 bits reach the point
+    f.finish(entity(EntityKind::Point, 30, 20));
+    EXPECT_EQ(f.model->points[1].pointType, 3);
+    std::vector<LineRecord> lines = f.lineRecords();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].fromPoint, lines[0].toPoint);
+    EXPECT_EQ(f.model->arcCount, 0u);
+}
+
+TEST(Geometry, OutOfRangeValuesAreDefined) {
+    Fixture f;
+    CurrentEntity line = entity(EntityKind::Line, 1e300, -INFINITY);
+    line.x2 = NAN;
+    line.y2 = -5;
+    f.finish(line);
+    CurrentEntity circle = entity(EntityKind::Circle, 0, 0);
+    circle.radius = 1e30;
+    f.finish(circle);
+    ASSERT_EQ(f.model->pointCount, 3u);
+    EXPECT_EQ(f.model->points[0].x, 0u);
+    EXPECT_EQ(f.model->points[1].y, static_cast<uint32_t>(-2568));  // below the minimum
+    EXPECT_EQ(f.arcRecords()[0].value, 0);
+}
+
+TEST(PointTable, FullTableRefusesNewPoints) {
+    Fixture f;
+    bool isNew = false;
+    for (uint32_t i = 0; i < kPointCapacity; ++i) findOrAppendPoint(*f.model, i, 7, isNew);
+    EXPECT_FALSE(f.model->overflow);
+    EXPECT_EQ(findOrAppendPoint(*f.model, 64999, 7, isNew), 64999u);
+    EXPECT_FALSE(isNew);
+    findOrAppendPoint(*f.model, 1, 1, isNew);
+    EXPECT_TRUE(f.model->overflow);
+    EXPECT_EQ(f.model->pointCount, kPointCapacity);
+}
+
+}  // namespace

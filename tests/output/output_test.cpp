@@ -1,0 +1,177 @@
+// The encoded TZP file, the text listing and the statistics, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "output/encode.h"
+#include "output/output.h"
+
+namespace {
+
+using namespace dxftzp;
+
+std::string bytes(std::initializer_list<int> list) {
+    std::string s;
+    for (int b : list) s += static_cast<char>(b);
+    return s;
+}
+
+TEST(EncodeTriple, DigitsAndWrapping) {
+    const std::pair<uint32_t, std::string> cases[] = {
+        {0, bytes({0x32, 0x32, 0x32})},       {99, bytes({0x32, 0x32, 0x95})},
+        {100, bytes({0x32, 0x33, 0x32})},     {10000, bytes({0x33, 0x32, 0x32})},
+        {65500, bytes({0x38, 0x69, 0x32})},   {999999, bytes({0x95, 0x95, 0x95})},
+        {1000000, bytes({0x96, 0x32, 0x32})}, {2560000, bytes({0x32, 0x32, 0x32})},
+        {4294967295u, bytes({0xEA, 0x7A, 0x91})},
+    };
+    for (const auto& c : cases) {
+        unsigned char out[3];
+        encodeTriple(c.first, out);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), c.second) << c.first;
+    }
+}
+
+// A model of `points` points, `lines` line records of which every `arcEvery`-th bends.
+struct Model {
+    std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
+    std::unique_ptr<ScratchFile> lines = std::make_unique<ScratchFile>();
+    std::unique_ptr<ScratchFile> arcs = std::make_unique<ScratchFile>();
+    std::unique_ptr<MappingTables> tables = std::make_unique<MappingTables>();
+    Model(uint32_t points, uint32_t lineCount, uint32_t arcCount) {
+        lines->file = std::tmpfile();
+        arcs->file = std::tmpfile();
+        model->lineScratch = lines.get();
+        model->arcScratch = arcs.get();
+        resetModel(*model);
+        resetTables(*tables);
+        for (uint32_t i = 0; i < points; ++i) {
+            bool isNew;
+            findOrAppendPoint(*model, i, 0, isNew);
+        }
+        for (uint32_t i = 0; i < lineCount; ++i) {
+            if (i < arcCount) appendArcRecord(*model, ArcRecord{i, -120});
+            appendLineRecord(*model, LineRecord{1, 1, 0, points > 1 ? 1u : 0u});
+        }
+    }
+    void addLayer(const char* name, uint32_t level, uint32_t colour) {
+        LayerEntry& e = tables->layerTable[tables->layerCount++];
+        setEntryName(e.name, name);
+        e.level = level;
+        e.colour = colour;
+    }
+};
+
+struct Written {
+    std::string file;
+    std::string console;
+};
+
+Written write(Model& m, float scale, bool textListing, const char* project = "PLAN") {
+    std::FILE* out = std::tmpfile();
+    std::FILE* con = std::tmpfile();
+    Console console{con, false};
+    auto w = std::make_unique<TextWriter>();
+    startWriting(*w, out);
+    OutputInput in{project, Mapping{-1, -1, scale}, m.tables.get(), m.model.get()};
+    writeOutputFile(*w, in, textListing, console);
+    flushWriter(*w);
+    Written result;
+    char buffer[1 << 16];
+    std::rewind(out);
+    result.file.assign(buffer, std::fread(buffer, 1, sizeof buffer, out));
+    std::rewind(con);
+    result.console.assign(buffer, std::fread(buffer, 1, sizeof buffer, con));
+    std::fclose(out);
+    std::fclose(con);
+    return result;
+}
+
+TEST(EncodedFile, HeaderRecordsAndEmptyModel) {
+    Model m(0, 0, 0);
+    Written w = write(m, 65.5f, false);
+    EXPECT_EQ(w.file, bytes({0x1A, 0x0D, 0x0A, 0x3D, 0x0D, 0x0A, 0x14, 0x0D, 0x0A, 0x50, 0x4C,
+                             0x41, 0x4E, 0x0D, 0x0A, 0x15, 0x0D, 0x0A, 0x38, 0x69, 0x32, 0x38,
+                             0x69, 0x32, 0x32, 0x32, 0x73, 0x35, 0x4D, 0x64, 0x0D, 0x0A, 0x19,
+                             0x0D, 0x0A, 0x16, 0x0D, 0x0A, 0x0D, 0x0A, 0x31, 0x0D, 0x0A}));
+    EXPECT_EQ(w.console, "Schreibe TZP-Datei PLAN.TZP \n  Punkte: 0\n  Linien: 0\n  B\x94gen : 0\n"
+                         "Dateigr\x94\xE1" "e: 0kb");
+}
+
+TEST(EncodedFile, FrameOfTheScale) {
+    const std::pair<float, std::string> cases[] = {
+        {static_cast<float>(65500.0 / 102), bytes({0x32, 0x38, 0x5C, 0x33, 0x34, 0x7C})},
+        {static_cast<float>(65500.0 / -99999999), bytes({0xEA, 0x7A, 0x91, 0x38, 0x68, 0x6B})},
+    };
+    for (const auto& c : cases) {
+        Model m(0, 0, 0);
+        EXPECT_EQ(write(m, c.first, false).file.substr(24, 6), c.second) << c.first;
+    }
+}
+
+TEST(EncodedFile, RecordsLevelsAndLineBreaks) {
+    Model m(2, 1, 1);
+    m.addLayer("0", 1, 7);
+    m.model->points[0].pointType = 3;
+    m.model->points[1].y = 65501;  // beyond the grid: the difference wraps
+    std::string file = write(m, 65.5f, false).file;
+    std::string expected = bytes({0x19, 0x0D, 0x0A, 0x33, 0x39, 0x30, 0x0D, 0x0A, 0x16, 0x0D, 0x0A,
+                                  0x35, 0x32, 0x32, 0x32, 0x38, 0x69, 0x32,   // point 0
+                                  0x32, 0x32, 0x32, 0x33, 0xEA, 0x7A, 0x91,   // point 1
+                                  0x0D, 0x0A, 0x17, 0x0D, 0x0A,
+                                  0x33, 0x32, 0x32, 0x32, 0x32, 0x32, 0x33,   // line 0
+                                  0x0D, 0x0A, 0x18, 0x0D, 0x0A,
+                                  0x32, 0x32, 0x32, 0x33, 0x32, 0x33, 0x46,   // arc -120
+                                  0x0D, 0x0A, 0x31, 0x0D, 0x0A});
+    EXPECT_EQ(file.substr(file.size() - expected.size()), expected);
+}
+
+TEST(EncodedFile, ThirtyRecordsToALine) {
+    for (uint32_t n : {29u, 30u, 31u, 60u}) {
+        Model m(n, n, 0);
+        std::string file = write(m, 65.5f, false).file;
+        std::size_t points = file.find(bytes({0x16, 0x0D, 0x0A})) + 3;
+        std::size_t lines = file.find(bytes({0x17, 0x0D, 0x0A}));
+        std::string section = file.substr(points, lines - points);
+        // 7 bytes a record, a break after every 30th, and the tag's own leading break.
+        std::size_t expected = 7 * n + 2 * (n / 30) + 2;
+        EXPECT_EQ(section.size(), expected) << n;
+        EXPECT_EQ(section.substr(section.size() - 2), "\r\n") << n;
+        if (n % 30 == 0) {
+            EXPECT_EQ(section.substr(section.size() - 4), "\r\n\r\n") << n;
+        }
+    }
+}
+
+TEST(EncodedFile, LengthAndEstimate) {
+    Model m(1000, 1500, 100);
+    for (const char* name : {"WAND1", "WAND2", "WAND3"}) m.addLayer(name, 1, 1);
+    Written w = write(m, 65.5f, false);
+    EXPECT_EQ(estimateFileSize(*m.tables, 1000, 1500, 100), 18331u);
+    EXPECT_EQ(w.file.size(), 18452u);
+    EXPECT_NE(w.console.find("  Punkte: 1000\n  Linien: 1400\n  B\x94gen : 100\nDateigr\x94\xE1" "e: 17kb"),
+              std::string::npos);
+}
+
+TEST(TextListing, FieldsAndTitles) {
+    Model m(0, 0, 0);
+    EXPECT_EQ(write(m, 65.5f, true).file, "* Punkte\r\n* Linien\r\n* Kreisb\x94gen\r\n");
+
+    Model n(2, 2, 0);
+    n.model->points[0] = PointRecord{65, 131, 3, 0};
+    appendArcRecord(*n.model, ArcRecord{7, -131});
+    Written w = write(n, 65.5f, true);
+    EXPECT_EQ(w.console, "Schreibe TZP-Datei PLAN.TZP im Textmodus\n");
+    EXPECT_EQ(w.file,
+              "* Punkte\r\n"
+              "    0 00 03      1.000     -0.008\r\n"
+              "    1 00 00     -1.000     -0.985\r\n"
+              "* Linien\r\n"
+              "    0  1  1     0     1\r\n"
+              "    1  1  1     0     1\r\n"
+              "* Kreisb\x94gen\r\n"
+              "    0     7     -2.000\r\n");
+}
+
+}  // namespace
