@@ -1,0 +1,208 @@
+// The entity reader: keywords, group rules, and what reaches the drawing model,
+// seen through the text listing of whole conversions.
+#include "entities/entity_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using namespace testing_support;
+using Groups = std::vector<std::pair<int, std::string>>;
+
+const char* const kSettings =
+    "E 001 002 001 WAND\nE 003 004 001 FENSTER\nL 005 STRICH\nB 006 TUER\nP 007\n";
+
+struct Converted {
+    int exitCode;
+    std::string console;
+    std::string listing;  // without CR, the section titles included
+};
+
+Converted convert(const std::string& drawing, const std::string& settings = kSettings,
+                  const char* option = "-t") {
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"), drawing);
+    writeFile(dir.file("PLAN.INS"), settings);
+    std::vector<std::string> args{"PLAN"};
+    if (*option != '\0') args.push_back(option);
+    RunResult r = runIn(dir.path, args);
+    std::string listing;
+    for (char c : readFile(dir.file("PLAN.TZP")))
+        if (c != '\r') listing += c;
+    return Converted{r.exitCode, r.console, listing};
+}
+
+// The lines of one section of the listing.
+std::vector<std::string> section(const std::string& listing, const std::string& title) {
+    std::vector<std::string> lines;
+    std::size_t at = listing.find(title + "\n");
+    if (at == std::string::npos) return lines;
+    at += title.size() + 1;
+    while (at < listing.size() && listing[at] != '*') {
+        std::size_t end = listing.find('\n', at);
+        lines.push_back(listing.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> lineRecords(const Converted& c) { return section(c.listing, "* Linien"); }
+
+TEST(EntityKeywords, OrderAndLength) {
+    const std::pair<const char*, dxftzp::EntityKind> cases[] = {
+        {"LINE\n", dxftzp::EntityKind::Line},
+        {"LINEX\n", dxftzp::EntityKind::Line},
+        {"POLYLINE\n", dxftzp::EntityKind::Polyline},
+        {"LWPOLYLINE\n", dxftzp::EntityKind::LightweightPolyline},
+        {"ARCADE\n", dxftzp::EntityKind::Arc},
+        {"POINTS\n", dxftzp::EntityKind::Point},
+        {"line\n", dxftzp::EntityKind::None},
+        {" LINE\n", dxftzp::EntityKind::None},
+        {"MTEXT\n", dxftzp::EntityKind::None},
+        {"TEXT\n", dxftzp::EntityKind::Text},
+        {"ARC", dxftzp::EntityKind::Arc},
+    };
+    for (const auto& c : cases) {
+        dxftzp::GroupPair pair{0, c.first, std::char_traits<char>::length(c.first)};
+        EXPECT_EQ(dxftzp::recogniseKeyword(pair), c.second) << c.first;
+    }
+}
+
+TEST(EntityGroups, LayerLineTypeAndBlockNames) {
+    Converted c = convert(drawingWithEntities({
+        {0, "LINE"}, {8, "WAND"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"},    // level 1, type 2
+        {0, "LINE"}, {8, "WAND"}, {6, "STRICH"}, {11, "3"},                     // own line type 5
+        {0, "LINE"}, {6, "STRICH"}, {8, "FENSTER"}, {11, "4"},                  // the layer's again: 4
+        {0, "LINE"}, {11, "5"},                                                 // keeps level and type
+        {0, "LINE"}, {8, "WAND"}, {6, "PUNKTIERT"}, {11, "6"},                  // unknown line type
+        {0, "LINE"}, {8, "UNBEKANNT"}, {11, "7"},                               // unknown layer
+        {0, "INSERT"}, {8, "UNBEKANNT"}, {2, "TUER"}, {10, "50"}, {20, "50"},   // point type 6
+        {0, "INSERT"}, {2, "*U1"}, {10, "60"},                                  // anonymous: dropped
+        {0, "POINT"}, {8, "UNBEKANNT"}, {10, "70"}, {20, "70"},                 // point type 7
+    }));
+    EXPECT_EQ(c.exitCode, 0);
+    EXPECT_EQ(lineRecords(c), (std::vector<std::string>{
+                                  "    0  1  2     0     1", "    1  1  5     0     2",
+                                  "    2  3  4     0     3", "    3  3  4     0     4"}));
+    std::vector<std::string> points = section(c.listing, "* Punkte");
+    ASSERT_EQ(points.size(), 7u);
+    EXPECT_EQ(points[5].substr(0, 11), "    5 00 06");
+    EXPECT_EQ(points[6].substr(0, 11), "    6 00 07");
+}
+
+TEST(EntityGroups, FlagsBulgesAndAngles) {
+    Converted c = convert(drawingWithEntities({
+        {0, "POLYLINE"}, {8, "WAND"}, {70, "1"},
+        {0, "VERTEX"}, {10, "0"}, {20, "0"}, {42, "1"}, {70, "32"},  // its own flags do not open it
+        {0, "VERTEX"}, {10, "10"}, {20, "0"},
+        {0, "SEQEND"},
+        {0, "POLYLINE"}, {42, "1"},  // a bulge outside a vertex does not count
+        {0, "VERTEX"}, {10, "0"}, {20, "50"},
+        {0, "VERTEX"}, {10, "10"}, {20, "50"},
+        {0, "SEQEND"},
+        {0, "ARC"}, {10, "50"}, {20, "50"}, {40, "10"}, {50, "0"}, {51, "90"},
+        {0, "ENDSEC"}, {0, "LINE"}, {10, "99"},  // after the section's end: nothing
+    }));
+    EXPECT_EQ(lineRecords(c).size(), 4u);
+    std::vector<std::string> arcs = section(c.listing, "* Kreisb\x94gen");
+    ASSERT_EQ(arcs.size(), 2u);
+    EXPECT_EQ(arcs[0].substr(0, 11), "    0     0");  // the bulged first segment; closing is straight
+    EXPECT_EQ(arcs[1], "    1     3      2.928");      // 1880 / 642.157
+}
+
+TEST(EntityGroups, TheLastEntityNeedsTheSectionEnd) {
+    std::string drawing = groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0"},
+                                  {20, "0"}, {9, "$EXTMAX"}, {10, "100"}, {20, "100"},
+                                  {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"},
+                                  {8, "WAND"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}});
+    EXPECT_TRUE(lineRecords(convert(drawing)).empty());
+    EXPECT_EQ(lineRecords(convert(drawing + groups({{0, "ENDSEC"}}))).size(), 1u);
+}
+
+TEST(EntityGroups, SettingsGenerationConvertsNothing) {
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"),
+              drawingWithEntities({{0, "LINE"}, {8, "WAND"}, {10, "1"}, {11, "2"}}));
+    RunResult r = runIn(dir.path, {"PLAN", "-t"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(fileExists(dir.file("PLAN.TZP")));
+    EXPECT_NE(readFile(dir.file("PLAN.INS")).find("E 000 001 000 WAND\r\n"), std::string::npos);
+}
+
+// A lightweight polyline gives exactly the records of the equivalent
+// POLYLINE / VERTEX / SEQEND sequence.
+struct Vertex {
+    const char* x;
+    const char* y;
+    const char* bulge;  // nullptr: none
+};
+
+struct PolylineCase {
+    const char* purpose;
+    const char* flags;
+    std::vector<Vertex> vertices;
+};
+
+std::string asLightweight(const PolylineCase& c) {
+    Groups g{{0, "LWPOLYLINE"}, {8, "FENSTER"}, {90, std::to_string(c.vertices.size())},
+             {70, c.flags}};
+    for (const Vertex& v : c.vertices) {
+        g.push_back({10, v.x});
+        g.push_back({20, v.y});
+        if (v.bulge != nullptr) g.push_back({42, v.bulge});
+    }
+    return drawingWithEntities(g);
+}
+
+std::string asPolyline(const PolylineCase& c) {
+    Groups g{{0, "POLYLINE"}, {8, "FENSTER"}, {66, "1"}, {70, c.flags}};
+    for (const Vertex& v : c.vertices) {
+        g.insert(g.end(), {{0, "VERTEX"}, {8, "FENSTER"}, {10, v.x}, {20, v.y}});
+        if (v.bulge != nullptr) g.push_back({42, v.bulge});
+    }
+    g.insert(g.end(), {{0, "SEQEND"}, {8, "FENSTER"}});
+    return drawingWithEntities(g);
+}
+
+TEST(LightweightPolyline, EqualsThePolylineSequence) {
+    const PolylineCase cases[] = {
+        {"open", "0", {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", nullptr}}},
+        {"closed", "1", {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", nullptr}}},
+        {"positive, negative and zero bulges", "0",
+         {{"0", "0", "0.5"}, {"10", "0", "-0.5"}, {"20", "0", "0"}, {"30", "0", nullptr}}},
+        {"one vertex, closed", "1", {{"5", "5", nullptr}}},
+        {"vertices on one output point", "1",
+         {{"1", "1", nullptr}, {"1.0000001", "1", nullptr}, {"20", "20", nullptr}}},
+        {"closing segment with a bulge", "1",
+         {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", "-1"}}},
+        {"closing segment with a positive bulge", "129",
+         {{"0", "0", "0.25"}, {"10", "0", nullptr}, {"10", "10", "1"}}},
+    };
+    for (const PolylineCase& c : cases) {
+        for (const char* option : {"-t", ""}) {
+            Converted light = convert(asLightweight(c), kSettings, option);
+            Converted heavy = convert(asPolyline(c), kSettings, option);
+            EXPECT_EQ(light.exitCode, 0) << c.purpose;
+            EXPECT_EQ(light.listing, heavy.listing) << c.purpose << " " << option;
+        }
+        if (c.vertices.size() > 1) {
+            EXPECT_FALSE(lineRecords(convert(asLightweight(c))).empty()) << c.purpose;
+        }
+    }
+}
+
+TEST(LightweightPolyline, ItsLayerAndLineTypeReachEveryVertex) {
+    Converted c = convert(drawingWithEntities({{0, "LWPOLYLINE"}, {8, "WAND"}, {6, "STRICH"},
+                                               {70, "1"}, {10, "0"}, {20, "0"}, {10, "10"},
+                                               {20, "0"}, {10, "10"}, {20, "10"}}));
+    EXPECT_EQ(lineRecords(c), (std::vector<std::string>{
+                                  "    0  1  5     0     1", "    1  1  5     1     2",
+                                  "    2  1  5     2     0"}));
+}
+
+}  // namespace
