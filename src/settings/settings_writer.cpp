@@ -2,6 +2,9 @@
 
 namespace dxftzp {
 
+// Every record proposes numbers of its own: a layer's level is its position,
+// its line type 001 and its colour the level; every line type is 001; every
+// block 000, which transfers nothing until the user says otherwise.
 void writeSettingsFile(TextWriter& w, const MappingTables& t, const char* projectName,
                        int32_t formatVersion, const VersionLimits& lim) {
     writeFormatted(w, "* Installationsdatei Projekt: %s\n* Konvertierung von ACAD-DXF nach TZP(%i)\n*\n",
@@ -10,21 +13,15 @@ void writeSettingsFile(TextWriter& w, const MappingTables& t, const char* projec
                    "* Layer werden als Ebenen \xFC" "bersetzt, Maximal: %i, E 000 wird nicht "
                    "\xFC" "bertragen\n*\n",
                    static_cast<int>(lim.maxLevel));
-    for (uint32_t i = 0; i < t.layerCount; ++i) {
-        const LayerEntry& e = t.layerTable[i];
-        writeFormatted(w, "E %03u 001 %03u ", e.level, e.level);
-        writeText(w, e.name);
-        writeChar(w, '\n');
-    }
+    for (uint32_t i = 0; i < t.layerCount; ++i)
+        writeFormatted(w, "E %03u 001 %03u %s\n", t.layerTable[i].level, t.layerTable[i].level,
+                       t.layerTable[i].name);
     writeFormatted(w,
                    "*\n* LTYPES werden als Linienarten \xFC" "bersetzt, Maximal %i, L 000 wird "
                    "nicht \xFC" "bertragen\n*\n",
                    static_cast<int>(lim.maxLineType));
-    for (uint32_t i = 0; i < t.lineTypeCount; ++i) {
-        writeFormatted(w, "L %03u ", 1u);
-        writeText(w, t.lineTypeTable[i].name);
-        writeChar(w, '\n');
-    }
+    for (uint32_t i = 0; i < t.lineTypeCount; ++i)
+        writeFormatted(w, "L %03u %s\n", 1u, t.lineTypeTable[i].name);
     writeText(w, "*\n* alle POINTS werden als Punktart ### \xFC" "bersetzt, P 000 wird nicht "
                  "\xFC" "bertragen\n*\n");
     writeText(w, "P 000\n");
@@ -32,11 +29,8 @@ void writeSettingsFile(TextWriter& w, const MappingTables& t, const char* projec
                    "*\n* BLOCKS werden als Punktarten \xFC" "bersetzt Maximal %i, B 000 wird "
                    "nicht \xFC" "bertragen\n*\n",
                    static_cast<int>(lim.maxPointType));
-    for (uint32_t i = 0; i < t.blockCount; ++i) {
-        writeFormatted(w, "B %03u ", 0u);
-        writeText(w, t.blockTable[i].name);
-        writeChar(w, '\n');
-    }
+    for (uint32_t i = 0; i < t.blockCount; ++i)
+        writeFormatted(w, "B %03u %s\n", 0u, t.blockTable[i].name);
     writeText(w, "*\n");
 }
 
