@@ -87,11 +87,9 @@ int32_t parseGroupCode(const char* line) {
 }
 
 int32_t trunc32(double v) {
-    // 2^63 is exactly representable; anything at or beyond it overflows 64 bits.
-    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) {
-        if (v == -9223372036854775808.0) return 0;  // low 32 bits of INT64_MIN
-        return 0;
-    }
+    // NaN, infinities and magnitudes of 2^63 or more overflow 64 bits: 0.  (At
+    // exactly -2^63 the low 32 bits are 0 as well.)
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
     int64_t whole = static_cast<int64_t>(v);
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
