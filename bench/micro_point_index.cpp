@@ -1,0 +1,74 @@
+// The point index: lookups of existing points and appends, for points spread
+// at random, on a lattice, and along one row or one column of the grid.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "driver/model.h"
+
+namespace {
+
+using Points = std::vector<std::pair<uint32_t, uint32_t>>;
+
+Points pointsOf(int layout) {
+    Points p;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<uint32_t> coordinate(0, 65500);
+    for (uint32_t i = 0; i < dxftzp::kPointCapacity; ++i) {
+        switch (layout) {
+            case 0: p.emplace_back(coordinate(rng), coordinate(rng)); break;   // random
+            case 1: p.emplace_back(100 + 250 * (i % 260), 100 + 260 * (i / 260)); break;  // lattice
+            case 2: p.emplace_back(i, 4711); break;                             // one row
+            default: p.emplace_back(4711, i); break;                            // one column
+        }
+    }
+    return p;
+}
+
+const char* kLayouts[] = {"random", "lattice", "row", "column"};
+
+// Fills the table with 65000 points, then looks them up in random order.
+void BM_FindExisting(benchmark::State& state) {
+    const Points points = pointsOf(static_cast<int>(state.range(0)));
+    auto model = std::make_unique<dxftzp::DrawingModel>();
+    dxftzp::resetModel(*model);
+    bool isNew = false;
+    for (const auto& p : points) dxftzp::findOrAppendPoint(*model, p.first, p.second, isNew);
+    std::vector<uint32_t> order(points.size());
+    std::mt19937 rng(9);
+    for (auto& k : order) k = rng() % points.size();
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        for (uint32_t k : order)
+            sum += dxftzp::findOrAppendPoint(*model, points[k].first, points[k].second, isNew);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * order.size()));
+    state.SetLabel(kLayouts[state.range(0)]);
+}
+
+// Appends all 65000 points to an empty table.
+void BM_AppendAll(benchmark::State& state) {
+    const Points points = pointsOf(static_cast<int>(state.range(0)));
+    auto model = std::make_unique<dxftzp::DrawingModel>();
+    bool isNew = false;
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dxftzp::resetModel(*model);
+        state.ResumeTiming();
+        for (const auto& p : points) sum += dxftzp::findOrAppendPoint(*model, p.first, p.second, isNew);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points.size()));
+    state.SetLabel(kLayouts[state.range(0)]);
+}
+
+BENCHMARK(BM_FindExisting)->DenseRange(0, 3);
+BENCHMARK(BM_AppendAll)->DenseRange(0, 3);
+
+}  // namespace

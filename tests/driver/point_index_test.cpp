@@ -1,0 +1,143 @@
+// The point table's index against the plain rule it stands for: a linear
+// search from index 0, the first match wins, a new point is appended at the
+// count and keeps its index; a full table refuses new points.
+#include "driver/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace dxftzp;
+using Point = std::pair<uint32_t, uint32_t>;
+
+// The rule without any index.
+struct LinearTable {
+    std::vector<uint64_t> keys;  // x in the high half, y in the low half
+    bool overflow = false;
+    static uint64_t keyOf(Point p) { return (uint64_t{p.first} << 32) | p.second; }
+    uint32_t findOrAppend(Point p, bool& isNew) {
+        isNew = false;
+        const uint64_t key = keyOf(p);
+        const uint64_t* k = keys.data();
+        for (std::size_t i = 0, n = keys.size(); i < n; ++i)
+            if (k[i] == key) return static_cast<uint32_t>(i);
+        if (keys.size() == kPointCapacity) {
+            overflow = true;
+            return 0;
+        }
+        keys.push_back(key);
+        isNew = true;
+        return static_cast<uint32_t>(keys.size() - 1);
+    }
+};
+
+std::unique_ptr<DrawingModel> emptyModel() {
+    auto m = std::make_unique<DrawingModel>();
+    resetModel(*m);
+    return m;
+}
+
+// Candidates that are alike in the ways a hash may trip over: sharing a
+// coordinate, differing only in high bits, in low bits, by powers of two,
+// swapped coordinates, and the two's-complement patterns of negative values.
+std::vector<Point> awkwardPoints(std::mt19937& rng) {
+    std::vector<Point> p;
+    for (uint32_t k = 0; k < 400; ++k) {
+        p.push_back({k, 4711});
+        p.push_back({4711, k});
+        p.push_back({k, k});
+        p.push_back({k << 24, 5});
+        p.push_back({5, k << 24});
+        p.push_back({k << 16, k << 8});
+        p.push_back({0xFFFFFFFFu - k, 0xFFFFFFFFu});
+        p.push_back({0xFFFFFFu + (k & 3), 0xFFFFFFu - (k >> 2)});
+        p.push_back({1u << (k % 32), 1u << ((k / 32) % 32)});
+        uint32_t r = rng();
+        p.push_back({r, r ^ 1});
+        p.push_back({r ^ 1, r});
+    }
+    return p;
+}
+
+TEST(PointIndex, AnswersAsTheLinearSearch) {
+    std::mt19937 rng(2024);
+    std::vector<Point> pool = awkwardPoints(rng);
+    std::uniform_int_distribution<uint32_t> grid(0, 65500);
+    for (int k = 0; k < 2000; ++k) pool.push_back({grid(rng), grid(rng)});
+    auto model = emptyModel();
+    // Run twice: a reset model must behave as a fresh one.
+    for (int round = 0; round < 2; ++round) {
+        resetModel(*model);
+        LinearTable reference;
+        std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+        for (int op = 0; op < (round == 0 ? 30000 : 8000); ++op) {
+            Point p = pool[pick(rng)];
+            bool isNew = false, expectNew = false;
+            uint32_t index = findOrAppendPoint(*model, p.first, p.second, isNew);
+            uint32_t expected = reference.findOrAppend(p, expectNew);
+            ASSERT_EQ(index, expected) << "point " << p.first << "," << p.second << " op " << op;
+            ASSERT_EQ(isNew, expectNew) << "op " << op;
+            // As the geometry does: a type set on a point stays set.
+            if (isNew) model->points[index].pointType = static_cast<uint8_t>(index % 250 + 1);
+        }
+        ASSERT_EQ(model->pointCount, reference.keys.size());
+        for (uint32_t i = 0; i < model->pointCount; ++i) {
+            const PointRecord& r = model->points[i];
+            EXPECT_EQ(LinearTable::keyOf({r.x, r.y}), reference.keys[i]) << i;
+            EXPECT_EQ(model->points[i].pointType, i % 250 + 1) << i;
+            EXPECT_EQ(model->points[i].reserved, 0) << i;
+        }
+        EXPECT_FALSE(model->overflow);
+    }
+}
+
+// Distinct points, so the linear rule's answer is known without a search:
+// point k gets index k, every later lookup finds it, and the 65001st is refused.
+TEST(PointIndex, FullTablesOfRegularPoints) {
+    struct Layout {
+        const char* name;
+        Point (*at)(uint32_t k);
+    };
+    const Layout layouts[] = {
+        {"row", [](uint32_t k) { return Point(k, 7); }},
+        {"column", [](uint32_t k) { return Point(7, k); }},
+        {"lattice", [](uint32_t k) { return Point(100 + 250 * (k % 260), 100 + 260 * (k / 260)); }},
+        {"high bits", [](uint32_t k) { return Point((k % 256) << 24, (k / 256) << 24); }},
+        {"beyond 24 bits", [](uint32_t k) { return Point(0xFFFF0000u + k, 0x01000000u); }},
+    };
+    auto model = emptyModel();
+    std::mt19937 rng(9);
+    for (const Layout& l : layouts) {
+        resetModel(*model);
+        bool isNew = false;
+        for (uint32_t k = 0; k < kPointCapacity; ++k) {
+            Point p = l.at(k);
+            ASSERT_EQ(findOrAppendPoint(*model, p.first, p.second, isNew), k) << l.name;
+            ASSERT_TRUE(isNew) << l.name << " " << k;
+        }
+        for (int n = 0; n < 20000; ++n) {
+            uint32_t k = rng() % kPointCapacity;
+            Point p = l.at(k);
+            ASSERT_EQ(findOrAppendPoint(*model, p.first, p.second, isNew), k) << l.name;
+            ASSERT_FALSE(isNew) << l.name;
+        }
+        EXPECT_FALSE(model->overflow) << l.name;
+        Point beyond = l.at(kPointCapacity);
+        EXPECT_EQ(findOrAppendPoint(*model, beyond.first, beyond.second, isNew), 0u) << l.name;
+        EXPECT_FALSE(isNew) << l.name;
+        EXPECT_TRUE(model->overflow) << l.name;
+        EXPECT_EQ(model->pointCount, kPointCapacity) << l.name;
+        // A full table still finds what it holds.
+        Point last = l.at(kPointCapacity - 1);
+        EXPECT_EQ(findOrAppendPoint(*model, last.first, last.second, isNew), kPointCapacity - 1);
+    }
+}
+
+}  // namespace

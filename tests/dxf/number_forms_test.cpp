@@ -1,0 +1,122 @@
+// Number fields read exactly as the C library reads them: every form a line
+// may hold, compared with sscanf "%lf" / "%u" and strtol on the same line.
+#include "dxf/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace dxftzp;
+
+std::vector<std::string> awkwardDoubles() {
+    std::vector<std::string> v = {
+        "", " ", "0", "0.0", "-0", "-0.0", "+0", "12.605", "+12.605", "-647.405000",
+        "-.5", ".5", "5.", "-5.", ".", "-", "+", "+-1", "--1", "-+1", "+.", "-.",
+        "   42.5", "\t\v\f\r 7.25", " \t-3",
+        "1e5", "1E5", "1e+5", "1e-5", "1.5E+02", "-6.53e2", "1e", "1e+", "1e-", "1ex", "1.e3",
+        ".e3", "e3", "E", "1e5.5", "1e05", "1e0000000000000000000000000002",
+        "inf", "-inf", "+inf", "INF", "infinity", "Infinity", "-INFINITY", "infx", "in", "i",
+        "nan", "NAN", "-nan", "+nan", "nan(123)", "nan(", "nan()", "nanx", "na",
+        "0x1p3", "0X1P-2", "0x", "0x.8", "0x1.8p1", "0xg", "-0x10", "0x1p", "0x1p+", "0xFFp-4",
+        "1x", "1X", "12abc", "12,5", "1.5.3", "1..5", "1 5", "1-", "7\x1a", "3.25\r",
+        "0.1", "0.30000000000000004", "9007199254740993", "9007199254740993.000000000000001",
+        "-2680430.0681091980077326", "1053820.5150690220762044", "12.6050000000000001",
+        "123456789012345678901234567890", "0.000000000000000000000000000000000000001",
+        "00000000000000000000000000000000000000012.5", "1234567890123456.5",
+        "12345678901234567", "123456789012345678", "0.12345678901234567890123456789",
+        "1e308", "1.7976931348623157e308", "1.7976931348623159e308", "1e309", "-1e400",
+        "1e-300", "4.9e-324", "2e-324", "1e-400", "2.2250738585072011e-308",
+    };
+    v.push_back("1" + std::string(400, '0'));
+    v.push_back("0." + std::string(400, '0') + "1");
+    v.push_back(std::string(60, '9') + "." + std::string(60, '9'));
+    v.push_back("-" + std::string(30, '3') + "." + std::string(200, '7'));
+    return v;
+}
+
+// Random decimals of every length, with and without fractions and exponents.
+std::vector<std::string> randomDoubles() {
+    std::mt19937 rng(77);
+    std::vector<std::string> v;
+    auto digits = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+        return s;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        std::string s;
+        if (rng() % 3 == 0) s += (rng() % 2) ? "-" : "+";
+        s += digits(static_cast<int>(rng() % 25));
+        if (rng() % 4 != 0) s += "." + digits(static_cast<int>(rng() % 25));
+        if (rng() % 8 == 0) s += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+        v.push_back(s);
+    }
+    return v;
+}
+
+// The value line as the reader hands it on, with its line end, and without
+// one (the last line of a file).
+std::vector<std::string> asLines(const std::vector<std::string>& values) {
+    std::vector<std::string> lines;
+    for (const std::string& s : values) {
+        lines.push_back(s + "\n");
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+void expectLikeScanf(const std::vector<std::string>& values) {
+    for (const std::string& line : asLines(values)) {
+        double expected = 12345.678, got = 12345.678;
+        bool assigned = std::sscanf(line.c_str(), "%lf", &expected) == 1;
+        ASSERT_EQ(parseDouble(line.c_str(), got), assigned) << '"' << line << '"';
+        // Bit for bit: the sign of a zero and a NaN's bits count too.
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << '"' << line << "\": " << got << " instead of " << expected;
+    }
+}
+
+TEST(NumberForms, DoublesAsScanfReadsThem) {
+    expectLikeScanf(awkwardDoubles());
+    expectLikeScanf(randomDoubles());
+}
+
+TEST(NumberForms, UnsignedAsScanfReadsIt) {
+    const std::vector<std::string> values = {
+        "", " ", "0", "1", "  42", "\t7", "+42", "-1", "-0", "+", "-", "007", "0x10", "12x",
+        "x", "123456789", "1234567890", "4294967295", "4294967296", "99999999999999999999",
+        "-4294967295", "18446744073709551615", "18446744073709551616", "1.5", "1e3", " + 1",
+    };
+    for (const std::string& line : asLines(values)) {
+        unsigned expected = 4711;
+        uint32_t got = 4711;
+        bool assigned = std::sscanf(line.c_str(), "%u", &expected) == 1;
+        ASSERT_EQ(parseUnsigned(line.c_str(), got), assigned) << '"' << line << '"';
+        ASSERT_EQ(got, expected) << '"' << line << '"';
+    }
+}
+
+TEST(NumberForms, GroupCodesAsStrtolReadsThem) {
+    const std::vector<std::string> values = {
+        "", "  0", " 10", "999", "1001", "ABC", "-5", "+7", "  -", "1e3", "0x1A", "\t\v12",
+        "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296",
+        "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+        "-9223372036854775809", "18446744073709551616", "99999999999999999999",
+        "-99999999999999999999", "000000000000000000000000000010",
+    };
+    for (const std::string& line : asLines(values)) {
+        long wide = std::strtol(line.c_str(), nullptr, 10);
+        auto expected = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(wide)));
+        EXPECT_EQ(parseGroupCode(line.c_str()), expected) << '"' << line << '"';
+    }
+}
+
+}  // namespace
