@@ -21,16 +21,30 @@ uint32_t slotOf(uint32_t x, uint32_t y) {
     return static_cast<uint32_t>(key >> (64 - 17));
 }
 
+constexpr uint32_t kCompactLimit = (1u << 24) - 1;   // coordinates below it fit in a slot
+constexpr uint64_t kWideMark = (uint64_t{1} << 48) - 1;  // no compact pair has all 48 bits set
+
+// The upper 48 bits of a slot: both coordinates, or the mark.
+uint64_t slotKey(uint32_t x, uint32_t y) {
+    if (x >= kCompactLimit || y >= kCompactLimit) return kWideMark;
+    return (static_cast<uint64_t>(x) << 24) | y;
+}
+
 }  // namespace
 
 uint32_t findOrAppendPoint(DrawingModel& m, uint32_t x, uint32_t y, bool& isNew) {
     isNew = false;
+    const uint64_t key = slotKey(x, y);
     uint32_t slot = slotOf(x, y);
     for (;;) {
-        uint32_t entry = m.slots[slot];
+        uint64_t content = m.slots[slot];
+        uint32_t entry = static_cast<uint32_t>(content & 0xFFFF);
         if (entry == 0) break;
-        const PointRecord& p = m.points[entry - 1];
-        if (p.x == x && p.y == y) return entry - 1;
+        if ((content >> 16) == key) {
+            if (key != kWideMark) return entry - 1;
+            const PointRecord& p = m.points[entry - 1];
+            if (p.x == x && p.y == y) return entry - 1;
+        }
         slot = (slot + 1) & (kPointIndexSlots - 1);
     }
     if (m.pointCount == kPointCapacity) {
@@ -39,7 +53,7 @@ uint32_t findOrAppendPoint(DrawingModel& m, uint32_t x, uint32_t y, bool& isNew)
     }
     uint32_t index = m.pointCount++;
     m.points[index] = PointRecord{x, y, 0, 0};
-    m.slots[slot] = index + 1;
+    m.slots[slot] = (key << 16) | (index + 1);
     isNew = true;
     return index;
 }

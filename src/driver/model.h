@@ -40,14 +40,19 @@ struct ArcRecord {
 constexpr std::size_t kArcRecordSize = 8;
 
 // Open-addressing index: 2^17 slots for at most 65000 points, so probes stay short.
+// A slot holds the point index + 1 in its low 16 bits (0: empty) and, above
+// them, the coordinates themselves when both fit in 24 bits, so that finding
+// a point reads one slot and not the table; other points carry a mark there
+// and are compared in the table.
 constexpr uint32_t kPointIndexSlots = 1u << 17;
+static_assert(kPointCapacity < (1u << 16), "a slot keeps the point index in 16 bits");
 
 struct DrawingModel {
     PointRecord points[kPointCapacity];
     uint32_t pointCount = 0;
     uint32_t lineCount = 0;
     uint32_t arcCount = 0;
-    uint32_t slots[kPointIndexSlots];  // point index + 1; 0 is an empty slot
+    uint64_t slots[kPointIndexSlots];  // coordinates or the mark, point index + 1; 0 is empty
     bool overflow = false;             // a point beyond the capacity was refused
     ScratchFile* lineScratch = nullptr;
     ScratchFile* arcScratch = nullptr;

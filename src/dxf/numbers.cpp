@@ -1,6 +1,7 @@
 #include "dxf/numbers.h"
 
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,22 +18,42 @@ const char* skipBlanks(const char* p) {
     return p;
 }
 
-// A plain decimal that cannot continue into an exponent, a hex form or more digits.
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal that cannot continue into an exponent, a hex form or more
+// digits.  Up to 19 digits are gathered into an integer on the way; when that
+// integer and the power of ten of its decimals are both exact doubles, one
+// division gives the correctly rounded value, which is what the C library
+// gives.  Other plain decimals go to from_chars, also correctly rounded.
 bool fastDouble(const char* line, double& value) {
     const char* p = skipBlanks(line);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     const char* start = p;
-    int digits = 0;
-    while (isDigit(*p)) ++p, ++digits;
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    for (; isDigit(*p); ++p, ++digits)
+        if (digits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     if (*p == '.') {
-        ++p;
-        while (isDigit(*p)) ++p, ++digits;
+        const char* point = ++p;
+        for (; isDigit(*p); ++p, ++digits)
+            if (digits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        decimals = static_cast<int>(p - point);
     }
-    if (digits == 0 || digits > 17) return false;
+    if (digits == 0) return false;
     char next = *p;
     if (next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.') return false;
     double v = 0;
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+    if (digits <= 19 && mantissa <= (uint64_t{1} << 53) && decimals <= 22) {
+        v = static_cast<double>(mantissa) / kExactPowersOfTen[decimals];
+        value = negative ? -v : v;
+        return true;
+    }
+#endif
     auto result = std::from_chars(start, p, v);
     if (result.ec != std::errc() || result.ptr != p) return false;
     value = negative ? -v : v;
@@ -72,9 +93,10 @@ int32_t parseGroupCode(const char* line) {
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     uint64_t magnitude = 0;
     bool saturated = false;
+    constexpr uint64_t kSafe = (UINT64_MAX - 9) / 10;  // below it no digit can overflow
     for (; isDigit(*p); ++p) {
         unsigned d = static_cast<unsigned>(*p - '0');
-        if (magnitude > (UINT64_MAX - d) / 10) {
+        if (magnitude > kSafe && magnitude > (UINT64_MAX - d) / 10) {
             saturated = true;
         } else {
             magnitude = magnitude * 10 + d;
