@@ -1,0 +1,45 @@
+// Fuzz target: arbitrary bytes as the drawing PLAN.DXF, converted with a
+// fixed settings file (fixtures/settings.ins), once into the encoded file and
+// once into the text listing.
+//
+// A conversion ends with 0 and a complete PLAN.TZP, or with message 8 (too
+// many points) and no PLAN.TZP; nothing else can happen to a drawing whose
+// settings are sound.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+
+namespace {
+
+void convertOnce(std::initializer_list<const char*> options, const std::string& head,
+                 const std::string& tail) {
+    fuzzing::removeIfThere("PLAN.TZP");
+    int code = fuzzing::runConverter(options);
+    if (code == 0) {
+        fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS", "PLAN.TZP"}, code);
+        fuzzing::expectFraming("PLAN.TZP", head, tail, code);
+    } else if (code == 8) {
+        fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS"}, code);
+    } else {
+        fuzzing::fail("unexpected exit code of a conversion", code);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzing::enterPrivateFolder();
+    fuzzing::writeWhole("PLAN.INS", fuzzing::readFixture("settings.ins"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    int lowestFree = fuzzing::lowestFreeDescriptor();
+    fuzzing::writeWhole("PLAN.DXF", data, size);
+    convertOnce({}, fuzzing::encodedHead(), fuzzing::kEncodedTail);
+    convertOnce({"-t"}, "* Punkte\r\n", "\r\n");
+    fuzzing::expectNoOpenDescriptors(lowestFree);
+    return 0;
+}

@@ -1,0 +1,451 @@
+// Runs that meet a fault: a full disk, a folder the user may not write, no
+// scratch files, drawings that are no ASCII drawing at all or end too early,
+// and tables filled beyond their capacity.  Each run must end with its
+// message (or with none, where the input is merely useless), and a run that
+// ends with a message must leave the folder exactly as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+using testing_support::crlf;
+using testing_support::listDir;
+using testing_support::readFile;
+using testing_support::RunResult;
+using testing_support::runIn;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+const std::string kSourceDir = DXF_TZP_SOURCE_DIR;
+
+std::string exampleDrawing() { return readFile(kSourceDir + "/examples/PLAN.DXF"); }
+std::string exampleSettings() { return readFile(kSourceDir + "/examples/PLAN.INS"); }
+
+const std::string kCannotWriteTzp = "Kann Datei PLAN.TZP nicht zum Schreiben \xF6" "ffnen!\n";
+const std::string kCannotWriteIns = "Kann Datei PLAN.INS nicht zum Schreiben \xF6" "ffnen!\n";
+const std::string kNoScratch = "Kann tempor\xE4re Dateien nicht \xF6" "ffnen!\n";
+// A TZP file of an earlier run, which a failed run must leave alone.
+const std::string kEarlierTzp = "earlier PLAN.TZP\r\n";
+
+using Files = std::map<std::string, std::string>;
+
+void putFiles(const TempDir& dir, const Files& files) {
+    for (const auto& [name, bytes] : files) writeFile(dir.file(name), bytes);
+}
+
+// Every file of the folder with its bytes: what a failed run must not change.
+Files snapshot(const TempDir& dir) {
+    Files files;
+    for (const std::string& name : listDir(dir.path)) files[name] = readFile(dir.file(name));
+    return files;
+}
+
+std::vector<std::string> namesOf(const Files& files) {
+    std::vector<std::string> names;
+    for (const auto& entry : files) names.push_back(entry.first);
+    return names;
+}
+
+// The folder holds exactly these files with these bytes.  (Compared file by
+// file, so that a failure names the file instead of printing every byte.)
+void expectFolder(const TempDir& dir, const Files& expected) {
+    Files now = snapshot(dir);
+    EXPECT_EQ(namesOf(now), namesOf(expected));
+    for (const auto& [name, bytes] : expected)
+        EXPECT_TRUE(now.count(name) != 0 && now[name] == bytes) << name << " differs";
+}
+
+// The run of these files in a folder of their own, for what a sound run prints and writes.
+struct Reference {
+    RunResult result;
+    Files after;
+};
+Reference referenceRun(const Files& files, const std::vector<std::string>& args) {
+    TempDir dir;
+    putFiles(dir, files);
+    Reference r{runIn(dir.path, args), {}};
+    r.after = snapshot(dir);
+    return r;
+}
+
+// ---- a full disk -----------------------------------------------------------
+
+struct FullDiskCase {
+    const char* name;
+    Files files;
+    std::vector<std::string> args;
+    const char* written;       // the file the run writes
+    std::string message;       // printed once the file is written completely
+};
+
+TEST(FullDisk, WrittenFileThatDoesNotFitLeavesTheFolderAsItWas) {
+    const FullDiskCase cases[] = {
+        {"encoded file", {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()},
+                          {"PLAN.TZP", kEarlierTzp}},
+         {"PLAN"}, "PLAN.TZP", kCannotWriteTzp},
+        {"text listing", {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()},
+                          {"PLAN.TZP", kEarlierTzp}},
+         {"PLAN", "-t"}, "PLAN.TZP", kCannotWriteTzp},
+        {"settings file", {{"PLAN.DXF", exampleDrawing()}}, {"PLAN"}, "PLAN.INS",
+         kCannotWriteIns},
+    };
+    for (const FullDiskCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reference full = referenceRun(c.files, c.args);
+        ASSERT_EQ(full.result.exitCode, 0);
+        const std::size_t size = full.after.at(c.written).size();
+        ASSERT_GT(size, 2u);
+        for (std::size_t budget : {std::size_t{0}, size / 2, size - 1}) {
+            SCOPED_TRACE("budget " + std::to_string(budget) + " of " + std::to_string(size));
+            TempDir dir;
+            putFiles(dir, c.files);
+            Files before = snapshot(dir);
+            dxftzp::RunHooks hooks;
+            hooks.writeBudget = budget;
+            RunResult r = runIn(dir.path, c.args, hooks);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.console, full.result.console + c.message);
+            expectFolder(dir, before);
+        }
+        // Exactly enough room: the file is written whole.
+        TempDir dir;
+        putFiles(dir, c.files);
+        dxftzp::RunHooks hooks;
+        hooks.writeBudget = size;
+        RunResult r = runIn(dir.path, c.args, hooks);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.console, full.result.console);
+        expectFolder(dir, full.after);
+    }
+}
+
+// ---- a folder the user may not write -----------------------------------------
+
+bool commandAvailable(const char* name) {
+    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Runs the built program in `dir` as the unprivileged user 65534.
+RunResult runAsNobody(const std::string& dir, const std::string& arguments) {
+    std::string command = "cd '" + dir + "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                          std::string(DXF_TZP_BINARY) + "' " + arguments + " </dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return RunResult{-1, ""};
+    std::string text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    int status = pclose(pipe);
+    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+struct NoWriteCase {
+    const char* name;
+    Files files;
+    mode_t folderMode;
+    const char* readOnlyFile;  // made read-only for everyone, or null
+    std::string console;
+};
+
+TEST(NoWritePermission, TargetThatCannotBeWrittenGivesMessage2) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    if (!commandAvailable("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+    {
+        TempDir probe;
+        chmod(probe.path.c_str(), 0755);
+        if (runAsNobody(probe.path, "").exitCode != 0)
+            GTEST_SKIP() << "user 65534 cannot run " << DXF_TZP_BINARY;
+    }
+    const NoWriteCase cases[] = {
+        {"settings generation in a read-only folder", {{"PLAN.DXF", exampleDrawing()}}, 0555,
+         nullptr, "\n" + kCannotWriteIns},
+        {"conversion in a read-only folder",
+         {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()}}, 0555, nullptr,
+         "\n" + kCannotWriteTzp},
+        {"conversion over a read-only PLAN.TZP",
+         {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()},
+          {"PLAN.TZP", kEarlierTzp}},
+         0777, "PLAN.TZP", "\n" + kCannotWriteTzp},
+    };
+    for (const NoWriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        putFiles(dir, c.files);
+        if (c.readOnlyFile != nullptr) chmod(dir.file(c.readOnlyFile).c_str(), 0444);
+        chmod(dir.path.c_str(), c.folderMode);
+        Files before = snapshot(dir);
+        RunResult r = runAsNobody(dir.path, "PLAN");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.console, c.console);
+        expectFolder(dir, before);
+    }
+}
+
+// ---- scratch files ---------------------------------------------------------
+
+std::FILE* noScratch() { return nullptr; }
+
+int scratchFilesCreated = 0;
+std::FILE* onlyOneScratch() { return scratchFilesCreated++ == 0 ? std::tmpfile() : nullptr; }
+
+// A scratch file on a full disk: created, but every write fails.
+std::FILE* scratchOnFullDisk() { return std::fopen("/dev/full", "w+"); }
+
+struct ScratchCase {
+    const char* name;
+    std::FILE* (*createScratch)();
+    bool failsAtTheEnd;  // the message comes after the output was written
+};
+
+TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
+    const ScratchCase cases[] = {
+        {"none can be created", noScratch, false},
+        {"the second cannot be created", onlyOneScratch, false},
+        {"writes fail", scratchOnFullDisk, true},
+    };
+    const Files files{{"PLAN.DXF", exampleDrawing()},
+                      {"PLAN.INS", exampleSettings()},
+                      {"PLAN.TZP", kEarlierTzp}};
+    Reference full = referenceRun(files, {"PLAN"});
+    ASSERT_EQ(full.result.exitCode, 0);
+    for (const ScratchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.createScratch == scratchOnFullDisk && access("/dev/full", W_OK) != 0) continue;
+        scratchFilesCreated = 0;
+        TempDir dir;
+        putFiles(dir, files);
+        dxftzp::RunHooks hooks;
+        hooks.createScratch = c.createScratch;
+        RunResult r = runIn(dir.path, {"PLAN"}, hooks);
+        EXPECT_EQ(r.exitCode, 7);
+        EXPECT_EQ(r.console, (c.failsAtTheEnd ? full.result.console : "\n") + kNoScratch);
+        expectFolder(dir, files);
+    }
+}
+
+// ---- drawings that are no ASCII drawing, or end too early ----------------------
+
+// A binary drawing: its sentinel holds the 0x1A that ends a text file.  What
+// follows would convert if it were read.
+std::string binaryDrawing() {
+    const char binary[] = "AutoCAD Binary DXF\r\n\x1A\x00\x00SECTION\x00\x02HEADER\x00";
+    return std::string(binary, sizeof binary - 1) +
+           "\n  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWAND\n 10\n1\n 20\n1\n"
+           " 11\n2\n 21\n2\n  0\nPOINT\n  8\n0\n 10\n5\n 20\n5\n  0\nENDSEC\n  0\nEOF\n";
+}
+
+// Bytes of every value but 0x1A, so that the whole file is read: NULs, CRs,
+// lone LFs and lines far beyond 254 characters.
+std::string randomBytes() {
+    std::mt19937 generator(20260101);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes;
+    while (bytes.size() < 200000) {
+        int b = byte(generator);
+        if (b != 0x1A) bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+TEST(UnreadableDrawing, BinaryOrRandomBytesReadLikeAnEmptyDrawing) {
+    const std::pair<const char*, std::string> drawings[] = {
+        {"binary drawing", binaryDrawing()},
+        {"random bytes", randomBytes()},
+    };
+    struct Mode {
+        const char* name;
+        Files files;  // the project besides its drawing
+        std::vector<std::string> args;
+    };
+    const Mode modes[] = {
+        {"settings generation", {}, {"PLAN"}},
+        {"conversion", {{"PLAN.INS", exampleSettings()}}, {"PLAN"}},
+        {"text listing", {{"PLAN.INS", exampleSettings()}}, {"PLAN", "-t"}},
+    };
+    for (const Mode& mode : modes) {
+        Files empty = mode.files;
+        empty["PLAN.DXF"] = "";
+        Reference expected = referenceRun(empty, mode.args);
+        ASSERT_EQ(expected.result.exitCode, 0);
+        for (const auto& [name, bytes] : drawings) {
+            SCOPED_TRACE(std::string(name) + ", " + mode.name);
+            Files files = mode.files;
+            files["PLAN.DXF"] = bytes;
+            Reference got = referenceRun(files, mode.args);
+            EXPECT_EQ(got.result.exitCode, 0);
+            EXPECT_EQ(got.result.console, expected.result.console);
+            EXPECT_EQ(namesOf(got.after), namesOf(expected.after));
+            for (const auto& [file, content] : expected.after) {
+                if (file == "PLAN.DXF") continue;
+                EXPECT_TRUE(got.after[file] == content) << file << " differs";
+            }
+        }
+    }
+}
+
+// A drawing cut off inside an entity converts like the drawing cut right after
+// that entity's keyword: the unfinished entity is dropped, nothing else changes.
+TEST(TruncatedDrawing, EntityCutOffIsDroppedWithoutAMessage) {
+    std::string drawing;  // the example with LF line ends, so that positions are simple
+    for (char c : exampleDrawing())
+        if (c != '\r') drawing += c;
+    // The fifth LINE of the ENTITIES section, from 700,0 to 700,500.
+    const std::string entity = "  0\nLINE\n  8\nWAND\n 10\n700.0\n 20\n0.0\n";
+    const std::size_t at = drawing.find(entity);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t afterKeyword = at + std::string("  0\nLINE\n").size();
+    const Files settings{{"PLAN.INS", exampleSettings()}};
+
+    Files cutAtKeyword = settings;
+    cutAtKeyword["PLAN.DXF"] = drawing.substr(0, afterKeyword);
+    Reference expected = referenceRun(cutAtKeyword, {"PLAN"});
+    ASSERT_EQ(expected.result.exitCode, 0);
+    EXPECT_EQ(expected.result.console.find("Kann"), std::string::npos);
+    EXPECT_NE(expected.result.console.find("  Lese ENTITIES\nSchreibe TZP-Datei PLAN.TZP \n"),
+              std::string::npos);
+
+    const std::string withCrLf = crlf(drawing.substr(0, at + entity.size()));
+    const std::pair<const char*, std::string> cuts[] = {
+        {"inside a group code line", drawing.substr(0, afterKeyword + 2)},
+        {"after a group code line", drawing.substr(0, afterKeyword + 4)},
+        {"inside a name", drawing.substr(0, afterKeyword + 6)},
+        {"after a whole group", drawing.substr(0, afterKeyword + 9)},
+        {"inside a number", drawing.substr(0, afterKeyword + 16)},
+        {"between CR and LF", withCrLf.substr(0, withCrLf.size() - 1)},
+    };
+    for (const auto& [name, bytes] : cuts) {
+        SCOPED_TRACE(name);
+        Files files = settings;
+        files["PLAN.DXF"] = bytes;
+        Reference got = referenceRun(files, {"PLAN"});
+        EXPECT_EQ(got.result.exitCode, 0);
+        EXPECT_EQ(got.result.console, expected.result.console);
+        EXPECT_TRUE(got.after["PLAN.TZP"] == expected.after["PLAN.TZP"]) << "PLAN.TZP differs";
+    }
+}
+
+// ---- capacities --------------------------------------------------------------
+
+std::string pair(int code, const std::string& value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d\n", code);
+    return text + value + "\n";
+}
+
+std::string tablesDrawing(const char* table, int names) {
+    std::string d = pair(0, "SECTION") + pair(2, "TABLES") + pair(0, "TABLE") + pair(2, table);
+    for (int i = 0; i < names; ++i) {
+        d += pair(0, table) + pair(2, std::string(table) + std::to_string(i));
+        if (std::string(table) == "LAYER") d += pair(6, "CONTINUOUS");
+    }
+    return d + pair(0, "ENDTAB") + pair(0, "ENDSEC") + pair(0, "EOF");
+}
+
+// Every block named twice, as nested insertions name them.
+std::string blocksDrawing(int names) {
+    std::string d = pair(0, "SECTION") + pair(2, "BLOCKS");
+    for (int i = 0; i < names; ++i) {
+        std::string name = "BLOCK" + std::to_string(i);
+        d += pair(0, "BLOCK") + pair(2, name) + pair(0, "INSERT") + pair(2, name) +
+             pair(0, "ENDBLK");
+    }
+    return d + pair(0, "ENDSEC") + pair(0, "EOF");
+}
+
+// Points on a grid of 256 columns inside extents of 0..1000: all distinct.
+std::string pointsDrawing(int points) {
+    std::string d = pair(0, "SECTION") + pair(2, "HEADER") + pair(9, "$EXTMIN") + pair(10, "0") +
+                    pair(20, "0") + pair(9, "$EXTMAX") + pair(10, "1000") + pair(20, "1000") +
+                    pair(0, "ENDSEC") + pair(0, "SECTION") + pair(2, "ENTITIES");
+    for (int i = 0; i < points; ++i)
+        d += pair(0, "POINT") + pair(8, "0") + pair(10, std::to_string(i % 256)) +
+             pair(20, std::to_string(i / 256));
+    return d + pair(0, "ENDSEC") + pair(0, "EOF");
+}
+
+std::string settingsRecords(const char* kind, int records) {
+    std::string s = "* generated\n";
+    for (int i = 0; i < records; ++i)
+        s += std::string(kind) + (kind[0] == 'E' ? " 001 001 001 N" : " 001 N") +
+             std::to_string(i) + "\n";
+    return crlf(s);
+}
+
+struct CapacityCase {
+    const char* name;
+    int capacity;
+    std::function<Files(int)> files;  // the project with this many names or points
+    std::string consoleBefore;        // what a run prints before the message
+    std::string message;
+    int exitCode;
+};
+
+TEST(Capacity, OneBeyondTheCapacityEndsTheRunWithItsMessage) {
+    const std::string gen = "\nLese DXF-Datei PLAN.DXF\n";
+    const std::string conv = "\nLese Installationsdatei PLAN.INS\n";
+    const CapacityCase cases[] = {
+        {"layers of a drawing", 256,
+         [](int n) { return Files{{"PLAN.DXF", tablesDrawing("LAYER", n)}}; },
+         gen + "  Lese TABLES\n", "Zu viele Layer, maximal 256!\n", 9},
+        {"line types of a drawing", 256,
+         [](int n) { return Files{{"PLAN.DXF", tablesDrawing("LTYPE", n)}}; },
+         gen + "  Lese TABLES\n", "Zu viele Linientypen, maximal 256!\n", 9},
+        {"distinct blocks of a drawing", 200,
+         [](int n) { return Files{{"PLAN.DXF", blocksDrawing(n)}}; },
+         gen + "  Lese BLOCKS\n", "Zu viele Bl\xF6" "cke, maximal 200!\n", 9},
+        {"E records of a settings file", 256,
+         [](int n) {
+             return Files{{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", settingsRecords("E", n)},
+                          {"PLAN.TZP", kEarlierTzp}};
+         },
+         conv, "Zu viele Layer, maximal 256!\n", 9},
+        {"B records of a settings file", 200,
+         [](int n) {
+             return Files{{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", settingsRecords("B", n)},
+                          {"PLAN.TZP", kEarlierTzp}};
+         },
+         conv, "Zu viele Bl\xF6" "cke, maximal 200!\n", 9},
+        {"distinct points", 65000,
+         [](int n) {
+             return Files{{"PLAN.DXF", pointsDrawing(n)}, {"PLAN.INS", crlf("P 005\n")},
+                          {"PLAN.TZP", kEarlierTzp}};
+         },
+         conv + "Lese DXF-Datei PLAN.DXF\n  Lese HEADER\n  Lese ENTITIES\n  Lese EOF\n",
+         "Zu viele Punkte, maximal 65000!\n", 8},
+    };
+    for (const CapacityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TempDir dir;
+            putFiles(dir, c.files(c.capacity + 1));
+            Files before = snapshot(dir);
+            RunResult r = runIn(dir.path, {"PLAN"});
+            EXPECT_EQ(r.exitCode, c.exitCode);
+            EXPECT_EQ(r.console, c.consoleBefore + c.message);
+            expectFolder(dir, before);
+        }
+        {
+            TempDir dir;
+            putFiles(dir, c.files(c.capacity));
+            RunResult r = runIn(dir.path, {"PLAN"});
+            EXPECT_EQ(r.exitCode, 0) << r.console;
+            EXPECT_EQ(r.console.find("Zu viele"), std::string::npos);
+            EXPECT_EQ(r.console.compare(0, c.consoleBefore.size(), c.consoleBefore), 0);
+        }
+    }
+}
+
+}  // namespace
