@@ -58,6 +58,10 @@ uint32_t findOrAppendPoint(DrawingModel& m, uint32_t x, uint32_t y, bool& isNew)
     return index;
 }
 
+void prefetchPoint(const DrawingModel& m, uint32_t x, uint32_t y) {
+    __builtin_prefetch(&m.slots[slotOf(x, y)]);
+}
+
 namespace {
 
 void put32(unsigned char* out, uint32_t v) {

@@ -66,6 +66,11 @@ void resetModel(DrawingModel& model);
 // table is full, a new point is refused: `model.overflow` is set and 0 returned.
 uint32_t findOrAppendPoint(DrawingModel& model, uint32_t x, uint32_t y, bool& isNew);
 
+// A hint only: starts loading the index slot where the search for these
+// coordinates begins, so that a findOrAppendPoint soon after finds it in the
+// cache.  Changes nothing.
+void prefetchPoint(const DrawingModel& model, uint32_t x, uint32_t y);
+
 void appendLineRecord(DrawingModel& model, const LineRecord& record);
 void appendArcRecord(DrawingModel& model, const ArcRecord& record);
 

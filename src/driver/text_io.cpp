@@ -79,12 +79,8 @@ bool readPlainLine(TextReader& r) {
 static_assert((kMaxLineChars + 2) % 16 == 0, "the line buffer takes whole 16-byte pieces");
 #endif
 
-}  // namespace
-
-bool readLine(TextReader& r) {
-#if defined(__SSE2__)
-    if (r.pos < r.end && readPlainLine(r)) return true;
-#endif
+// Any line: across blocks, long, with a 0x1A or a NUL, or the last of the file.
+__attribute__((noinline)) bool readAnyLine(TextReader& r) {
     std::size_t raw = 0;  // raw bytes of this line before its LF
     char lastRaw = 0;
     bool hasLineEnd = false;
@@ -119,6 +115,15 @@ bool readLine(TextReader& r) {
     r.line[length] = '\0';
     r.length = std::strlen(r.line);
     return true;
+}
+
+}  // namespace
+
+bool readLine(TextReader& r) {
+#if defined(__SSE2__)
+    if (r.pos < r.end && readPlainLine(r)) return true;
+#endif
+    return readAnyLine(r);
 }
 
 void startWriting(TextWriter& w, std::FILE* file) {

@@ -117,9 +117,15 @@ bool handleEntityValue(EntityReader& r, const GroupPair& pair) {
             break;
         case 8: handleLayerName(r, pair); break;
         case 10: handleCoordinateX(r, pair); break;
-        case 20: parseDouble(pair.valueLine, e.y1); break;
+        case 20:
+            parseDouble(pair.valueLine, e.y1);
+            if (r.convert) anticipatePoint(*r.geometry, e.x1, e.y1);
+            break;
         case 11: parseDouble(pair.valueLine, e.x2); break;
-        case 21: parseDouble(pair.valueLine, e.y2); break;
+        case 21:
+            parseDouble(pair.valueLine, e.y2);
+            if (r.convert) anticipatePoint(*r.geometry, e.x2, e.y2);
+            break;
         case 40: parseDouble(pair.valueLine, e.radius); break;
         case 42:
             parseDouble(pair.valueLine, e.bulge);

@@ -39,8 +39,12 @@ void notePoint(Geometry& g, double x, double y, double vx, double vy, const Mapp
     if (!(vx > -1.0 && vx < top && vy > -1.0 && vy < top)) c.allInside = false;
 }
 
-// Maps a drawing point and finds or appends it; `isNew` tells whether it was appended.
-uint32_t addPoint(Geometry& g, double x, double y, Minima minima, bool& isNew) {
+// Maps a drawing point and finds or appends it; `isNew` tells whether it was
+// appended.  `at` receives the output coordinates, which are those of the
+// point at the returned index (unless the full table refused the point; the
+// conversion is then given up).
+uint32_t addPoint(Geometry& g, double x, double y, Minima minima, bool& isNew,
+                  PointRecord* at = nullptr) {
     Mapping m = currentMapping(g);
     double minX = minima == Minima::Single ? static_cast<double>(static_cast<float>(m.minX))
                                            : static_cast<double>(m.minX);
@@ -51,13 +55,15 @@ uint32_t addPoint(Geometry& g, double x, double y, Minima minima, bool& isNew) {
     notePoint(g, x, y, vx, vy, m);
     uint32_t X = static_cast<uint32_t>(trunc32(vx));
     uint32_t Y = static_cast<uint32_t>(trunc32(vy));
+    if (at != nullptr) *at = PointRecord{X, Y, 0, 0};
     return findOrAppendPoint(*g.model, X, Y, isNew);
 }
 
 // A point of a segment: a new point gets the point type of POINT entities.
-uint32_t addSegmentPoint(Geometry& g, double x, double y, Minima minima) {
+uint32_t addSegmentPoint(Geometry& g, double x, double y, Minima minima,
+                         PointRecord* at = nullptr) {
     bool isNew = false;
-    uint32_t index = addPoint(g, x, y, minima, isNew);
+    uint32_t index = addPoint(g, x, y, minima, isNew, at);
     if (isNew && !g.model->overflow) g.model->points[index].pointType = static_cast<uint8_t>(g.pointTypeForPoints);
     return index;
 }
@@ -116,12 +122,13 @@ void finishVertex(Geometry& g, const CurrentEntity& e) {
     p.lastLevel = e.level;
     p.lastLineType = e.typeNumber;
     if (!transferred(e)) return;
-    uint32_t point = addSegmentPoint(g, e.x1, e.y1, Minima::Exact);
+    PointRecord at{};
+    uint32_t point = addSegmentPoint(g, e.x1, e.y1, Minima::Exact, &at);
     if (p.vertexCount == 0) {
         p.firstPoint = point;
+        p.firstAt = at;
     } else if (p.previousHasBulge) {
-        int32_t value = bulgeValue(g.model->points[p.previousPoint], g.model->points[point],
-                                   p.previousNegatedBulge);
+        int32_t value = bulgeValue(p.previousAt, at, p.previousNegatedBulge);
         appendBentSegment(g, e.level, e.typeNumber, p.previousPoint, point, value);
     } else {
         appendSegment(g, e.level, e.typeNumber, p.previousPoint, point);
@@ -129,6 +136,7 @@ void finishVertex(Geometry& g, const CurrentEntity& e) {
     p.previousHasBulge = e.hasBulge;
     if (e.hasBulge) p.previousNegatedBulge = -e.bulge;
     p.previousPoint = point;
+    p.previousAt = at;
     ++p.vertexCount;
 }
 
@@ -139,8 +147,7 @@ void closePolyline(Geometry& g, uint32_t flags) {
         if (!p.previousHasBulge) {
             appendSegment(g, p.lastLevel, p.lastLineType, from, to);
         } else {
-            int32_t value = bulgeValue(g.model->points[from], g.model->points[to],
-                                       p.previousNegatedBulge);
+            int32_t value = bulgeValue(p.previousAt, p.firstAt, p.previousNegatedBulge);
             if (value < 0) {
                 // Stored clockwise: the record runs from the first vertex to the last.
                 value = static_cast<int32_t>(0u - static_cast<uint32_t>(value));
@@ -155,6 +162,13 @@ void closePolyline(Geometry& g, uint32_t flags) {
 }
 
 }  // namespace
+
+void anticipatePoint(const Geometry& g, double x, double y) {
+    Mapping m = currentMapping(g);
+    double vx = (x - static_cast<double>(m.minX)) * static_cast<double>(m.scale);
+    double vy = (y - static_cast<double>(m.minY)) * static_cast<double>(m.scale);
+    prefetchPoint(*g.model, static_cast<uint32_t>(trunc32(vx)), static_cast<uint32_t>(trunc32(vy)));
+}
 
 int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negatedBulge) {
     double dx = static_cast<double>(to.x) - static_cast<double>(from.x);

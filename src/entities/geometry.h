@@ -38,6 +38,10 @@ struct PolylineState {
     uint32_t vertexCount = 0;
     uint32_t firstPoint = 0;
     uint32_t previousPoint = 0;
+    // The coordinates of those two points, as stored in the point table; the
+    // arc values of bulged segments are computed from them.
+    PointRecord firstAt{};
+    PointRecord previousAt{};
     uint8_t lastLevel = 0;
     uint8_t lastLineType = 0;
     bool previousHasBulge = false;
@@ -77,6 +81,10 @@ void finishEntity(Geometry& g, const CurrentEntity& e);
 // and closes at its end (finishEntity).
 void startLightweightPolyline(Geometry& g);
 void finishLightweightVertex(Geometry& g, const CurrentEntity& vertex);
+
+// A hint only, once a point's drawing coordinates are read: maps them and
+// prefetches their place in the point index (see prefetchPoint).
+void anticipatePoint(const Geometry& g, double x, double y);
 
 // The mapping in effect for the next point.
 Mapping currentMapping(const Geometry& g);

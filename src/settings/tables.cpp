@@ -6,8 +6,7 @@ namespace dxftzp {
 
 void resetTables(MappingTables& t) {
     std::memset(&t, 0, sizeof t);
-    for (LookupCache* c : {&t.layerCache, &t.lineTypeCache, &t.blockCache})
-        for (auto& slot : c->slots) slot.count = ~0u;
+    for (LookupCache* c : {&t.layerCache, &t.lineTypeCache, &t.blockCache}) c->count = ~0u;
 }
 
 void setEntryName(char (&field)[kNameChars + 1], std::string_view name) {
@@ -47,16 +46,31 @@ uint32_t hashKey(std::string_view key) {
 template <class Entry>
 int32_t cachedFind(LookupCache& cache, std::string_view line, const Entry* table,
                    uint32_t count) {
+    if (cache.count != count) {
+        // The table changed: answers found for the old count may be wrong now.
+        for (LookupCache::Slot& s : cache.slots) s.used = false;
+        cache.count = count;
+        cache.used = 0;
+    }
     std::string_view key = lookupKey(line);
-    LookupCache::Slot& slot = cache.slots[hashKey(key) % LookupCache::kSlots];
-    if (slot.count == count && slot.keyLength == key.size() &&
-        std::memcmp(slot.key, key.data(), key.size()) == 0)
-        return slot.index;
+    constexpr uint32_t kMask = LookupCache::kSlots - 1;
+    static_assert((LookupCache::kSlots & kMask) == 0, "a power of two");
+    uint32_t at = hashKey(key) & kMask;
+    for (;; at = (at + 1) & kMask) {
+        const LookupCache::Slot& s = cache.slots[at];
+        if (!s.used) break;  // never full: at most half the slots are used
+        if (s.keyLength == key.size() && std::memcmp(s.key, key.data(), key.size()) == 0)
+            return s.index;
+    }
     int32_t index = findIndexByName(line, table, count);
-    slot.count = count;
-    slot.keyLength = static_cast<uint8_t>(key.size());
-    std::memcpy(slot.key, key.data(), key.size());
-    slot.index = index;
+    if (cache.used < LookupCache::kSlots / 2) {
+        LookupCache::Slot& s = cache.slots[at];
+        s.used = true;
+        s.index = index;
+        s.keyLength = static_cast<uint8_t>(key.size());
+        std::memcpy(s.key, key.data(), key.size());
+        ++cache.used;
+    }
     return index;
 }
 

@@ -7,7 +7,9 @@
 // entry's name; the first entry that begins so wins.  So a drawing name may
 // be a beginning of the entry's name, and a line holding only its line end
 // finds entry 0.  Answers are cached per table: the same line gives the same
-// answer as long as the table's count does not change.
+// answer as long as the table's count does not change, so the cache of a
+// table is emptied whenever its count has changed (in settings generation
+// the tables grow while entities are read).
 #pragma once
 
 #include <cstdint>
@@ -37,14 +39,17 @@ struct BlockEntry {
     uint32_t pointType;
 };
 
-// A small direct-mapped cache of lookup answers for one table.
+// The lookup answers for one table: open addressing over the compared part
+// of the line, filled at most half; beyond that, answers are not kept.
 struct LookupCache {
-    static constexpr uint32_t kSlots = 64;
+    static constexpr uint32_t kSlots = 256;
+    uint32_t count;  // the table's count the answers belong to; ~0 = none yet
+    uint32_t used;   // slots in use
     struct Slot {
-        uint32_t count;  // the table's count when the answer was found; ~0 = empty
+        int32_t index;
+        bool used;
         uint8_t keyLength;
         char key[kNameChars];
-        int32_t index;
     } slots[kSlots];
 };
 
