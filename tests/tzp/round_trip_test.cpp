@@ -1,0 +1,312 @@
+// The round trip of both programs: a drawing converted once encoded and once
+// as text listing; the reader must decode the encoded file back to exactly
+// the drawing model that the listing shows, and tzp-svg must draw it as
+// well-formed XML.  Small fixtures, and every drawing of the shared corpus
+// when it is there.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "dxf/numbers.h"
+#include "tzp/tzp_file.h"
+#include "tzp_test_support.h"
+
+namespace {
+
+using namespace tzp_testing;
+using testing_support::readFile;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+// ---- the text listing -------------------------------------------------------
+
+struct Listing {
+    std::vector<std::string> points, lines, arcs;
+};
+
+bool parseListing(const std::string& text, Listing& out, std::string& why) {
+    std::vector<std::string> rows;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find("\r\n", pos);
+        if (end == std::string::npos) {
+            why = "listing line without CR LF at byte " + std::to_string(pos);
+            return false;
+        }
+        rows.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    std::vector<std::string>* section = nullptr;
+    const char* const titles[] = {"* Punkte", "* Linien", "* Kreisb\x94gen"};
+    std::vector<std::string>* sections[] = {&out.points, &out.lines, &out.arcs};
+    std::size_t next = 0;
+    for (const std::string& row : rows) {
+        if (next < 3 && row == titles[next]) {
+            section = sections[next++];
+        } else if (section == nullptr) {
+            why = "listing does not begin with its point title";
+            return false;
+        } else {
+            section->push_back(row);
+        }
+    }
+    if (next != 3) why = "listing lacks a section title";
+    return next == 3;
+}
+
+// ---- the exact comparison ---------------------------------------------------
+
+std::string formatted(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* pattern, ...) {
+    char text[512];
+    va_list list;
+    va_start(list, pattern);
+    std::vsnprintf(text, sizeof text, pattern, list);
+    va_end(list);
+    return text;
+}
+
+// Whether the converter frames the scale s with these two numbers.
+bool framedAs(float s, const tzp::Frame& f) {
+    double d = s, whole = std::floor(d);
+    return static_cast<uint32_t>(dxftzp::trunc32(whole)) == f.scaleWhole &&
+           static_cast<uint32_t>(dxftzp::trunc32((d - whole) * 65500.0)) == f.scaleFraction;
+}
+
+// The scales the converter can have used for this frame: 65500 / R in single
+// precision for a whole range R, framed exactly so.
+std::vector<float> candidateScales(const tzp::Frame& f) {
+    std::vector<float> out;
+    double low = tzp::scaleOf(f), high = low + 1 / 65500.0;
+    if (!(low > 0)) return out;
+    double firstRange = std::max(1.0, std::floor(65500.0 / high) - 1);
+    double lastRange = std::ceil(65500.0 / low) + 1;
+    if (lastRange - firstRange > 5e7) return out;  // too fine a scale to search
+    for (double r = firstRange; r <= lastRange; ++r) {
+        float s = static_cast<float>(65500.0 / r);
+        if (framedAs(s, f) && (out.empty() || out.back() != s)) out.push_back(s);
+    }
+    return out;
+}
+
+std::string pointRow(std::size_t i, const tzp::Point& p, double scale, double minX, double minY) {
+    return formatted("%5u %02u %02u %10.3f %10.3f", static_cast<unsigned>(i), 0u, p.type,
+                     static_cast<double>(p.y) / scale + minY,
+                     static_cast<double>(p.x) / scale + minX);
+}
+
+std::string arcRow(std::size_t k, const tzp::Arc& a, double scale) {
+    return formatted("%5u %5u %10.3f", static_cast<unsigned>(k), a.line,
+                     static_cast<double>(a.value) / scale);
+}
+
+// The first row of the points and arcs that this scale does not reproduce,
+// or nothing when it reproduces them all.
+std::optional<std::string> mismatchAt(const tzp::Drawing& d, const Listing& l, float s) {
+    double scale = s, minX = 0, minY = 0;
+    if (!d.points.empty()) {
+        // The minima are whole numbers: the listing's first point gives them.
+        double y0 = 0, x0 = 0;
+        unsigned i = 0, reserved = 0, type = 0;
+        if (std::sscanf(l.points[0].c_str(), "%u %u %u %lf %lf", &i, &reserved, &type, &y0, &x0) !=
+            5)
+            return "point row 0 unreadable: " + l.points[0];
+        minX = std::nearbyint(x0 - d.points[0].x / scale);
+        minY = std::nearbyint(y0 - d.points[0].y / scale);
+    }
+    for (std::size_t i = 0; i < d.points.size(); ++i) {
+        std::string row = pointRow(i, d.points[i], scale, minX, minY);
+        if (row != l.points[i])
+            return "point " + std::to_string(i) + ": decoded \"" + row + "\", listed \"" +
+                   l.points[i] + "\"";
+    }
+    for (std::size_t k = 0; k < d.arcs.size(); ++k) {
+        std::string row = arcRow(k, d.arcs[k], scale);
+        if (row != l.arcs[k])
+            return "arc " + std::to_string(k) + ": decoded \"" + row + "\", listed \"" + l.arcs[k] +
+                   "\"";
+    }
+    return std::nullopt;
+}
+
+// The E records of the settings file: level, colour, name as the reader keeps it.
+std::vector<tzp::LevelEntry> levelsOf(const std::string& settings) {
+    std::vector<tzp::LevelEntry> out;
+    std::size_t pos = 0;
+    while (pos < settings.size()) {
+        std::size_t end = settings.find("\r\n", pos);
+        std::string row = settings.substr(pos, end - pos);
+        pos = end + 2;
+        if (row.compare(0, 2, "E ") != 0) continue;
+        unsigned level = 0, type = 0, colour = 0;
+        std::sscanf(row.c_str() + 1, "%3u %3u %3u", &level, &type, &colour);
+        std::string name = row.substr(14);
+        auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (!name.empty() && blank(name.back())) name.pop_back();
+        std::size_t first = 0;
+        while (first < name.size() && blank(name[first])) ++first;
+        out.push_back(tzp::LevelEntry{level, colour, name.substr(first, 31)});
+    }
+    return out;
+}
+
+// The whole check of one converted drawing.
+void expectSameModel(const Conversion& c, const std::string& project) {
+    tzp::Drawing d;
+    tzp::ReadError error;
+    ASSERT_TRUE(tzp::decodeTzp(c.encoded, d, error))
+        << "byte " << error.offset << ": " << error.reason;
+    Listing l;
+    std::string why;
+    ASSERT_TRUE(parseListing(c.listing, l, why)) << why;
+
+    EXPECT_EQ(d.project, project);
+    EXPECT_EQ(d.frame.rangeX, 65500u);
+    EXPECT_EQ(d.frame.rangeY, 65500u);
+
+    std::vector<tzp::LevelEntry> levels = levelsOf(c.settings);
+    ASSERT_EQ(d.levels.size(), levels.size());
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(d.levels[i].level, levels[i].level) << "level entry " << i;
+        EXPECT_EQ(d.levels[i].colour, levels[i].colour) << "level entry " << i;
+        EXPECT_EQ(d.levels[i].name, levels[i].name) << "level entry " << i;
+    }
+
+    ASSERT_EQ(d.points.size(), l.points.size());
+    ASSERT_EQ(d.lines.size(), l.lines.size());
+    ASSERT_EQ(d.arcs.size(), l.arcs.size());
+    for (std::size_t k = 0; k < l.lines.size(); ++k) {
+        unsigned index = 0, level = 0, type = 0, from = 0, to = 0;
+        ASSERT_EQ(
+            std::sscanf(l.lines[k].c_str(), "%u %u %u %u %u", &index, &level, &type, &from, &to), 5)
+            << l.lines[k];
+        EXPECT_EQ(index, k);
+        EXPECT_NE(type, 0u) << "line " << k << " has no line type";
+        EXPECT_EQ(d.lines[k].level, level) << "line " << k;
+        EXPECT_EQ(d.lines[k].from, from) << "line " << k;
+        EXPECT_EQ(d.lines[k].to, to) << "line " << k;
+    }
+
+    if (d.points.empty() && d.arcs.empty()) return;  // nothing shows the scale
+    std::vector<float> scales = candidateScales(d.frame);
+    ASSERT_FALSE(scales.empty()) << "no scale frames as " << d.frame.scaleWhole << " + "
+                                 << d.frame.scaleFraction << "/65500";
+    std::string firstMismatch;
+    for (float s : scales) {
+        std::optional<std::string> mismatch = mismatchAt(d, l, s);
+        if (!mismatch) return;  // this scale reproduces every point and arc exactly
+        if (firstMismatch.empty()) firstMismatch = *mismatch;
+    }
+    ADD_FAILURE() << "no scale of the frame reproduces the listing (" << scales.size()
+                  << " tried); with the first, " << firstMismatch;
+}
+
+// The picture of the encoded file, written by tzp-svg, is well-formed XML.
+void expectWellFormedPicture(const std::string& dir, const std::string& encoded) {
+    writeFile(dir + "/ENCODED.TZP", encoded);
+    RunResult r = runPreviewIn(dir, "ENCODED.TZP");
+    ASSERT_EQ(r.exitCode, 0) << r.console;
+    if (!haveProgram("xmllint")) {
+        std::printf("xmllint missing (Debian: libxml2-utils): pictures not checked as XML\n");
+        return;
+    }
+    RunResult lint = shell("xmllint --noout " + shellQuoted(dir + "/ENCODED.svg"));
+    EXPECT_EQ(lint.exitCode, 0) << lint.console.substr(0, 2000);
+}
+
+void roundTrip(const std::string& dxf, const std::string& name = "PLAN") {
+    TempDir dir;
+    writeFile(dir.file(name + ".DXF"), dxf);
+    Conversion c = convertTwice(dir.path, name);
+    ASSERT_TRUE(c.ok) << c.failure;
+    {
+        SCOPED_TRACE("model");
+        expectSameModel(c, name);
+    }
+    SCOPED_TRACE("picture");
+    expectWellFormedPicture(dir.path, c.encoded);
+}
+
+// ---- fixtures ---------------------------------------------------------------
+
+TEST(RoundTrip, EveryKindOfEntity) {
+    const std::string walls = "WAND", furniture =
+                                          "M\xD6"
+                                          "BEL & <K\xFC"
+                                          "che>";
+    std::string e;
+    e +=
+        line(walls, 0, 0, 1000, 0) + line(walls, 1000, 0, 1000, 700) + line(walls, 1000, 700, 0, 0);
+    e += circle(furniture, 300, 400, 120);
+    e += arc(walls, 600, 300, 100, 0, 90);    // a quarter, counter-clockwise
+    e += arc(walls, 600, 300, 150, 300, 60);  // through 0 degrees
+    e += arc(walls, 200, 200, 80, 90, 30);    // most of a circle
+    e += polyline(furniture, {{100, 600, 0.5}, {300, 600, -1}, {300, 800, 0}}, false);
+    e += polyline(walls, {{700, 700, 0}, {900, 700, 0}, {900, 900, -0.4}}, true);  // bent closing
+    e += lwpolyline(furniture, {{50, 50, 0.25}, {150, 50, 0}, {150, 150, 0}}, true);
+    e += point("0", 500, 500) + point("0", 1000, 0);  // one new, one on a segment's end
+    e += insert(walls, "TUER", 640, 300);
+    roundTrip(dxfDrawing(e, 1000, "TUER"));
+}
+
+TEST(RoundTrip, EmptyAndPointsOnlyDrawings) {
+    roundTrip(dxfDrawing(""));
+    roundTrip(dxfDrawing(point("0", 10, 10) + point("0", 990, 990)));
+    roundTrip(dxfDrawing(line("A", 1, 1, 2, 2)));  // lines without arcs
+}
+
+// Sections of 29, 30, 31, 60 and 61 records: the line breaks after every 30th
+// record and the empty line after a multiple of 30.
+TEST(RoundTrip, RecordCountsAroundTheLineBreaks) {
+    for (int n : {29, 30, 31, 60, 61}) {
+        SCOPED_TRACE(n);
+        std::vector<Vertex> ring;
+        for (int i = 0; i < n; ++i) {
+            double a = 2 * M_PI * i / n;
+            ring.push_back({500 + 400 * std::cos(a), 500 + 400 * std::sin(a), i % 2 ? 0.1 : -0.1});
+        }
+        roundTrip(dxfDrawing(polyline("RING", ring, true)));  // n points, lines and arcs
+    }
+}
+
+TEST(RoundTrip, LargeAndSmallScales) {
+    // 65500 units over 2 drawing units, and over two million.
+    roundTrip(dxfDrawing(line("A", 0, 0, 1, 1) + arc("A", 0.5, 0.5, 0.25, 0, 180), 1));
+    roundTrip(dxfDrawing(line("A", 0, 0, 2e6, 1e6) + circle("A", 1e6, 1e6, 3e5), 2e6));
+}
+
+// ---- the corpus -------------------------------------------------------------
+
+std::string corpusDir() {
+    return std::string(DXF_TZP_SOURCE_DIR) + "/../shared/corpus/real";
+}
+
+std::vector<std::string> corpusDrawings() {
+    std::vector<std::string> names;
+    for (const std::string& n : testing_support::listDir(corpusDir()))
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dxf") == 0) names.push_back(n);
+    if (names.empty()) names.push_back("");  // one test that says why it skips
+    return names;
+}
+
+class CorpusRoundTrip : public testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusRoundTrip, DecodesToTheListedModel) {
+    if (GetParam().empty()) GTEST_SKIP() << "no drawings in " << corpusDir();
+    roundTrip(readFile(corpusDir() + "/" + GetParam()), "DRAWING");
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, CorpusRoundTrip, testing::ValuesIn(corpusDrawings()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.empty() ? "absent" : info.param;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,198 @@
+// tzp-svg: draws an encoded TZP file as an SVG picture.
+//
+//   tzp-svg PLAN.TZP [PLAN.svg]
+//
+// Without a second argument the picture goes beside the input, its extension
+// replaced by .svg; "-" writes it to standard output.  The picture is written
+// to a temporary file beside the target and renamed over it when complete, so
+// a failed run leaves no partial picture.  Messages go to standard error, in
+// German, UTF-8.  Exit codes: 0 picture written (or usage shown), 1 input not
+// readable or not a valid TZP file, 2 picture not writable, 3 wrong command line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tzp/svg_picture.h"
+#include "tzp/tzp_file.h"
+
+namespace {
+
+constexpr int kExitBadInput = 1;
+constexpr int kExitCannotWrite = 2;
+constexpr int kExitBadCommandLine = 3;
+constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+
+const char* const kUsage =
+    "tzp-svg --- Vorschau einer TZP-Datei als SVG-Bild\n"
+    "Aufruf: tzp-svg <datei.TZP> [<bild.svg>]\n"
+    "          <datei.TZP>        codierte TZP-Datei, wie dxf-tzp sie schreibt\n"
+    "          <bild.svg>         das Bild; ohne Angabe neben der TZP-Datei mit\n"
+    "                             der Endung .svg, - schreibt auf die Standardausgabe\n"
+    "Optionen: -h, --help         diese Hilfe\n";
+
+struct Exit {
+    int code;
+};
+
+[[noreturn]] void fail(int code, const std::string& message) {
+    std::fprintf(stderr, "tzp-svg: %s\n", message.c_str());
+    throw Exit{code};
+}
+
+std::string cannotRead(const std::string& name) {
+    return "Kann Datei " + name + " nicht zum Lesen öffnen!";
+}
+
+std::string cannotWrite(const std::string& name) {
+    return "Kann Datei " + name + " nicht zum Schreiben öffnen!";
+}
+
+// The whole file, or as much of it as decides that it is no TZP file.
+std::string readInput(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) fail(kExitBadInput, cannotRead(name));
+    std::string bytes;
+    std::vector<char> block(1 << 16);
+    bool failed = false;
+    for (;;) {
+        std::size_t n = std::fread(block.data(), 1, block.size(), f);
+        bytes.append(block.data(), n);
+        if (n < block.size()) {
+            failed = std::ferror(f) != 0;
+            break;
+        }
+        // A file that does not begin like a TZP file is decided by its first byte.
+        if (static_cast<unsigned char>(bytes[0]) != 0x1A) break;
+        if (bytes.size() > kMaxInputBytes) break;
+    }
+    std::fclose(f);
+    if (failed) fail(kExitBadInput, cannotRead(name));
+    if (bytes.size() > kMaxInputBytes)
+        fail(kExitBadInput, name + " ist keine gültige TZP-Datei: Fehler bei Byte " +
+                                std::to_string(kMaxInputBytes) +
+                                ": die Datei ist größer als 256 MiB");
+    return bytes;
+}
+
+// PLAN.TZP -> PLAN.svg; a name without extension gets one.
+std::string pictureNameFor(const std::string& input) {
+    std::size_t slash = input.rfind('/');
+    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = input.rfind('.');
+    if (dot == std::string::npos || dot <= base) return input + ".svg";
+    return input.substr(0, dot) + ".svg";
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+mode_t modeForNewFile(const std::string& target) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void writeToStandardOutput(const std::string& svg) {
+    bool ok = std::fwrite(svg.data(), 1, svg.size(), stdout) == svg.size();
+    ok = std::fflush(stdout) == 0 && ok;
+    if (!ok) fail(kExitCannotWrite, cannotWrite("(Standardausgabe)"));
+}
+
+// Writes beside the target and renames over it; nothing is left on failure.
+void writePicture(const std::string& target, const std::string& svg) {
+    std::string pattern = target + ".tmpXXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) fail(kExitCannotWrite, cannotWrite(target));
+    std::string temporary = name.data();
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < svg.size()) {
+        ssize_t n = ::write(fd, svg.data() + done, svg.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fchmod(fd, modeForNewFile(target)) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        fail(kExitCannotWrite, cannotWrite(target));
+    }
+}
+
+int run(int argc, char** argv) {
+    std::vector<std::string> names;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "-h" || a == "--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            std::fputs(kUsage, stderr);
+            fail(kExitBadCommandLine, "Unbekannte Option " + a);
+        } else {
+            names.push_back(a);
+        }
+    }
+    if (names.empty()) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (names.size() > 2) {
+        std::fputs(kUsage, stderr);
+        fail(kExitBadCommandLine, "Zu viele Argumente: " + names[2]);
+    }
+    const std::string& input = names[0];
+    std::string output = names.size() == 2 ? names[1] : pictureNameFor(input);
+
+    std::string bytes = readInput(input);
+    tzp::Drawing drawing;
+    tzp::ReadError error;
+    if (!tzp::decodeTzp(bytes, drawing, error))
+        fail(kExitBadInput, input + " ist keine gültige TZP-Datei: Fehler bei Byte " +
+                                std::to_string(error.offset) + ": " + error.reason);
+    std::string svg = tzp::renderSvg(drawing);
+    if (output == "-") {
+        writeToStandardOutput(svg);
+    } else {
+        if (sameFile(input, output))
+            fail(kExitCannotWrite,
+                 output + " ist die TZP-Datei selbst und wird nicht überschrieben");
+        writePicture(output, svg);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const Exit& e) {
+        return e.code;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tzp-svg: Fehler bei der Speicherzuweisung\n");
+        return kExitBadInput;
+    }
+}
