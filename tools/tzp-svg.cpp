@@ -194,5 +194,8 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "tzp-svg: Fehler bei der Speicherzuweisung\n");
         return kExitBadInput;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tzp-svg: Fehler: %s\n", e.what());
+        return kExitBadInput;
     }
 }

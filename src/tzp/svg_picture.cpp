@@ -129,9 +129,7 @@ std::set<uint32_t> unlistedLevels(const Drawing& d) {
 std::size_t legendRows(const Drawing& d) {
     std::size_t rows = 1 + d.levels.size() + unlistedLevels(d).size();  // "Ebenen" and entries
     if (d.levels.empty() && unlistedLevels(d).empty()) ++rows;          // "(keine)"
-    rows += 2;                                                          // gap, "Punkte"
-    rows += 1;
-    return rows;
+    return rows + 3;  // a gap, "Punkte" and the dot
 }
 
 void appendUtf8(std::string& out, uint32_t cp);
