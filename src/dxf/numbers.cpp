@@ -88,6 +88,23 @@ bool parseUnsigned(const char* line, uint32_t& value) {
 }
 
 int32_t parseGroupCode(const char* line) {
+    // The usual code line first: three columns, the digits right-aligned
+    // ("  0", " 10", "100"), then no further digit.  Each byte is read only
+    // once the byte before it is known to be a blank or a digit, not the NUL.
+    const auto* s = reinterpret_cast<const unsigned char*>(line);
+    unsigned d0 = s[0] - unsigned{'0'};
+    if (s[0] == ' ' || d0 <= 9) {
+        unsigned d1 = s[1] - unsigned{'0'};
+        if (s[1] == ' ' || d1 <= 9) {
+            unsigned d2 = s[2] - unsigned{'0'};
+            if (d2 <= 9 && s[3] - unsigned{'0'} > 9) {
+                // Blanks only before digits: blank-blank-digit, blank-digit-digit or three digits.
+                unsigned pattern = (d0 <= 9 ? 4u : 0u) | (d1 <= 9 ? 2u : 0u) | 1u;
+                if ((0x8Au >> pattern) & 1u)
+                    return static_cast<int32_t>((d0 <= 9 ? d0 * 100 : 0) + (d1 <= 9 ? d1 * 10 : 0) + d2);
+            }
+        }
+    }
     const char* p = skipBlanks(line);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');

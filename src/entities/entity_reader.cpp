@@ -26,6 +26,19 @@ constexpr Keyword kKeywords[] = {
     {"DIMENSION", EntityKind::Dimension}, {"ARC", EntityKind::Arc},
     {"SEQEND", EntityKind::SequenceEnd}, {"LWPOLYLINE", EntityKind::LightweightPolyline},
 };
+constexpr std::size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
+static_assert(kKeywordCount <= 32, "one bit per keyword");
+
+// For each first character, the keywords that begin with it, one bit each in
+// table order: only those can match a line, and they are tried in that order.
+struct KeywordsByFirst {
+    uint32_t candidates[256] = {};
+    constexpr KeywordsByFirst() {
+        for (std::size_t k = 0; k < kKeywordCount; ++k)
+            candidates[static_cast<unsigned char>(kKeywords[k].text[0])] |= uint32_t{1} << k;
+    }
+};
+constexpr KeywordsByFirst kKeywordsByFirst{};
 
 void finishPendingVertex(EntityReader& r) {
     if (!r.vertexPending) return;
@@ -98,13 +111,20 @@ void readAngle(const GroupPair& pair, double& angle) {
 }  // namespace
 
 EntityKind recogniseKeyword(const GroupPair& pair) {
-    for (const Keyword& k : kKeywords)
+    // The value line is NUL-terminated, so its first character exists.
+    uint32_t candidates = kKeywordsByFirst.candidates[static_cast<unsigned char>(pair.valueLine[0])];
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const Keyword& k = kKeywords[__builtin_ctz(candidates)];
         if (beginsWith(pair, k.text)) return k.kind;
+    }
     return EntityKind::None;
 }
 
 bool handleEntityValue(EntityReader& r, const GroupPair& pair) {
     CurrentEntity& e = r.entity;
+    // Settings generation takes only names from the entities (groups 0 to 8);
+    // the numbers are read for the conversion alone.
+    if (!r.convert && pair.code > 8) return false;
     switch (pair.code) {
         case 0: return handleKeyword(r, pair);
         case 2:

@@ -112,11 +112,24 @@ TEST(NumberForms, GroupCodesAsStrtolReadsThem) {
         "-9223372036854775809", "18446744073709551616", "99999999999999999999",
         "-99999999999999999999", "000000000000000000000000000010",
     };
-    for (const std::string& line : asLines(values)) {
+    auto expectLikeStrtol = [](const std::string& line) {
         long wide = std::strtol(line.c_str(), nullptr, 10);
         auto expected = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(wide)));
         EXPECT_EQ(parseGroupCode(line.c_str()), expected) << '"' << line << '"';
+    };
+    for (const std::string& line : asLines(values)) expectLikeStrtol(line);
+    // Every line of up to four characters from blanks, digits, signs, letters
+    // and line ends: the usual three-column codes and everything near them.
+    const std::string alphabet = " 059-+x\t\n";
+    std::vector<std::string> lines = {""};
+    for (int length = 1; length <= 4; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& l : lines)
+            if (l.size() + 1 == static_cast<std::size_t>(length))
+                for (char c : alphabet) longer.push_back(l + c);
+        lines.insert(lines.end(), longer.begin(), longer.end());
     }
+    for (const std::string& line : lines) expectLikeStrtol(line);
 }
 
 }  // namespace
