@@ -151,7 +151,19 @@ void writeChar(TextWriter& w, char c) {
 }
 
 void writeText(TextWriter& w, const char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) writeChar(w, bytes[i]);
+    if (count > sizeof w.buffer / 2) {
+        for (std::size_t i = 0; i < count; ++i) writeChar(w, bytes[i]);
+        return;
+    }
+    // Room for the worst case, every byte a line end, is made once for the whole text.
+    if (w.used + 2 * count > sizeof w.buffer) drain(w);
+    char* out = w.buffer + w.used;
+    for (std::size_t i = 0; i < count; ++i) {
+        char c = bytes[i];
+        if (c == '\n') *out++ = '\r';
+        *out++ = c;
+    }
+    w.used = static_cast<std::size_t>(out - w.buffer);
 }
 
 void writeText(TextWriter& w, std::string_view text) { writeText(w, text.data(), text.size()); }
