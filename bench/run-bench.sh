@@ -1,49 +1,60 @@
 #!/usr/bin/env bash
 # Times the converter against `wc -l` on large generated drawings.
 #
-#   bench/run-bench.sh [--sizes "5 50 200"] [--runs 5] [--binary PATH] [--dir DIR]
-#                      [--no-worst]
+#   bench/run-bench.sh [--sizes "5 50 200"] [--runs 5] [--dir DIR] [--no-worst]
+#                      [--binary [LABEL=]PATH]...
 #
-# Builds a release binary in build-bench/ (unless --binary names one),
-# generates the drawings with bench/gen-drawing.py into DIR (default
-# ${TMPDIR:-/tmp}/dxf-tzp-bench; kept between runs, regenerated when the
-# generator changes), and then, for every drawing, on the same page-cached
-# file: `wc -l`, the converter in settings generation (no PLAN.INS) and in
-# conversion (with the matching PLAN.INS), each --runs times.  Prints the
-# median wall time of each, the ratio converter / wc -l, and the peak RSS
-# (largest "Maximum resident set size" of /usr/bin/time -v over the runs) as
-# a Markdown table.  Drawings: mixed-<size>-crlf and mixed-<size>-lf for each
-# size, and points65000-50-crlf (exactly 65000 distinct points).
+# Builds a release binary in build-bench/ (unless --binary names one or more;
+# several are timed in turn within each run, so that they meet the same
+# machine), generates the drawings with bench/gen-drawing.py into DIR
+# (default ${TMPDIR:-/tmp}/dxf-tzp-bench; kept between runs, regenerated when
+# the generator changes), and then, for every drawing, on the same
+# page-cached file: `wc -l`, the converter in settings generation (no
+# PLAN.INS) and in conversion (with the matching PLAN.INS), each --runs
+# times.  Prints, as a Markdown table, the median wall time of each, the
+# ratio converter / wc -l, and the peak RSS (the largest "Maximum resident
+# set size" of /usr/bin/time -v over the runs).  Drawings: mixed-<size>-crlf
+# and mixed-<size>-lf for each size, and points65000-50-crlf (exactly 65000
+# distinct points, the point table full).  Every conversion is checked: one
+# reading of the drawing (no "Zeichnungsgrenzen neu bestimmt"), and all
+# binaries write the same TZP file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 sizes="5 50 200"
 runs=5
-binary=""
 dir="${TMPDIR:-/tmp}/dxf-tzp-bench"
 worst=1
+labels=()
+binaries=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --sizes) sizes="$2"; shift 2 ;;
         --runs) runs="$2"; shift 2 ;;
-        --binary) binary="$(realpath "$2")"; shift 2 ;;
         --dir) dir="$2"; shift 2 ;;
         --no-worst) worst=0; shift ;;
-        -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+        --binary)
+            case "$2" in
+                *=*) labels+=("${2%%=*}"); binaries+=("$(realpath "${2#*=}")") ;;
+                *) labels+=("$(basename "$2")"); binaries+=("$(realpath "$2")") ;;
+            esac
+            shift 2 ;;
+        -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
 
 if [ ! -x /usr/bin/time ]; then
-    echo "/usr/bin/time is missing: apt-get install time" >&2
+    echo "/usr/bin/time is missing (Debian package time)" >&2
     exit 1
 fi
 
-if [ -z "$binary" ]; then
+if [ ${#binaries[@]} -eq 0 ]; then
     cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDXF_TZP_TESTS=OFF >/dev/null
     cmake --build build-bench -j "$(nproc 2>/dev/null || echo 2)" --target dxf-tzp >/dev/null
-    binary="$root/build-bench/dxf-tzp"
+    labels=(dxf-tzp)
+    binaries=("$root/build-bench/dxf-tzp")
 fi
 
 mkdir -p "$dir/data"
@@ -75,8 +86,6 @@ fi
 scratch=$(mktemp -d "$dir/run.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-now_ns() { date +%s%N; }
-
 # timed LABEL CMD...: runs the command once under /usr/bin/time -v in the
 # current folder; appends the wall time (ms) and the peak RSS (KB) to
 # $scratch/LABEL.ms and $scratch/LABEL.kb.
@@ -84,12 +93,12 @@ timed() {
     local label=$1
     shift
     local t0 t1
-    t0=$(now_ns)
+    t0=$(date +%s%N)
     /usr/bin/time -v -o "$scratch/time.txt" "$@" >"$scratch/stdout.txt" 2>&1 </dev/null || true
-    t1=$(now_ns)
-    echo $(((t1 - t0) / 1000)) | awk '{printf "%.2f\n", $1 / 1000}' >>"$scratch/$label.ms"
+    t1=$(date +%s%N)
+    awk -v ns=$((t1 - t0)) 'BEGIN {printf "%.2f\n", ns / 1e6}' >>"$scratch/$label.ms"
     awk -F': ' '/Maximum resident set size/ {print $2}' "$scratch/time.txt" >>"$scratch/$label.kb"
-    if grep -q 'Exit status: [1-9]' "$scratch/time.txt"; then
+    if ! grep -q 'Exit status: 0' "$scratch/time.txt"; then
         echo "failed: $* (in $(pwd))" >&2
         cat "$scratch/stdout.txt" >&2
         exit 1
@@ -99,41 +108,55 @@ timed() {
 median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 peak() { sort -n "$1" | tail -1; }
 
-printf '| drawing | MB | lines | wc -l ms | gen ms | gen/wc | gen RSS MB | conv ms | conv/wc | conv RSS MB | points |\n'
-printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg), $runs runs"
+echo
+printf '| drawing | MB | lines | binary | wc -l ms | gen ms | gen/wc | gen RSS MB | conv ms | conv/wc | conv RSS MB | points |\n'
+printf '|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for name in "${drawings[@]}"; do
     dxf="$dir/data/$name.DXF"
     rm -f "$scratch"/*.ms "$scratch"/*.kb
-    mkdir -p "$scratch/gen" "$scratch/conv"
-    ln -sf "$dxf" "$scratch/gen/PLAN.DXF"
-    ln -sf "$dxf" "$scratch/conv/PLAN.DXF"
-    cp "$dir/data/$name.INS" "$scratch/conv/PLAN.INS"
-    cat "$dxf" >/dev/null  # page cache
+    for b in "${!binaries[@]}"; do
+        mkdir -p "$scratch/gen$b" "$scratch/conv$b"
+        ln -sf "$dxf" "$scratch/gen$b/PLAN.DXF"
+        ln -sf "$dxf" "$scratch/conv$b/PLAN.DXF"
+        cp "$dir/data/$name.INS" "$scratch/conv$b/PLAN.INS"
+    done
+    cat "$dxf" >/dev/null  # into the page cache
     lines=$(wc -l <"$dxf")
     mb=$(awk -v b="$(stat -c %s "$dxf")" 'BEGIN {printf "%.1f", b / 1e6}')
 
-    # One untimed run of each first, then the runs interleaved.
-    (cd "$scratch/gen" && rm -f PLAN.INS && "$binary" PLAN >/dev/null)
-    (cd "$scratch/conv" && "$binary" PLAN >"$scratch/conv.txt")
-    if grep -q 'neu bestimmt' "$scratch/conv.txt"; then
-        echo "$name: the header extents did not enclose the drawing" >&2
-        exit 1
-    fi
-    points=$(awk '/Punkte:/ {print $2}' "$scratch/conv.txt")
-    if [ "${name%%-*}" = points65000 ] && [ "$points" != 65000 ]; then
-        echo "$name: $points points, not 65000" >&2
-        exit 1
-    fi
+    # One untimed run of each binary first, with the checks.
+    points=()
+    for b in "${!binaries[@]}"; do
+        (cd "$scratch/gen$b" && rm -f PLAN.INS && "${binaries[$b]}" PLAN >/dev/null)
+        (cd "$scratch/conv$b" && "${binaries[$b]}" PLAN >"$scratch/conv.txt")
+        if grep -q 'neu bestimmt' "$scratch/conv.txt"; then
+            echo "$name: the header extents did not enclose the drawing" >&2
+            exit 1
+        fi
+        points+=("$(awk '/Punkte:/ {print $2}' "$scratch/conv.txt")")
+        if [ "${name%%-*}" = points65000 ] && [ "${points[$b]}" != 65000 ]; then
+            echo "$name: ${points[$b]} points, not 65000" >&2
+            exit 1
+        fi
+        if ! cmp -s "$scratch/conv$b/PLAN.TZP" "$scratch/conv0/PLAN.TZP"; then
+            echo "$name: ${labels[$b]} writes another TZP file than ${labels[0]}" >&2
+            exit 1
+        fi
+    done
     for _ in $(seq "$runs"); do
         (cd "$scratch" && timed wc wc -l "$dxf")
-        (cd "$scratch/gen" && rm -f PLAN.INS && timed gen "$binary" PLAN)
-        (cd "$scratch/conv" && timed conv "$binary" PLAN)
+        for b in "${!binaries[@]}"; do
+            (cd "$scratch/gen$b" && rm -f PLAN.INS && timed "gen$b" "${binaries[$b]}" PLAN)
+            (cd "$scratch/conv$b" && timed "conv$b" "${binaries[$b]}" PLAN)
+        done
     done
     wc_ms=$(median "$scratch/wc.ms")
-    gen_ms=$(median "$scratch/gen.ms")
-    conv_ms=$(median "$scratch/conv.ms")
-    awk -v n="$name" -v mb="$mb" -v l="$lines" -v w="$wc_ms" -v g="$gen_ms" -v c="$conv_ms" \
-        -v gk="$(peak "$scratch/gen.kb")" -v ck="$(peak "$scratch/conv.kb")" -v p="$points" \
-        'BEGIN {printf "| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n",
-                n, mb, l, w, g, g / w, gk / 1024, c, c / w, ck / 1024, p}'
+    for b in "${!binaries[@]}"; do
+        awk -v n="$name" -v mb="$mb" -v l="$lines" -v bin="${labels[$b]}" -v w="$wc_ms" \
+            -v g="$(median "$scratch/gen$b.ms")" -v c="$(median "$scratch/conv$b.ms")" \
+            -v gk="$(peak "$scratch/gen$b.kb")" -v ck="$(peak "$scratch/conv$b.kb")" -v p="${points[$b]}" \
+            'BEGIN {printf "| %s | %s | %d | %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n",
+                    n, mb, l, bin, w, g, g / w, gk / 1024, c, c / w, ck / 1024, p}'
+    done
 done
