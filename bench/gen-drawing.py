@@ -301,7 +301,9 @@ def write_settings(path):
         for i, name in enumerate(LINE_TYPES):
             w("L %03d %s" % (1 + i, name))
         w("P 007")
-        for i, name in enumerate(BLOCKS):
+        # Every group 2 of the BLOCKS section names a block, the tag of an
+        # attribute definition too: NR gets a record as settings generation gives it one.
+        for i, name in enumerate(BLOCKS + ["NR"]):
             w("B %03d %s" % (10 + i, name))
 
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Keeps the benchmark working without timing anything: builds the
+# microbenchmarks (build-bench, -DDXF_TZP_BENCH=ON) and runs each once
+# briefly, then generates a small drawing with bench/gen-drawing.py and
+# converts it in both modes: the header extents must enclose the drawing
+# (one reading), and settings generation must find the layers, line types
+# and blocks that the generated settings file names.  The microbenchmarks are
+# skipped, with a message, where Google Benchmark is missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc 2>/dev/null || echo 2)
+work=$(mktemp -d "${TMPDIR:-/tmp}/dxf-tzp-bench-smoke-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+if cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDXF_TZP_TESTS=OFF -DDXF_TZP_BENCH=ON \
+        >"$work/configure.log" 2>&1; then
+    cmake --build build-bench -j "$jobs" --target microbench dxf-tzp >/dev/null
+    build-bench/bench/microbench --benchmark_min_time=0.001 >"$work/micro.log" 2>&1 ||
+        { cat "$work/micro.log"; exit 1; }
+else
+    echo "bench-smoke: microbenchmarks SKIPPED: no Google Benchmark (Debian: apt-get install libbenchmark-dev)"
+    cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDXF_TZP_TESTS=OFF -DDXF_TZP_BENCH=OFF >/dev/null
+    cmake --build build-bench -j "$jobs" --target dxf-tzp >/dev/null
+fi
+binary="$PWD/build-bench/dxf-tzp"
+
+for ends in crlf lf; do
+    mkdir -p "$work/$ends/gen" "$work/$ends/conv"
+    python3 bench/gen-drawing.py "$work/$ends/conv/PLAN.DXF" --size-mb 0.3 --line-ends "$ends"
+    cp "$work/$ends/conv/PLAN.DXF" "$work/$ends/gen/PLAN.DXF"
+    (cd "$work/$ends/conv" && "$binary" PLAN >console.txt)
+    if grep -q 'neu bestimmt' "$work/$ends/conv/console.txt"; then
+        echo "bench-smoke: the generated header extents do not enclose the drawing ($ends)"
+        exit 1
+    fi
+    grep -q 'Punkte: [1-9]' "$work/$ends/conv/console.txt" ||
+        { echo "bench-smoke: nothing converted ($ends)"; cat "$work/$ends/conv/console.txt"; exit 1; }
+    (cd "$work/$ends/gen" && "$binary" PLAN >/dev/null)
+    # Every name of the generated settings file is one the drawing has (cut to 31 characters).
+    names() { tr -d '\r' <"$1" | awk '/^[ELB] / {sub(/^[ELB] ([0-9]+ )+/, ""); print substr($0, 1, 31)}' | sort; }
+    if ! diff <(names "$work/$ends/conv/PLAN.INS") <(names "$work/$ends/gen/PLAN.INS") >"$work/names.diff"; then
+        echo "bench-smoke: settings generation finds other names than the generator wrote ($ends)"
+        cat "$work/names.diff"
+        exit 1
+    fi
+done
+echo "bench-smoke: ok"
