@@ -92,16 +92,16 @@ int32_t parseGroupCode(const char* line) {
     // ("  0", " 10", "100"), then no further digit.  Each byte is read only
     // once the byte before it is known to be a blank or a digit, not the NUL.
     const auto* s = reinterpret_cast<const unsigned char*>(line);
-    unsigned d0 = s[0] - unsigned{'0'};
-    if (s[0] == ' ' || d0 <= 9) {
-        unsigned d1 = s[1] - unsigned{'0'};
-        if (s[1] == ' ' || d1 <= 9) {
-            unsigned d2 = s[2] - unsigned{'0'};
-            if (d2 <= 9 && s[3] - unsigned{'0'} > 9) {
+    unsigned hundreds = s[0] - unsigned{'0'};
+    if (s[0] == ' ' || hundreds <= 9) {
+        unsigned tens = s[1] - unsigned{'0'};
+        if (s[1] == ' ' || tens <= 9) {
+            unsigned units = s[2] - unsigned{'0'};
+            if (units <= 9 && s[3] - unsigned{'0'} > 9) {
                 // Blanks only before digits: blank-blank-digit, blank-digit-digit or three digits.
-                unsigned pattern = (d0 <= 9 ? 4u : 0u) | (d1 <= 9 ? 2u : 0u) | 1u;
+                unsigned pattern = (hundreds <= 9 ? 4u : 0u) | (tens <= 9 ? 2u : 0u) | 1u;
                 if ((0x8Au >> pattern) & 1u)
-                    return static_cast<int32_t>((d0 <= 9 ? d0 * 100 : 0) + (d1 <= 9 ? d1 * 10 : 0) + d2);
+                    return static_cast<int32_t>((hundreds <= 9 ? hundreds * 100 : 0) + (tens <= 9 ? tens * 10 : 0) + units);
             }
         }
     }
