@@ -4,10 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace dxftzp {
 
 void startReading(TextReader& r, std::FILE* file) {
@@ -44,43 +40,9 @@ void keep(TextReader& r, const char* from, std::size_t count, std::size_t& rawLe
     rawLength += count;
 }
 
-#if defined(__SSE2__)
-// The common line: its LF lies in the current block, at most kMaxLineChars
-// bytes away, with no 0x1A and no NUL before it.  One 16-byte scan finds all
-// three bytes at once, and the length is known without another pass.  Lines
-// of any other shape, and lines near the end of the block (where a 16-byte
-// load would pass it), are left to the general reader: false, nothing taken.
-bool readPlainLine(TextReader& r) {
-    const char* start = r.block + r.pos;
-    const char* blockEnd = r.block + r.end;
-    const __m128i lf = _mm_set1_epi8('\n'), eofMark = _mm_set1_epi8(0x1A), zero = _mm_setzero_si128();
-    for (std::size_t offset = 0; offset < kMaxLineChars; offset += 16) {
-        const char* p = start + offset;
-        if (blockEnd - p < 16) return false;
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // The line buffer takes whole 16-byte pieces: kMaxLineChars + 2 is a multiple of 16.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(r.line + offset), bytes);
-        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf),
-                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, eofMark), _mm_cmpeq_epi8(bytes, zero)));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask == 0) continue;
-        std::size_t span = offset + static_cast<std::size_t>(__builtin_ctz(mask));
-        if (start[span] != '\n' || span > kMaxLineChars) return false;
-        std::size_t length = span;
-        if (length > 0 && start[length - 1] == '\r') --length;  // CR LF is one line end
-        r.line[length] = '\n';
-        r.line[length + 1] = '\0';
-        r.length = length + 1;
-        r.pos += span + 1;
-        return true;
-    }
-    return false;
-}
-static_assert((kMaxLineChars + 2) % 16 == 0, "the line buffer takes whole 16-byte pieces");
-#endif
+}  // namespace
 
-// Any line: across blocks, long, with a 0x1A or a NUL, or the last of the file.
-__attribute__((noinline)) bool readAnyLine(TextReader& r) {
+bool readAnyLine(TextReader& r) {
     std::size_t raw = 0;  // raw bytes of this line before its LF
     char lastRaw = 0;
     bool hasLineEnd = false;
@@ -115,15 +77,6 @@ __attribute__((noinline)) bool readAnyLine(TextReader& r) {
     r.line[length] = '\0';
     r.length = std::strlen(r.line);
     return true;
-}
-
-}  // namespace
-
-bool readLine(TextReader& r) {
-#if defined(__SSE2__)
-    if (r.pos < r.end && readPlainLine(r)) return true;
-#endif
-    return readAnyLine(r);
 }
 
 void startWriting(TextWriter& w, std::FILE* file) {

@@ -37,6 +37,13 @@ DrawingExtents initialExtents(uint32_t maxCoordinate);
 // maxCoordinate / max(xSpan, ySpan) in double precision, then single precision.
 float scaleForSpans(int64_t xSpan, int64_t ySpan, uint32_t maxCoordinate);
 
+// Whether a pair of this group code can have any effect in the HEADER
+// section (groups 0, 9, 10 and 20); the value lines of all others may be
+// passed over unread.
+inline bool headerUsesGroup(int32_t code) {
+    return code == 0 || code == 9 || code == 10 || code == 20;
+}
+
 // Handles one pair of the HEADER section; true when it ended the section.
 bool handleHeaderValue(DrawingExtents& extents, const GroupPair& pair, uint32_t maxCoordinate);
 

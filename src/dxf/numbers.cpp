@@ -88,30 +88,21 @@ bool parseUnsigned(const char* line, uint32_t& value) {
 }
 
 int32_t parseGroupCode(const char* line) {
-    // The usual code line first: three columns, the digits right-aligned
-    // ("  0", " 10", "100"), then no further digit.  Each byte is read only
-    // once the byte before it is known to be a blank or a digit, not the NUL.
-    const auto* s = reinterpret_cast<const unsigned char*>(line);
-    unsigned hundreds = s[0] - unsigned{'0'};
-    if (s[0] == ' ' || hundreds <= 9) {
-        unsigned tens = s[1] - unsigned{'0'};
-        if (s[1] == ' ' || tens <= 9) {
-            unsigned units = s[2] - unsigned{'0'};
-            if (units <= 9 && s[3] - unsigned{'0'} > 9) {
-                // Blanks only before digits: blank-blank-digit, blank-digit-digit or three digits.
-                unsigned pattern = (hundreds <= 9 ? 4u : 0u) | (tens <= 9 ? 2u : 0u) | 1u;
-                if ((0x8Au >> pattern) & 1u)
-                    return static_cast<int32_t>((hundreds <= 9 ? hundreds * 100 : 0) + (tens <= 9 ? tens * 10 : 0) + units);
-            }
-        }
-    }
-    const char* p = skipBlanks(line);
+    int32_t code;
+    if (threeColumnCode(line, code)) return code;
+    return groupCodeOf(line, line + std::strlen(line));
+}
+
+int32_t groupCodeOf(const char* text, const char* end) {
+    // A NUL, a line end or any other byte stops the digits as the end does.
+    const char* p = text;
+    while (p != end && isBlank(*p)) ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    if (p != end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
     uint64_t magnitude = 0;
     bool saturated = false;
     constexpr uint64_t kSafe = (UINT64_MAX - 9) / 10;  // below it no digit can overflow
-    for (; isDigit(*p); ++p) {
+    for (; p != end && isDigit(*p); ++p) {
         unsigned d = static_cast<unsigned>(*p - '0');
         if (magnitude > kSafe && magnitude > (UINT64_MAX - d) / 10) {
             saturated = true;
@@ -123,14 +114,6 @@ int32_t parseGroupCode(const char* line) {
     if (saturated || magnitude > limit) magnitude = limit;
     uint64_t bits = negative ? (~magnitude + 1) : magnitude;
     return static_cast<int32_t>(static_cast<uint32_t>(bits));
-}
-
-int32_t trunc32(double v) {
-    // NaN, infinities and magnitudes of 2^63 or more overflow 64 bits: 0.  (At
-    // exactly -2^63 the low 32 bits are 0 as well.)
-    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
-    int64_t whole = static_cast<int64_t>(v);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
 
 }  // namespace dxftzp

@@ -8,6 +8,7 @@
 // of sscanf.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace dxftzp {
@@ -23,8 +24,47 @@ bool parseUnsigned(const char* line, uint32_t& value);
 // low 32 bits of the saturated 64-bit value, as atoi does here.
 int32_t parseGroupCode(const char* line);
 
+// The same for the code line where it lies in the read block: the `span`
+// bytes at `text` before its LF, which is text[span].  Nothing beyond the LF
+// is read.
+int32_t parseGroupCodeAt(const char* text, std::size_t span);
+
+// The rule for any group code line as the bytes from `text` to `end`.
+int32_t groupCodeOf(const char* text, const char* end);
+
+// The usual code line: three columns, the digits right-aligned ("  0",
+// " 10", "100"), then no further digit.  Each byte is read only once the byte
+// before it is known to be a blank or a digit, so the scan stops at a line
+// end or a NUL.  False for any other shape.
+inline bool threeColumnCode(const char* line, int32_t& code) {
+    const auto* s = reinterpret_cast<const unsigned char*>(line);
+    unsigned d0 = s[0] - unsigned{'0'};
+    if (s[0] != ' ' && d0 > 9) return false;
+    unsigned d1 = s[1] - unsigned{'0'};
+    if (s[1] != ' ' && d1 > 9) return false;
+    unsigned d2 = s[2] - unsigned{'0'};
+    if (d2 > 9 || s[3] - unsigned{'0'} <= 9) return false;
+    // Blanks only before digits: blank-blank-digit, blank-digit-digit or three digits.
+    unsigned pattern = (d0 <= 9 ? 4u : 0u) | (d1 <= 9 ? 2u : 0u) | 1u;
+    if (((0x8Au >> pattern) & 1u) == 0) return false;
+    code = static_cast<int32_t>((d0 <= 9 ? d0 * 100 : 0) + (d1 <= 9 ? d1 * 10 : 0) + d2);
+    return true;
+}
+
+inline int32_t parseGroupCodeAt(const char* text, std::size_t span) {
+    int32_t code;
+    if (threeColumnCode(text, code)) return code;
+    return groupCodeOf(text, text + span);
+}
+
 // Rounds toward zero to a signed 32-bit integer: the low 32 bits of the
 // 64-bit truncation, 0 for NaN, infinities and values beyond 64 bits.
-int32_t trunc32(double v);
+inline int32_t trunc32(double v) {
+    // NaN, infinities and magnitudes of 2^63 or more overflow 64 bits: 0.  (At
+    // exactly -2^63 the low 32 bits are 0 as well.)
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
+    int64_t whole = static_cast<int64_t>(v);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
+}
 
 }  // namespace dxftzp

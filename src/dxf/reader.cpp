@@ -62,14 +62,48 @@ void dispatchValue(DrawingWalk& w, const GroupPair& pair) {
     }
 }
 
+namespace {
+
+// Whether the value line of this group code can change anything: only inside
+// an open section, and there as its handler says.  Between sections every
+// value line is compared with the section names.
+bool valueCounts(const DrawingWalk& w, int32_t code) {
+    if (w.state != SectionState::InSection) return true;
+    switch (w.kind) {
+        case SectionKind::Entities: return entityUsesGroup(*w.entities, code);
+        case SectionKind::Header: return headerUsesGroup(code);
+        case SectionKind::Tables: return tablesUseGroup(w.symbols, code);
+        case SectionKind::Blocks: return blocksUseGroup(w.symbols, code);
+        default: return true;
+    }
+}
+
+}  // namespace
+
 void readDxfFile(TextReader& reader, DrawingWalk& w) {
-    // The line number grows here and nowhere else; its parity decides what a line is.
-    for (uint64_t lineNumber = 1; readLine(reader); ++lineNumber) {
-        if (lineNumber % 2 == 1) {
-            w.groupCode = parseGroupCode(reader.line);
+    // Lines come in pairs, a code line and a value line; a file with an odd
+    // number of lines ends after a code line.  A code line that lies whole
+    // in the read block is read where it lies, and a value line that no
+    // handler would look at is passed over without being read.
+    for (;;) {
+        std::size_t span;
+        if (findPlainLine(reader, span)) {
+            w.groupCode = parseGroupCodeAt(reader.block + reader.pos, span);
+            passPlainLine(reader, span);
         } else {
-            dispatchValue(w, GroupPair{w.groupCode, reader.line, reader.length});
+            if (!readAnyLine(reader)) return;
+            w.groupCode = parseGroupCode(reader.line);
         }
+        if (!valueCounts(w, w.groupCode)) {
+            if (findPlainLine(reader, span)) {
+                passPlainLine(reader, span);
+                continue;
+            }
+            if (!readAnyLine(reader)) return;
+            continue;
+        }
+        if (!readLine(reader)) return;
+        dispatchValue(w, GroupPair{w.groupCode, reader.line, reader.length});
     }
 }
 

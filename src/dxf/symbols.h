@@ -35,6 +35,17 @@ struct SymbolCollector {
     bool pendingNamed = false;
 };
 
+// Whether a pair of this group code can have any effect in the TABLES or
+// BLOCKS section as the machine stands; the value lines of all others may be
+// passed over unread.  Outside a table every value line counts.
+inline bool tablesUseGroup(const SymbolCollector& c, int32_t code) {
+    if (c.state != TableState::InTable) return true;
+    return code == 0 || (c.collect && (code == 2 || code == 6));
+}
+inline bool blocksUseGroup(const SymbolCollector& c, int32_t code) {
+    return code == 0 || (c.collect && code == 2);
+}
+
 bool handleTablesValue(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
                        Console& console);
 bool handleBlocksValue(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
