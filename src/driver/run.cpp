@@ -94,16 +94,28 @@ std::string fileStemOf(const std::string& projectName) {
 
 // ---- opening the files -----------------------------------------------------
 
+// Opens a file for reading; a folder of that name is no file to read, though
+// the C library here opens it and only its reads fail.
+std::FILE* openForReading(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    struct stat st;
+    if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
 void openFiles(Run& r) {
     std::string dxfName = r.state.fileStem + ".DXF";
-    r.dxfFile.file = std::fopen(dxfName.c_str(), "rb");
+    r.dxfFile.file = openForReading(dxfName);
     if (r.dxfFile.file == nullptr) {
         MessageArgs m;
         m.text = dxfName.c_str();
         exitWithMessage(r.console, kMsgCannotRead, m);
     }
     std::string insName = r.state.fileStem + ".INS";
-    r.settingsIn.file = std::fopen(insName.c_str(), "rb");
+    r.settingsIn.file = openForReading(insName);
     if (r.settingsIn.file == nullptr) {
         r.state.settingsExist = false;
         if (!openTargetFile(r.target, insName)) cannotWrite(r, insName);

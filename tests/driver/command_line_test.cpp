@@ -108,20 +108,31 @@ TEST(CommandLine, AFailedRunLeavesEarlierFilesAsTheyWere) {
     EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"PLAN.DXF", "PLAN.INS"}));
 }
 
-TEST(CommandLine, ATargetThatIsAFolderCannotBeWritten) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), kTinyDrawing);
-    ASSERT_EQ(system(("mkdir '" + dir.file("PLAN.INS") + "'").c_str()), 0);
-    ASSERT_EQ(system(("mkdir '" + dir.file("PLAN2.INS") + "'").c_str()), 0);
-    // PLAN.INS is a folder: it reads as an empty settings file, and PLAN.TZP is written.
-    RunResult r = runIn(dir.path, {"PLAN"});
-    EXPECT_EQ(r.exitCode, 0);
-    ASSERT_EQ(system(("mkdir '" + dir.file("PLAN.TZP.d") + "'").c_str()), 0);
-    ASSERT_EQ(std::remove(dir.file("PLAN.TZP").c_str()), 0);
-    ASSERT_EQ(std::rename(dir.file("PLAN.TZP.d").c_str(), dir.file("PLAN.TZP").c_str()), 0);
-    r = runIn(dir.path, {"PLAN"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.console, "\nKann Datei PLAN.TZP nicht zum Schreiben \xF6" "ffnen!\n");
+TEST(CommandLine, FoldersAreNoFilesToReadOrWrite) {
+    struct Case {
+        const char* folder;
+        int exitCode;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"PLAN.DXF", 1, "\nKann Datei PLAN.DXF nicht zum Lesen \xF6" "ffnen!\n"},
+        // A folder as settings file cannot be read, nor written in its place.
+        {"PLAN.INS", 2,
+         "\nKann Datei PLAN.INS nicht zum Schreiben \xF6" "ffnen!\n"},
+        {"PLAN.TZP", 2,
+         "\nKann Datei PLAN.TZP nicht zum Schreiben \xF6" "ffnen!\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (std::string(c.folder) != "PLAN.DXF") writeFile(dir.file("PLAN.DXF"), kTinyDrawing);
+        if (std::string(c.folder) == "PLAN.TZP") writeFile(dir.file("PLAN.INS"), "");
+        ASSERT_EQ(system(("mkdir '" + dir.file(c.folder) + "'").c_str()), 0);
+        std::vector<std::string> before = listDir(dir.path);
+        RunResult r = runIn(dir.path, {"PLAN"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.folder;
+        EXPECT_EQ(r.console, c.console) << c.folder;
+        EXPECT_EQ(listDir(dir.path), before) << c.folder;
+    }
 }
 
 TEST(CommandLine, TheBuiltProgramBehavesAlike) {
