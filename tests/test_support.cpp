@@ -87,9 +87,7 @@ RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
     return result;
 }
 
-RunResult runBinaryIn(const std::string& dir, const std::string& arguments) {
-    std::string command =
-        "cd '" + dir + "' && '" + std::string(DXF_TZP_BINARY) + "' " + arguments + " </dev/null";
+RunResult runCommand(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) throw std::runtime_error("popen");
     std::string text;
@@ -98,6 +96,11 @@ RunResult runBinaryIn(const std::string& dir, const std::string& arguments) {
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
     int status = pclose(pipe);
     return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+RunResult runBinaryIn(const std::string& dir, const std::string& arguments) {
+    return runCommand("cd '" + dir + "' && '" + std::string(DXF_TZP_BINARY) + "' " + arguments +
+                      " </dev/null");
 }
 
 std::string groups(const std::vector<std::pair<int, std::string>>& pairs) {

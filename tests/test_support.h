@@ -33,6 +33,9 @@ struct RunResult {
 RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
                 dxftzp::RunHooks hooks = {});
 
+// Runs a command through /bin/sh: its exit code and standard output.
+RunResult runCommand(const std::string& command);
+
 // Runs the built program inside `dir` (through /bin/sh).
 RunResult runBinaryIn(const std::string& dir, const std::string& arguments);
 

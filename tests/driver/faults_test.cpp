@@ -142,14 +142,7 @@ bool commandAvailable(const char* name) {
 RunResult runAsNobody(const std::string& dir, const std::string& arguments) {
     std::string command = "cd '" + dir + "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
                           std::string(DXF_TZP_BINARY) + "' " + arguments + " </dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return RunResult{-1, ""};
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    int status = pclose(pipe);
-    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    return testing_support::runCommand(command);
 }
 
 struct NoWriteCase {

@@ -21,14 +21,7 @@ using testing_support::RunResult;
 inline RunResult shell(const std::string& command, bool withErrors = true) {
     std::string full =
         "{ " + command + " ; }" + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null";
-    std::FILE* pipe = popen(full.c_str(), "r");
-    if (pipe == nullptr) return RunResult{-1, ""};
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    int status = pclose(pipe);
-    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    return testing_support::runCommand(full);
 }
 
 inline std::string shellQuoted(const std::string& s) {
