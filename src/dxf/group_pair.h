@@ -9,7 +9,12 @@ namespace dxftzp {
 
 struct GroupPair {
     int32_t code;
-    const char* valueLine;  // as read: leading blanks kept, "\n" kept, NUL-terminated
+    // The value line as read, leading blanks and its "\n" kept (a CR LF is
+    // one "\n"), `length` bytes up to and including that "\n".  It lies in
+    // the line buffer, NUL-terminated, or where it was read, where the byte
+    // after it need not be readable; a line without "\n" is always
+    // NUL-terminated.  Either way valueLine[0] can be read.
+    const char* valueLine;
     std::size_t length;
     std::string_view value() const { return {valueLine, length}; }
 };

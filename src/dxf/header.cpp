@@ -64,10 +64,10 @@ bool handleHeaderValue(DrawingExtents& e, const GroupPair& pair, uint32_t maxCoo
             }
             return false;
         case 10:
-            parseDouble(pair.valueLine, e.headerX);
+            parseDouble(pair.valueLine, pair.length, e.headerX);
             return false;
         case 20:
-            parseDouble(pair.valueLine, e.headerY);
+            parseDouble(pair.valueLine, pair.length, e.headerY);
             return false;
         case 0:
             if (!beginsWith(pair, "ENDSEC")) return false;

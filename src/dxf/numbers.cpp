@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace dxftzp {
 
@@ -13,8 +14,11 @@ namespace {
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The blanks before a number, up to a line end: a line that holds only
+// blanks is left to the C library, which then finds no number either.  So
+// the scan never passes the LF of a line that has one.
 const char* skipBlanks(const char* p) {
-    while (isBlank(*p)) ++p;
+    while (*p != '\n' && isBlank(*p)) ++p;
     return p;
 }
 
@@ -24,24 +28,25 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // A plain decimal that cannot continue into an exponent, a hex form or more
-// digits.  Up to 19 digits are gathered into an integer on the way; when that
-// integer and the power of ten of its decimals are both exact doubles, one
-// division gives the correctly rounded value, which is what the C library
-// gives.  Other plain decimals go to from_chars, also correctly rounded.
+// digits.  The digits are gathered into an integer on the way (it wraps
+// beyond 19 digits, and is then not used); when that integer and the power
+// of ten of its decimals are both exact doubles, one division gives the
+// correctly rounded value, which is what the C library gives.  Other plain
+// decimals go to from_chars, also correctly rounded.
 bool fastDouble(const char* line, double& value) {
     const char* p = skipBlanks(line);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     const char* start = p;
     uint64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    for (; isDigit(*p); ++p, ++digits)
-        if (digits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) mantissa = mantissa * 10 + d;
+    long digits = p - start, decimals = 0;
     if (*p == '.') {
         const char* point = ++p;
-        for (; isDigit(*p); ++p, ++digits)
-            if (digits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        decimals = static_cast<int>(p - point);
+        for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+            mantissa = mantissa * 10 + d;
+        decimals = p - point;
+        digits += decimals;
     }
     if (digits == 0) return false;
     char next = *p;
@@ -60,31 +65,66 @@ bool fastDouble(const char* line, double& value) {
     return true;
 }
 
-}  // namespace
+// The value line as the C library needs it: a NUL-terminated copy, on the
+// stack for every line the reader gives.
+struct TerminatedCopy {
+    char shortText[256];
+    std::string longText;
+    const char* text;
+    TerminatedCopy(const char* from, std::size_t length) {
+        if (length < sizeof shortText) {
+            std::memcpy(shortText, from, length);
+            shortText[length] = '\0';
+            text = shortText;
+        } else {
+            longText.assign(from, length);
+            text = longText.c_str();
+        }
+    }
+};
 
-bool parseDouble(const char* line, double& value) {
-    if (fastDouble(line, value)) return true;
+bool scanDouble(const char* line, double& value) {
     double v;
     if (std::sscanf(line, "%lf", &v) != 1) return false;
     value = v;
     return true;
 }
 
-bool parseUnsigned(const char* line, uint32_t& value) {
-    const char* p = skipBlanks(line);
-    if (isDigit(*p)) {
-        uint32_t v = 0;
-        int n = 0;
-        while (isDigit(p[n]) && n < 9) v = v * 10 + static_cast<uint32_t>(p[n++] - '0');
-        if (!isDigit(p[n])) {
-            value = v;
-            return true;
-        }
-    }
+bool scanUnsigned(const char* line, uint32_t& value) {
     unsigned v;
     if (std::sscanf(line, "%u", &v) != 1) return false;
     value = v;
     return true;
+}
+
+// The plain unsigned form: up to 9 digits after the blanks, no tenth.
+bool fastUnsigned(const char* line, uint32_t& value) {
+    const char* p = skipBlanks(line);
+    if (!isDigit(*p)) return false;
+    uint32_t v = 0;
+    int n = 0;
+    while (isDigit(p[n]) && n < 9) v = v * 10 + static_cast<uint32_t>(p[n++] - '0');
+    if (isDigit(p[n])) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool parseDouble(const char* line, double& value) {
+    return fastDouble(line, value) || scanDouble(line, value);
+}
+
+bool parseDouble(const char* text, std::size_t length, double& value) {
+    return fastDouble(text, value) || scanDouble(TerminatedCopy(text, length).text, value);
+}
+
+bool parseUnsigned(const char* line, uint32_t& value) {
+    return fastUnsigned(line, value) || scanUnsigned(line, value);
+}
+
+bool parseUnsigned(const char* text, std::size_t length, uint32_t& value) {
+    return fastUnsigned(text, value) || scanUnsigned(TerminatedCopy(text, length).text, value);
 }
 
 int32_t parseGroupCode(const char* line) {

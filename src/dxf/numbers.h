@@ -19,6 +19,13 @@ bool parseDouble(const char* line, double& value);
 // sscanf(line, "%u", &value): true when a number was assigned.
 bool parseUnsigned(const char* line, uint32_t& value);
 
+// The same for a value line as the handlers get it, which need not be
+// NUL-terminated: the `length` bytes at `text` are the line, and either one
+// of them is its LF or text[length] is a NUL.  Nothing beyond that byte is
+// read; the C library, where it is needed, reads a NUL-terminated copy.
+bool parseDouble(const char* text, std::size_t length, double& value);
+bool parseUnsigned(const char* text, std::size_t length, uint32_t& value);
+
 // A group code line: blanks skipped, an optional sign and decimal digits
 // taken, the rest ignored; no digits give 0.  Out-of-range values keep the
 // low 32 bits of the saturated 64-bit value, as atoi does here.

@@ -82,9 +82,9 @@ bool valueCounts(const DrawingWalk& w, int32_t code) {
 
 void readDxfFile(TextReader& reader, DrawingWalk& w) {
     // Lines come in pairs, a code line and a value line; a file with an odd
-    // number of lines ends after a code line.  A code line that lies whole
-    // in the read block is read where it lies, and a value line that no
-    // handler would look at is passed over without being read.
+    // number of lines ends after a code line.  A line that lies whole in the
+    // read block is read where it lies, and a value line that no handler
+    // would look at is passed over without being read.
     for (;;) {
         std::size_t span;
         if (findPlainLine(reader, span)) {
@@ -102,7 +102,19 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
             if (!readAnyLine(reader)) return;
             continue;
         }
-        if (!readLine(reader)) return;
+        if (findPlainLine(reader, span)) {
+            // Handed on where it lies, its line end made the single "\n".
+            char* text = reader.block + reader.pos;
+            std::size_t length = span + 1;
+            if (span > 0 && text[span - 1] == '\r') {
+                text[span - 1] = '\n';
+                length = span;
+            }
+            passPlainLine(reader, span);
+            dispatchValue(w, GroupPair{w.groupCode, text, length});
+            continue;
+        }
+        if (!readAnyLine(reader)) return;
         dispatchValue(w, GroupPair{w.groupCode, reader.line, reader.length});
     }
 }

@@ -101,17 +101,17 @@ void handleCoordinateX(EntityReader& r, const GroupPair& pair) {
         r.vertexPending = true;
         e.hasBulge = false;
     }
-    parseDouble(pair.valueLine, e.x1);
+    parseDouble(pair.valueLine, pair.length, e.x1);
 }
 
 void readAngle(const GroupPair& pair, double& angle) {
-    if (parseDouble(pair.valueLine, angle)) angle *= kDegreesToRadians;
+    if (parseDouble(pair.valueLine, pair.length, angle)) angle *= kDegreesToRadians;
 }
 
 }  // namespace
 
 EntityKind recogniseKeyword(const GroupPair& pair) {
-    // The value line is NUL-terminated, so its first character exists.
+    // A value line has at least its line end or its NUL, so its first character exists.
     uint32_t candidates = kKeywordsByFirst.candidates[static_cast<unsigned char>(pair.valueLine[0])];
     for (; candidates != 0; candidates &= candidates - 1) {
         const Keyword& k = kKeywords[__builtin_ctz(candidates)];
@@ -138,22 +138,22 @@ bool handleEntityValue(EntityReader& r, const GroupPair& pair) {
         case 8: handleLayerName(r, pair); break;
         case 10: handleCoordinateX(r, pair); break;
         case 20:
-            parseDouble(pair.valueLine, e.y1);
+            parseDouble(pair.valueLine, pair.length, e.y1);
             if (r.convert) anticipatePoint(*r.geometry, e.x1, e.y1);
             break;
-        case 11: parseDouble(pair.valueLine, e.x2); break;
+        case 11: parseDouble(pair.valueLine, pair.length, e.x2); break;
         case 21:
-            parseDouble(pair.valueLine, e.y2);
+            parseDouble(pair.valueLine, pair.length, e.y2);
             if (r.convert) anticipatePoint(*r.geometry, e.x2, e.y2);
             break;
-        case 40: parseDouble(pair.valueLine, e.radius); break;
+        case 40: parseDouble(pair.valueLine, pair.length, e.radius); break;
         case 42:
-            parseDouble(pair.valueLine, e.bulge);
+            parseDouble(pair.valueLine, pair.length, e.bulge);
             e.hasBulge = true;
             break;
         case 50: readAngle(pair, e.startAngle); break;
         case 51: readAngle(pair, e.endAngle); break;
-        case 70: parseUnsigned(pair.valueLine, e.flags); break;
+        case 70: parseUnsigned(pair.valueLine, pair.length, e.flags); break;
         default: break;
     }
     return false;

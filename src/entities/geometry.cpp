@@ -30,10 +30,12 @@ void notePoint(Geometry& g, double x, double y, double vx, double vy, const Mapp
         c.lowY = c.highY = y;
         c.anyPoint = true;
     } else {
-        c.lowX = std::fmin(c.lowX, x);
-        c.highX = std::fmax(c.highX, x);
-        c.lowY = std::fmin(c.lowY, y);
-        c.highY = std::fmax(c.highY, y);
+        // All finite here; of two equal zeros either may stay, the bounds are
+        // only ever truncated to integers.
+        if (x < c.lowX) c.lowX = x;
+        if (x > c.highX) c.highX = x;
+        if (y < c.lowY) c.lowY = y;
+        if (y > c.highY) c.highY = y;
     }
     double top = static_cast<double>(g.maxCoordinate) + 1.0;
     if (!(vx > -1.0 && vx < top && vy > -1.0 && vy < top)) c.allInside = false;
