@@ -109,6 +109,15 @@ bool fastUnsigned(const char* line, uint32_t& value) {
     return true;
 }
 
+// The C library's reading, for the rare forms the fast paths leave.
+__attribute__((noinline)) bool scanDoubleCopy(const char* text, std::size_t length, double& value) {
+    return scanDouble(TerminatedCopy(text, length).text, value);
+}
+
+__attribute__((noinline)) bool scanUnsignedCopy(const char* text, std::size_t length, uint32_t& value) {
+    return scanUnsigned(TerminatedCopy(text, length).text, value);
+}
+
 }  // namespace
 
 bool parseDouble(const char* line, double& value) {
@@ -116,7 +125,8 @@ bool parseDouble(const char* line, double& value) {
 }
 
 bool parseDouble(const char* text, std::size_t length, double& value) {
-    return fastDouble(text, value) || scanDouble(TerminatedCopy(text, length).text, value);
+    if (fastDouble(text, value)) return true;
+    return scanDoubleCopy(text, length, value);
 }
 
 bool parseUnsigned(const char* line, uint32_t& value) {
@@ -124,7 +134,8 @@ bool parseUnsigned(const char* line, uint32_t& value) {
 }
 
 bool parseUnsigned(const char* text, std::size_t length, uint32_t& value) {
-    return fastUnsigned(text, value) || scanUnsigned(TerminatedCopy(text, length).text, value);
+    if (fastUnsigned(text, value)) return true;
+    return scanUnsignedCopy(text, length, value);
 }
 
 int32_t parseGroupCode(const char* line) {

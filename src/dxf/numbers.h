@@ -59,8 +59,21 @@ inline bool threeColumnCode(const char* line, int32_t& code) {
 }
 
 inline int32_t parseGroupCodeAt(const char* text, std::size_t span) {
-    int32_t code;
-    if (threeColumnCode(text, code)) return code;
+    // Three columns and the line end (a CR before the LF): the length alone
+    // rules out a fourth digit.
+    if (span == 3 || (span == 4 && text[3] == '\r')) {
+        unsigned d0 = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+        unsigned d1 = static_cast<unsigned char>(text[1]) - unsigned{'0'};
+        unsigned d2 = static_cast<unsigned char>(text[2]) - unsigned{'0'};
+        if (d2 <= 9) {
+            if (text[0] == ' ') {
+                if (text[1] == ' ') return static_cast<int32_t>(d2);
+                if (d1 <= 9) return static_cast<int32_t>(d1 * 10 + d2);
+            } else if (d0 <= 9 && d1 <= 9) {
+                return static_cast<int32_t>(d0 * 100 + d1 * 10 + d2);
+            }
+        }
+    }
     return groupCodeOf(text, text + span);
 }
 

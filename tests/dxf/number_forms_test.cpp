@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +74,14 @@ std::vector<std::string> asLines(const std::vector<std::string>& values) {
     return lines;
 }
 
+// A line where the reader leaves it in its block: its bytes and the LF, and
+// nothing readable after them (the sanitizer build catches a read beyond).
+std::unique_ptr<char[]> inPlace(const std::string& line) {
+    std::unique_ptr<char[]> bytes(new char[line.size()]);
+    std::memcpy(bytes.get(), line.data(), line.size());
+    return bytes;
+}
+
 void expectLikeScanf(const std::vector<std::string>& values) {
     for (const std::string& line : asLines(values)) {
         double expected = 12345.678, got = 12345.678;
@@ -81,6 +90,10 @@ void expectLikeScanf(const std::vector<std::string>& values) {
         // Bit for bit: the sign of a zero and a NaN's bits count too.
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
             << '"' << line << "\": " << got << " instead of " << expected;
+        if (line.empty() || line.back() != '\n') continue;
+        double inBlock = 12345.678;
+        ASSERT_EQ(parseDouble(inPlace(line).get(), line.size(), inBlock), assigned) << '"' << line << '"';
+        ASSERT_EQ(std::memcmp(&inBlock, &expected, sizeof inBlock), 0) << '"' << line << '"';
     }
 }
 
@@ -101,6 +114,10 @@ TEST(NumberForms, UnsignedAsScanfReadsIt) {
         bool assigned = std::sscanf(line.c_str(), "%u", &expected) == 1;
         ASSERT_EQ(parseUnsigned(line.c_str(), got), assigned) << '"' << line << '"';
         ASSERT_EQ(got, expected) << '"' << line << '"';
+        if (line.empty() || line.back() != '\n') continue;
+        uint32_t inBlock = 4711;
+        ASSERT_EQ(parseUnsigned(inPlace(line).get(), line.size(), inBlock), assigned) << '"' << line << '"';
+        ASSERT_EQ(inBlock, expected) << '"' << line << '"';
     }
 }
 
@@ -116,6 +133,13 @@ TEST(NumberForms, GroupCodesAsStrtolReadsThem) {
         long wide = std::strtol(line.c_str(), nullptr, 10);
         auto expected = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(wide)));
         EXPECT_EQ(parseGroupCode(line.c_str()), expected) << '"' << line << '"';
+        // Where it lies in the block, with either line end: the LF is its last readable byte.
+        if (line.find('\n') != std::string::npos) return;
+        for (const std::string& lineEnd : {std::string("\n"), std::string("\r\n")}) {
+            std::string raw = line + lineEnd;
+            EXPECT_EQ(parseGroupCodeAt(inPlace(raw).get(), raw.size() - 1), expected)
+                << '"' << line << "\" in place";
+        }
     };
     for (const std::string& line : asLines(values)) expectLikeStrtol(line);
     // Every line of up to four characters from blanks, digits, signs, letters
