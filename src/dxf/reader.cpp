@@ -78,6 +78,16 @@ bool valueCounts(const DrawingWalk& w, int32_t code) {
     }
 }
 
+// dispatchValue, with the pairs of the ENTITIES section, nearly all of a
+// drawing, handed straight to their handler.
+inline void deliver(DrawingWalk& w, const GroupPair& pair) {
+    if (w.state == SectionState::InSection && w.kind == SectionKind::Entities) {
+        if (handleEntityValue(*w.entities, pair)) w.state = SectionState::AwaitingSectionName;
+        return;
+    }
+    dispatchValue(w, pair);
+}
+
 }  // namespace
 
 void readDxfFile(TextReader& reader, DrawingWalk& w) {
@@ -111,11 +121,11 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
                 length = span;
             }
             passPlainLine(reader, span);
-            dispatchValue(w, GroupPair{w.groupCode, text, length});
+            deliver(w, GroupPair{w.groupCode, text, length});
             continue;
         }
         if (!readAnyLine(reader)) return;
-        dispatchValue(w, GroupPair{w.groupCode, reader.line, reader.length});
+        deliver(w, GroupPair{w.groupCode, reader.line, reader.length});
     }
 }
 
