@@ -71,27 +71,43 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
 }
 
 // Settings generation: a layer the table lacks is added at its first use.
-void collectLayer(EntityReader& r, const GroupPair& pair) {
+// Either way the answer is that of findLayerIndex for the line: when no
+// entry began with the line's name, the one just added does, as the last.
+int32_t collectLayer(EntityReader& r, const GroupPair& pair) {
+    MappingTables& t = *r.tables;
     std::string_view name = withoutLineEnd(pair);
-    if (name.empty() || findLayerIndex(*r.tables, pair.value()) >= 0) return;
+    int32_t index = findLayerIndex(t, pair.value());
+    if (name.empty() || index >= 0) return index;
     LayerEntry entry{};
     setEntryName(entry.name, name);
-    entry.level = r.tables->layerCount;
-    countLayer(*r.tables, entry, *r.console);
+    entry.level = t.layerCount;
+    countLayer(t, entry, *r.console);
+    return static_cast<int32_t>(t.layerCount - 1);
 }
 
-void collectLineType(EntityReader& r, const GroupPair& pair) {
+// The same for a line type, which is added unless one of its name is counted.
+int32_t collectLineType(EntityReader& r, const GroupPair& pair) {
+    MappingTables& t = *r.tables;
     std::string_view name = withoutLineEnd(pair);
-    if (name.empty() || findLineTypeIndex(*r.tables, pair.value()) >= 0) return;
-    countLineType(*r.tables, name, *r.console);
+    int32_t index = findLineTypeIndex(t, pair.value());
+    if (name.empty() || index >= 0) return index;
+    uint32_t before = t.lineTypeCount;
+    countLineType(t, name, *r.console);
+    if (t.lineTypeCount == before) return findLineTypeIndex(t, pair.value());
+    return static_cast<int32_t>(t.lineTypeCount - 1);
 }
 
 void handleLayerName(EntityReader& r, const GroupPair& pair) {
-    if (r.collectNames) collectLayer(r, pair);
     MappingTables& t = *r.tables;
-    int32_t index = findLayerIndex(t, pair.value());
+    int32_t index = r.collectNames ? collectLayer(r, pair) : findLayerIndex(t, pair.value());
     r.entity.level = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].level);
     r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].lineType);
+}
+
+void handleLineTypeName(EntityReader& r, const GroupPair& pair) {
+    MappingTables& t = *r.tables;
+    int32_t index = r.collectNames ? collectLineType(r, pair) : findLineTypeIndex(t, pair.value());
+    r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.lineTypeTable[index].lineType);
 }
 
 void handleCoordinateX(EntityReader& r, const GroupPair& pair) {
@@ -131,10 +147,7 @@ bool handleEntityValue(EntityReader& r, const GroupPair& pair) {
             e.typeNumber = static_cast<uint8_t>(findBlockPointType(*r.tables, pair.value()));
             if (pair.valueLine[0] == '*') e.kind = EntityKind::None;
             break;
-        case 6:
-            if (r.collectNames) collectLineType(r, pair);
-            e.typeNumber = static_cast<uint8_t>(findLineTypeNumber(*r.tables, pair.value()));
-            break;
+        case 6: handleLineTypeName(r, pair); break;
         case 8: handleLayerName(r, pair); break;
         case 10: handleCoordinateX(r, pair); break;
         case 20:
