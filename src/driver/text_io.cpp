@@ -104,6 +104,7 @@ void writeChar(TextWriter& w, char c) {
 }
 
 void writeText(TextWriter& w, const char* bytes, std::size_t count) {
+    if (count == 0) return;
     if (count > sizeof w.buffer / 2) {
         for (std::size_t i = 0; i < count; ++i) writeChar(w, bytes[i]);
         return;
@@ -111,6 +112,11 @@ void writeText(TextWriter& w, const char* bytes, std::size_t count) {
     // Room for the worst case, every byte a line end, is made once for the whole text.
     if (w.used + 2 * count > sizeof w.buffer) drain(w);
     char* out = w.buffer + w.used;
+    if (std::memchr(bytes, '\n', count) == nullptr) {  // the usual text: nothing to translate
+        std::memcpy(out, bytes, count);
+        w.used += count;
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i) {
         char c = bytes[i];
         if (c == '\n') *out++ = '\r';
