@@ -68,6 +68,8 @@ namespace {
 // an open section, and there as its handler says.  Between sections every
 // value line is compared with the section names.
 bool valueCounts(const DrawingWalk& w, int32_t code) {
+    if (w.state == SectionState::InSection && w.kind == SectionKind::Entities)
+        return entityUsesGroup(*w.entities, code);
     if (w.state != SectionState::InSection) return true;
     switch (w.kind) {
         case SectionKind::Entities: return entityUsesGroup(*w.entities, code);

@@ -37,14 +37,19 @@ struct EntityReader {
 // section: groups 0, 2, 6 and 8 always, and in conversion mode the numbers
 // 10, 20, 11, 21, 40, 42, 50, 51 and 70.  The value lines of all other
 // groups may be passed over unread.
+struct EntityGroupUse {
+    // Bit 0: used in settings generation, bit 1: used in conversion mode.
+    uint8_t use[128] = {};
+    constexpr EntityGroupUse() {
+        for (int code : {0, 2, 6, 8}) use[code] = 3;
+        for (int code : {10, 20, 11, 21, 40, 42, 50, 51, 70}) use[code] = 2;
+    }
+};
+constexpr EntityGroupUse kEntityGroupUse{};
+
 inline bool entityUsesGroup(const EntityReader& r, int32_t code) {
-    constexpr uint64_t kNames = (1ull << 0) | (1ull << 2) | (1ull << 6) | (1ull << 8);
-    constexpr uint64_t kNumbers = (1ull << 10) | (1ull << 11) | (1ull << 20) | (1ull << 21) |
-                                  (1ull << 40) | (1ull << 42) | (1ull << 50) | (1ull << 51);
-    if (code == 70) return r.convert;
-    if (code < 0 || code > 63) return false;
-    uint64_t used = r.convert ? kNames | kNumbers : kNames;
-    return ((used >> code) & 1u) != 0;
+    return code >= 0 && code < 128 &&
+           (kEntityGroupUse.use[code] & (r.convert ? 2u : 1u)) != 0;
 }
 
 // Handles one pair of the ENTITIES section; true when it ended the section.
