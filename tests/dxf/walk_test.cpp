@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,51 @@ TEST(Header, PairsAnywhereAroundABlockEnd) {
             EXPECT_EQ(w.console, "  Lese HEADER\n");
         }
     }
+}
+
+// The walk passes over the value lines of groups that headerUsesGroup,
+// tablesUseGroup and blocksUseGroup reject without reading them: for every
+// such group the handler must change nothing and end nothing.
+TEST(Sections, GroupsPassedOverChangeNothing) {
+    const char* const values[] = {"ENDSEC\n", "ENDTAB\n", "TABLE\n", "LAYER\n", "$EXTMIN\n", "12.5\n", "*U\n"};
+    auto tables = std::make_unique<MappingTables>();
+    resetTables(*tables);
+    std::FILE* out = std::tmpfile();
+    Console console{out, false};
+    for (int32_t code = -3; code < 1100; ++code) {
+        for (const char* value : values) {
+            GroupPair pair{code, value, std::strlen(value)};
+            if (!headerUsesGroup(code)) {
+                DrawingExtents e = initialExtents(65500);
+                e.pendingVariable = HeaderVariable::ExtMin;
+                EXPECT_FALSE(handleHeaderValue(e, pair, 65500)) << code;
+                EXPECT_EQ(e.pendingVariable, HeaderVariable::ExtMin) << code;
+                EXPECT_EQ(e.headerX, 0.0) << code;
+                EXPECT_EQ(e.headerY, 0.0) << code;
+                EXPECT_FALSE(e.headerEnded) << code;
+            }
+            for (bool collect : {false, true}) {
+                SymbolCollector c;
+                c.collect = collect;
+                c.state = TableState::InTable;
+                c.kind = TableKind::Layer;
+                if (!tablesUseGroup(c, code)) {
+                    EXPECT_FALSE(handleTablesValue(c, *tables, pair, console)) << code;
+                    EXPECT_EQ(c.state, TableState::InTable) << code;
+                    EXPECT_FALSE(c.pendingNamed) << code;
+                }
+                c.kind = TableKind::Ltype;
+                if (!tablesUseGroup(c, code)) handleTablesValue(c, *tables, pair, console);
+                if (!blocksUseGroup(c, code)) {
+                    EXPECT_FALSE(handleBlocksValue(c, *tables, pair, console)) << code;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(tables->layerCount, 0u);
+    EXPECT_EQ(tables->lineTypeCount, 0u);
+    EXPECT_EQ(tables->blockCount, 0u);
+    std::fclose(out);
 }
 
 TEST(Tables, NamesAreCollectedByTheTableMachine) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,47 @@ TEST(LightweightPolyline, ItsLayerAndLineTypeReachEveryVertex) {
     EXPECT_EQ(lineRecords(c), (std::vector<std::string>{
                                   "    0  1  5     0     1", "    1  1  5     1     2",
                                   "    2  1  5     2     0"}));
+}
+
+}  // namespace
+
+namespace {
+
+bool sameEntity(const dxftzp::CurrentEntity& a, const dxftzp::CurrentEntity& b) {
+    return a.kind == b.kind && a.level == b.level && a.typeNumber == b.typeNumber && a.x1 == b.x1 &&
+           a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.radius == b.radius &&
+           a.bulge == b.bulge && a.hasBulge == b.hasBulge && a.startAngle == b.startAngle &&
+           a.endAngle == b.endAngle && a.flags == b.flags;
+}
+
+// The drawing walk passes over the value lines of the groups that
+// entityUsesGroup rejects without reading them: for every such group, in
+// either mode, the handler must change nothing at all (no geometry, console
+// or table is even at hand here).
+TEST(EntityGroups, GroupsPassedOverChangeNothing) {
+    using namespace dxftzp;
+    auto tables = std::make_unique<MappingTables>();
+    resetTables(*tables);
+    for (bool convert : {false, true}) {
+        EntityReader r;
+        r.convert = convert;
+        r.collectNames = !convert;
+        r.tables = tables.get();
+        r.entity.kind = EntityKind::LightweightPolyline;  // the kind most groups act on
+        r.vertexPending = true;
+        const CurrentEntity before = r.entity;
+        for (int32_t code = -3; code < 1100; ++code) {
+            if (entityUsesGroup(r, code)) continue;
+            for (const char* value : {"1.5\n", "*X\n", "LINE\n", "ENDSEC\n", "7"}) {
+                GroupPair pair{code, value, std::strlen(value)};
+                EXPECT_FALSE(handleEntityValue(r, pair)) << code;
+                EXPECT_TRUE(sameEntity(r.entity, before)) << code << " " << value;
+                EXPECT_TRUE(r.vertexPending) << code;
+            }
+        }
+        EXPECT_EQ(tables->layerCount, 0u);
+        EXPECT_EQ(tables->lineTypeCount, 0u);
+    }
 }
 
 }  // namespace
