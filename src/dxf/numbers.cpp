@@ -27,13 +27,38 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+#if defined(__x86_64__) && defined(LDBL_MANT_DIG) && LDBL_MANT_DIG == 64
+#define DXFTZP_EXTENDED_QUOTIENT 1
+// Powers of ten that the 64-bit significand of long double holds exactly.
+constexpr long double kExactLongPowersOfTen[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+
+// An integer of up to 64 bits and at most 19 decimals (as writers give 16
+// decimals and more): both are exact in long double, whose division rounds
+// the quotient once to 64 bits.  Rounding that to double gives the
+// correctly rounded value unless the quotient lies exactly halfway between
+// two doubles (the 11 bits below double precision are 100 0000 0000); only
+// then, false.  Under a precision control of 53 bits the division itself
+// gives the correctly rounded double, and its lower bits are zero.
+bool extendedQuotient(uint64_t mantissa, long decimals, double& v) {
+    long double q = static_cast<long double>(mantissa) / kExactLongPowersOfTen[decimals];
+    uint64_t significand;
+    std::memcpy(&significand, &q, sizeof significand);  // x87 format: the significand comes first
+    if ((significand & 0x7FF) == 0x400) return false;
+    v = static_cast<double>(q);
+    return true;
+}
+#endif
+
 // A plain decimal that cannot continue into an exponent, a hex form or more
 // digits.  The digits are gathered into an integer on the way (it wraps
 // beyond 19 digits, and is then not used); when that integer and the power
 // of ten of its decimals are both exact doubles, one division gives the
-// correctly rounded value, which is what the C library gives.  Other plain
-// decimals go to from_chars, also correctly rounded.
-bool fastDouble(const char* line, double& value) {
+// correctly rounded value, which is what the C library gives; so does the
+// extended quotient for up to 19 digits beyond that.  Other plain decimals
+// go to from_chars, also correctly rounded.
+inline __attribute__((always_inline)) bool fastDouble(const char* line, double& value) {
     const char* p = skipBlanks(line);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
@@ -58,6 +83,12 @@ bool fastDouble(const char* line, double& value) {
         value = negative ? -v : v;
         return true;
     }
+#if defined(DXFTZP_EXTENDED_QUOTIENT)
+    if (digits <= 19 && extendedQuotient(mantissa, decimals, v)) {
+        value = negative ? -v : v;
+        return true;
+    }
+#endif
 #endif
     auto result = std::from_chars(start, p, v);
     if (result.ec != std::errc() || result.ptr != p) return false;

@@ -35,6 +35,10 @@ std::vector<std::string> awkwardDoubles() {
         "12345678901234567", "123456789012345678", "0.12345678901234567890123456789",
         "1e308", "1.7976931348623157e308", "1.7976931348623159e308", "1e309", "-1e400",
         "1e-300", "4.9e-324", "2e-324", "1e-400", "2.2250738585072011e-308",
+        // Beyond 2^53, up to 19 digits: exactly halfway between two doubles, and just off it.
+        "18014398509481986", "18014398509481986.1", "18014398509481985.9", "9007199254740995",
+        "-9007199254740993.0", "36028797018963972.00", "1801439850948198.65", "18446744073709551615",
+        "9999999999999999999", "0.9999999999999999999", "9223372036854775807", "9223372036854775808",
     };
     v.push_back("1" + std::string(400, '0'));
     v.push_back("0." + std::string(400, '0') + "1");
@@ -58,6 +62,23 @@ std::vector<std::string> randomDoubles() {
         s += digits(static_cast<int>(rng() % 25));
         if (rng() % 4 != 0) s += "." + digits(static_cast<int>(rng() % 25));
         if (rng() % 8 == 0) s += "e" + std::to_string(static_cast<int>(rng() % 80) - 40);
+        v.push_back(s);
+    }
+    return v;
+}
+
+// Decimals of 17 to 19 digits, the point anywhere: integers beyond 2^53,
+// as some writers give coordinates with 16 decimals.
+std::vector<std::string> longDecimals() {
+    std::mt19937_64 rng(19);
+    std::vector<std::string> v;
+    for (int k = 0; k < 20000; ++k) {
+        std::string s = std::to_string(rng() % 9 + 1);
+        std::size_t length = 17 + rng() % 3;
+        while (s.size() < length) s += static_cast<char>('0' + rng() % 10);
+        std::size_t point = rng() % (length + 1);
+        if (point < length) s.insert(point, ".");
+        if (rng() % 4 == 0) s.insert(0, "-");
         v.push_back(s);
     }
     return v;
@@ -100,6 +121,7 @@ void expectLikeScanf(const std::vector<std::string>& values) {
 TEST(NumberForms, DoublesAsScanfReadsThem) {
     expectLikeScanf(awkwardDoubles());
     expectLikeScanf(randomDoubles());
+    expectLikeScanf(longDecimals());
 }
 
 TEST(NumberForms, UnsignedAsScanfReadsIt) {
