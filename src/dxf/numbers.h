@@ -45,16 +45,16 @@ int32_t groupCodeOf(const char* text, const char* end);
 // end or a NUL.  False for any other shape.
 inline bool threeColumnCode(const char* line, int32_t& code) {
     const auto* s = reinterpret_cast<const unsigned char*>(line);
-    unsigned d0 = s[0] - unsigned{'0'};
-    if (s[0] != ' ' && d0 > 9) return false;
-    unsigned d1 = s[1] - unsigned{'0'};
-    if (s[1] != ' ' && d1 > 9) return false;
-    unsigned d2 = s[2] - unsigned{'0'};
-    if (d2 > 9 || s[3] - unsigned{'0'} <= 9) return false;
+    unsigned hundreds = s[0] - unsigned{'0'};
+    if (s[0] != ' ' && hundreds > 9) return false;
+    unsigned tens = s[1] - unsigned{'0'};
+    if (s[1] != ' ' && tens > 9) return false;
+    unsigned units = s[2] - unsigned{'0'};
+    if (units > 9 || s[3] - unsigned{'0'} <= 9) return false;
     // Blanks only before digits: blank-blank-digit, blank-digit-digit or three digits.
-    unsigned pattern = (d0 <= 9 ? 4u : 0u) | (d1 <= 9 ? 2u : 0u) | 1u;
+    unsigned pattern = (hundreds <= 9 ? 4u : 0u) | (tens <= 9 ? 2u : 0u) | 1u;
     if (((0x8Au >> pattern) & 1u) == 0) return false;
-    code = static_cast<int32_t>((d0 <= 9 ? d0 * 100 : 0) + (d1 <= 9 ? d1 * 10 : 0) + d2);
+    code = static_cast<int32_t>((hundreds <= 9 ? hundreds * 100 : 0) + (tens <= 9 ? tens * 10 : 0) + units);
     return true;
 }
 
@@ -62,15 +62,15 @@ inline int32_t parseGroupCodeAt(const char* text, std::size_t span) {
     // Three columns and the line end (a CR before the LF): the length alone
     // rules out a fourth digit.
     if (span == 3 || (span == 4 && text[3] == '\r')) {
-        unsigned d0 = static_cast<unsigned char>(text[0]) - unsigned{'0'};
-        unsigned d1 = static_cast<unsigned char>(text[1]) - unsigned{'0'};
-        unsigned d2 = static_cast<unsigned char>(text[2]) - unsigned{'0'};
-        if (d2 <= 9) {
+        unsigned hundreds = static_cast<unsigned char>(text[0]) - unsigned{'0'};
+        unsigned tens = static_cast<unsigned char>(text[1]) - unsigned{'0'};
+        unsigned units = static_cast<unsigned char>(text[2]) - unsigned{'0'};
+        if (units <= 9) {
             if (text[0] == ' ') {
-                if (text[1] == ' ') return static_cast<int32_t>(d2);
-                if (d1 <= 9) return static_cast<int32_t>(d1 * 10 + d2);
-            } else if (d0 <= 9 && d1 <= 9) {
-                return static_cast<int32_t>(d0 * 100 + d1 * 10 + d2);
+                if (text[1] == ' ') return static_cast<int32_t>(units);
+                if (tens <= 9) return static_cast<int32_t>(tens * 10 + units);
+            } else if (hundreds <= 9 && tens <= 9) {
+                return static_cast<int32_t>(hundreds * 100 + tens * 10 + units);
             }
         }
     }
