@@ -3,7 +3,9 @@
 // once into the text listing.
 //
 // A conversion ends with 0 and a complete PLAN.TZP, or with message 8 (too
-// many points) and no PLAN.TZP; nothing else can happen to a drawing whose
+// many points) and no PLAN.TZP, or, for the encoded file only, with message 2
+// and no PLAN.TZP when a value is too large for its triple (a circle far
+// larger than the extents); nothing else can happen to a drawing whose
 // settings are sound.
 #include <cstddef>
 #include <cstdint>
@@ -14,13 +16,13 @@
 namespace {
 
 void convertOnce(std::initializer_list<const char*> options, const std::string& head,
-                 const std::string& tail) {
+                 const std::string& tail, bool encoded) {
     fuzzing::removeIfThere("PLAN.TZP");
     int code = fuzzing::runConverter(options);
     if (code == 0) {
         fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS", "PLAN.TZP"}, code);
         fuzzing::expectFraming("PLAN.TZP", head, tail, code);
-    } else if (code == 8) {
+    } else if (code == 8 || (code == 2 && encoded)) {
         fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS"}, code);
     } else {
         fuzzing::fail("unexpected exit code of a conversion", code);
@@ -38,8 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lowestFree = fuzzing::lowestFreeDescriptor();
     fuzzing::writeWhole("PLAN.DXF", data, size);
-    convertOnce({}, fuzzing::encodedHead(), fuzzing::kEncodedTail);
-    convertOnce({"-t"}, "* Punkte\r\n", "\r\n");
+    convertOnce({}, fuzzing::encodedHead(), fuzzing::kEncodedTail, true);
+    convertOnce({"-t"}, "* Punkte\r\n", "\r\n", false);
     fuzzing::expectNoOpenDescriptors(lowestFree);
     return 0;
 }

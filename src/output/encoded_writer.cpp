@@ -22,7 +22,13 @@ void putTriple(unsigned char*& p, uint32_t value) {
     p += 3;
 }
 
+// Writes the data bytes of a record.  A data byte 0x0A would reach the disk
+// as a line break and cut the record in two: a value that large (a triple of
+// 2 160 000 to 2 169 999, or one of the wrapped triples from 2 560 000 on)
+// cannot be stored, and the file is failed like a write that did not go
+// through, so that the run ends with an error and the earlier file stays.
 void writeBytes(TextWriter& w, const unsigned char* bytes, std::size_t n) {
+    if (std::memchr(bytes, '\n', n) != nullptr) w.failed = true;
     writeText(w, reinterpret_cast<const char*>(bytes), n);
 }
 

@@ -131,6 +131,50 @@ TEST(FullDisk, WrittenFileThatDoesNotFitLeavesTheFolderAsItWas) {
     }
 }
 
+// ---- a value the encoded file cannot hold ------------------------------------
+
+// A circle far larger than the drawing's extents (0..100, scale 65500 / 102):
+// its radius in file units is written as a triple, and from 2 160 000 to
+// 2 169 999 the first byte of that triple is 0x0A, which would reach the disk
+// as a line break.  Such a file is refused like one that did not fit.
+std::string circleDrawing(const char* radius) {
+    return testing_support::drawingWithEntities(
+        {{0, "CIRCLE"}, {8, "WAND"}, {10, "50"}, {20, "50"}, {40, radius}});
+}
+
+TEST(UnstorableValue, TripleWithALineEndByteFailsTheEncodedFile) {
+    struct Case {
+        const char* radius;  // in drawing units; × 642.157 in file units
+        const char* option;
+        int exitCode;
+    } const cases[] = {
+        {"3363", "", 0},  // 2 159 573: the first byte 0x09, stored as it is
+        {"3364", "", 2},  // 2 160 215: the first byte 0x0A
+        {"3379", "", 2},  // 2 169 848: still 0x0A
+        {"3380", "", 0},  // 2 170 490: the first byte 0x0B
+        {"3370", "-t", 0},  // the listing writes numbers as text
+    };
+    const std::string settings = "E 001 001 001 WAND\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.radius) + " " + c.option);
+        Files files = {{"PLAN.DXF", crlf(circleDrawing(c.radius))}, {"PLAN.INS", settings},
+                       {"PLAN.TZP", kEarlierTzp}};
+        std::vector<std::string> args{"PLAN"};
+        if (*c.option != '\0') args.push_back(c.option);
+        TempDir dir;
+        putFiles(dir, files);
+        RunResult r = runIn(dir.path, args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        if (c.exitCode == 0) {
+            EXPECT_NE(readFile(dir.file("PLAN.TZP")), kEarlierTzp);
+            continue;
+        }
+        EXPECT_EQ(r.console.substr(r.console.size() - kCannotWriteTzp.size()), kCannotWriteTzp);
+        EXPECT_NE(r.console.find("Dateigr"), std::string::npos);  // reported after the estimate
+        expectFolder(dir, files);
+    }
+}
+
 // ---- a folder the user may not write -----------------------------------------
 
 bool commandAvailable(const char* name) {
