@@ -37,22 +37,21 @@ struct Fixture {
         return p;
     }
     std::vector<LineRecord> lineRecords() {
-        rewindScratch(*lines);
-        std::vector<LineRecord> out;
-        for (uint32_t i = 0; i < model->lineCount; ++i) {
-            unsigned char raw[kLineRecordSize];
-            readScratch(*lines, raw, sizeof raw);
-            out.push_back(decodeLineRecord(raw));
-        }
-        return out;
+        return recordsOf<kLineRecordSize>(*lines, model->lineCount, decodeLineRecord);
     }
     std::vector<ArcRecord> arcRecords() {
-        rewindScratch(*arcs);
-        std::vector<ArcRecord> out;
-        for (uint32_t i = 0; i < model->arcCount; ++i) {
-            unsigned char raw[kArcRecordSize];
-            readScratch(*arcs, raw, sizeof raw);
-            out.push_back(decodeArcRecord(raw));
+        return recordsOf<kArcRecordSize>(*arcs, model->arcCount, decodeArcRecord);
+    }
+    // The records of a scratch file, read back from its start.
+    template <std::size_t Size, typename Record>
+    static std::vector<Record> recordsOf(ScratchFile& file, uint32_t count,
+                                         Record (*decode)(const unsigned char*)) {
+        rewindScratch(file);
+        std::vector<Record> out;
+        for (uint32_t i = 0; i < count; ++i) {
+            unsigned char raw[Size];
+            readScratch(file, raw, sizeof raw);
+            out.push_back(decode(raw));
         }
         return out;
     }
