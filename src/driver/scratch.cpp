@@ -18,8 +18,8 @@ void drainScratch(ScratchFile& s) {
 
 }  // namespace
 
-void appendScratch(ScratchFile& s, const unsigned char* record, std::size_t size) {
-    if (s.used + size > sizeof s.buffer) drainScratch(s);
+void appendScratchDraining(ScratchFile& s, const unsigned char* record, std::size_t size) {
+    drainScratch(s);
     std::memcpy(s.buffer + s.used, record, size);
     s.used += size;
 }
@@ -35,7 +35,7 @@ void clearScratch(ScratchFile& s) {
     if (std::fseek(s.file, 0, SEEK_SET) != 0) s.failed = true;
 }
 
-void readScratch(ScratchFile& s, unsigned char* record, std::size_t size) {
+void readScratchRefilling(ScratchFile& s, unsigned char* record, std::size_t size) {
     std::size_t got = 0;
     while (got < size) {
         if (s.readPos == s.used) {

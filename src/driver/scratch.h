@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace dxftzp {
 
@@ -20,12 +21,31 @@ struct ScratchFile {
     ~ScratchFile();
 };
 
-void appendScratch(ScratchFile& s, const unsigned char* record, std::size_t size);
+// The slow halves of appendScratch and readScratch: the buffer is full, or
+// emptied for reading.
+void appendScratchDraining(ScratchFile& s, const unsigned char* record, std::size_t size);
+void readScratchRefilling(ScratchFile& s, unsigned char* record, std::size_t size);
+
+inline void appendScratch(ScratchFile& s, const unsigned char* record, std::size_t size) {
+    if (s.used + size > sizeof s.buffer) {
+        appendScratchDraining(s, record, size);
+        return;
+    }
+    std::memcpy(s.buffer + s.used, record, size);
+    s.used += size;
+}
 // Flushes what was written and positions the file at its first byte for reading.
 void rewindScratch(ScratchFile& s);
 // Empties the file for a fresh set of records.
 void clearScratch(ScratchFile& s);
 // Reads the next record; a short read marks the file failed and zero-fills the record.
-void readScratch(ScratchFile& s, unsigned char* record, std::size_t size);
+inline void readScratch(ScratchFile& s, unsigned char* record, std::size_t size) {
+    if (s.used - s.readPos < size) {
+        readScratchRefilling(s, record, size);
+        return;
+    }
+    std::memcpy(record, s.buffer + s.readPos, size);
+    s.readPos += size;
+}
 
 }  // namespace dxftzp

@@ -9,6 +9,7 @@ namespace dxftzp {
 void startReading(TextReader& r, std::FILE* file) {
     r.file = file;
     r.pos = r.end = 0;
+    r.lineEnds = 0;
     r.atEnd = (file == nullptr);
     r.length = 0;
     r.line[0] = '\0';
@@ -43,6 +44,7 @@ void keep(TextReader& r, const char* from, std::size_t count, std::size_t& rawLe
 }  // namespace
 
 bool readAnyLine(TextReader& r) {
+    r.lineEnds = 0;  // pos moves on, and the block may be read anew
     std::size_t raw = 0;  // raw bytes of this line before its LF
     char lastRaw = 0;
     bool hasLineEnd = false;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -31,6 +32,12 @@ struct TextReader {
     char block[kReadBlock];
     std::size_t pos = 0, end = 0;
     bool atEnd = false;  // end of file, a read error, or a 0x1A seen
+    // The line ends found ahead: bit i stands for an LF at block[window + i]
+    // that no line has taken yet, and only LFs before the window's first 0x1A
+    // or NUL are noted.  While any bit is set, pos is the start of the line
+    // that ends at the lowest one.  Zero when nothing is known ahead.
+    uint64_t lineEnds = 0;
+    std::size_t window = 0;
     // The current line: at most kMaxLineChars characters, its "\n" when it had
     // one, then a NUL.  `length` stops at an embedded NUL, as a C string does.
     char line[kMaxLineChars + 2];
@@ -39,68 +46,77 @@ struct TextReader {
 
 void startReading(TextReader& reader, std::FILE* file);
 
-// The common line, found where it lies in the current block: its LF is at
-// most kMaxLineChars bytes away (a CR before it counted among them), no 0x1A
-// and no NUL come before it, and every 16-byte piece up to it lies inside the
-// block.  One 16-byte scan finds all three bytes at once.  On success `span`
-// is the number of bytes before the LF and nothing is taken yet; false
-// leaves the line to readLine.  Only the bytes up to the LF are of the line.
-inline bool findPlainLine(const TextReader& r, std::size_t& span) {
+constexpr std::size_t kWindow = 64;
+
+// Notes the line ends of the kWindow bytes from pos, all of them inside the
+// block, up to the first 0x1A or NUL among them; false when no line ends
+// there (the line is long, stops early or meets the end of the block).
+inline bool scanWindow(TextReader& r) {
+    if (r.end - r.pos < kWindow) return false;
+    const char* p = r.block + r.pos;
+    uint64_t lf = 0, stops = 0;
 #if defined(__SSE2__)
-    const char* start = r.block + r.pos;
-    const char* blockEnd = r.block + r.end;
-    const __m128i lf = _mm_set1_epi8('\n'), eofMark = _mm_set1_epi8(0x1A), zero = _mm_setzero_si128();
-    for (std::size_t offset = 0; offset < kMaxLineChars; offset += 16) {
-        const char* p = start + offset;
-        if (blockEnd - p < 16) return false;
-        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf),
-                                    _mm_or_si128(_mm_cmpeq_epi8(bytes, eofMark), _mm_cmpeq_epi8(bytes, zero)));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask == 0) continue;
-        std::size_t at = offset + static_cast<std::size_t>(__builtin_ctz(mask));
-        if (start[at] != '\n' || at > kMaxLineChars) return false;
-        span = at;
-        return true;
+    const __m128i lfByte = _mm_set1_epi8('\n'), eofMark = _mm_set1_epi8(0x1A), zero = _mm_setzero_si128();
+    for (unsigned piece = 0; piece < kWindow / 16; ++piece) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * piece));
+        unsigned lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfByte)));
+        unsigned stopBits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, eofMark), _mm_cmpeq_epi8(bytes, zero))));
+        lf |= static_cast<uint64_t>(lfBits) << (16 * piece);
+        stops |= static_cast<uint64_t>(stopBits) << (16 * piece);
     }
-    return false;
 #else
-    (void)r;
-    (void)span;
-    return false;
+    for (unsigned i = 0; i < kWindow; ++i) {
+        lf |= static_cast<uint64_t>(p[i] == '\n') << i;
+        stops |= static_cast<uint64_t>(p[i] == 0x1A || p[i] == '\0') << i;
+    }
 #endif
+    // The bits below the first stop; all of them when there is none.
+    lf &= (stops & (0 - stops)) - 1;
+    r.window = r.pos;
+    r.lineEnds = lf;
+    return lf != 0;
 }
 
-// Takes the line that findPlainLine found, without reading it.
-inline void passPlainLine(TextReader& r, std::size_t span) { r.pos += span + 1; }
+// The common line: it lies whole in the current block, at most kWindow - 1
+// bytes before its LF, with no 0x1A and no NUL.  On success `text` is its
+// start, `span` the number of bytes before the LF (a CR among them), and the
+// line is taken.  Only the bytes up to the LF are of the line.  False leaves
+// the line to readAnyLine.
+inline bool takePlainLine(TextReader& r, char*& text, std::size_t& span) {
+    uint64_t ends = r.lineEnds;
+    if (ends == 0) {
+        if (!scanWindow(r)) return false;
+        ends = r.lineEnds;
+    }
+    std::size_t lf = r.window + static_cast<std::size_t>(__builtin_ctzll(ends));
+    text = r.block + r.pos;
+    span = lf - r.pos;
+    r.pos = lf + 1;
+    r.lineEnds = ends & (ends - 1);
+    return true;
+}
 
-// Any line findPlainLine leaves: across blocks, long, with a 0x1A or a NUL,
+// Any line takePlainLine leaves: across blocks, long, with a 0x1A or a NUL,
 // or the last of the file.  False when no line can be read.
 bool readAnyLine(TextReader& reader);
 
 // Reads the next line into reader.line; false when no line can be read.
 inline bool readLine(TextReader& r) {
-#if defined(__SSE2__)
+    char* text;
     std::size_t span;
-    if (r.pos < r.end && findPlainLine(r, span)) {
-        // The line buffer takes whole 16-byte pieces, all of them scanned
-        // inside the block: kMaxLineChars + 2 is a multiple of 16.
-        const char* start = r.block + r.pos;
-        for (std::size_t offset = 0; offset <= span; offset += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(r.line + offset),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + offset)));
+    if (takePlainLine(r, text, span)) {
         std::size_t length = span;
-        if (length > 0 && start[length - 1] == '\r') --length;  // CR LF is one line end
+        if (length > 0 && text[length - 1] == '\r') --length;  // CR LF is one line end
+        std::memcpy(r.line, text, length);
         r.line[length] = '\n';
         r.line[length + 1] = '\0';
         r.length = length + 1;
-        passPlainLine(r, span);
         return true;
     }
-#endif
     return readAnyLine(r);
 }
-static_assert((kMaxLineChars + 2) % 16 == 0, "the line buffer takes whole 16-byte pieces");
+static_assert(kWindow <= kMaxLineChars, "a line found in a window keeps all its characters");
 
 inline std::string_view currentLine(const TextReader& r) { return {r.line, r.length}; }
 
@@ -119,6 +135,15 @@ void startWriting(TextWriter& writer, std::FILE* file);
 void writeText(TextWriter& writer, const char* bytes, std::size_t count);
 void writeText(TextWriter& writer, std::string_view text);
 void writeChar(TextWriter& writer, char c);
+// writeText for bytes that hold no "\n": copied as they are.
+inline void writeWithoutLineEnds(TextWriter& w, const char* bytes, std::size_t count) {
+    if (w.used + count > sizeof w.buffer) {
+        writeText(w, bytes, count);
+        return;
+    }
+    std::memcpy(w.buffer + w.used, bytes, count);
+    w.used += count;
+}
 void writeFormatted(TextWriter& writer, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // Hands the buffered bytes to the file and flushes it; false on any failure.

@@ -98,31 +98,26 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
     // read block is read where it lies, and a value line that no handler
     // would look at is passed over without being read.
     for (;;) {
+        char* text;
         std::size_t span;
-        if (findPlainLine(reader, span)) {
-            w.groupCode = parseGroupCodeAt(reader.block + reader.pos, span);
-            passPlainLine(reader, span);
+        if (takePlainLine(reader, text, span)) {
+            w.groupCode = parseGroupCodeAt(text, span);
         } else {
             if (!readAnyLine(reader)) return;
             w.groupCode = parseGroupCode(reader.line);
         }
         if (!valueCounts(w, w.groupCode)) {
-            if (findPlainLine(reader, span)) {
-                passPlainLine(reader, span);
-                continue;
-            }
+            if (takePlainLine(reader, text, span)) continue;
             if (!readAnyLine(reader)) return;
             continue;
         }
-        if (findPlainLine(reader, span)) {
+        if (takePlainLine(reader, text, span)) {
             // Handed on where it lies, its line end made the single "\n".
-            char* text = reader.block + reader.pos;
             std::size_t length = span + 1;
             if (span > 0 && text[span - 1] == '\r') {
                 text[span - 1] = '\n';
                 length = span;
             }
-            passPlainLine(reader, span);
             deliver(w, GroupPair{w.groupCode, text, length});
             continue;
         }

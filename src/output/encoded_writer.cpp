@@ -27,9 +27,16 @@ void putTriple(unsigned char*& p, uint32_t value) {
 // 2 160 000 to 2 169 999, or one of the wrapped triples from 2 560 000 on)
 // cannot be stored, and the file is failed like a write that did not go
 // through, so that the run ends with an error and the earlier file stays.
-void writeBytes(TextWriter& w, const unsigned char* bytes, std::size_t n) {
-    if (std::memchr(bytes, '\n', n) != nullptr) w.failed = true;
-    writeText(w, reinterpret_cast<const char*>(bytes), n);
+template <std::size_t N>
+void writeBytes(TextWriter& w, const unsigned char (&bytes)[N]) {
+    bool lineBreak = false;
+    for (unsigned char b : bytes) lineBreak |= (b == '\n');
+    if (lineBreak) {
+        w.failed = true;
+        writeText(w, reinterpret_cast<const char*>(bytes), N);
+        return;
+    }
+    writeWithoutLineEnds(w, reinterpret_cast<const char*>(bytes), N);
 }
 
 // After the k-th record of a section (from 1), a line break every 30 records.
@@ -46,7 +53,7 @@ void writeFrame(TextWriter& w, float scale) {
     putTriple(p, kFileCoordinateRange);
     putTriple(p, static_cast<uint32_t>(trunc32(whole)));
     putTriple(p, static_cast<uint32_t>(trunc32((s - whole) * 65500.0)));
-    writeBytes(w, frame, sizeof frame);
+    writeBytes(w, frame);
     writeChar(w, '\n');
 }
 
@@ -70,7 +77,7 @@ void writePoints(TextWriter& w, const DrawingModel& m) {
         *p++ = attributeByte(pt.pointType);
         putTriple(p, pt.x);
         putTriple(p, kFileCoordinateRange - pt.y);
-        writeBytes(w, record, sizeof record);
+        writeBytes(w, record);
         endRecord(w, i + 1);
     }
 }
@@ -87,7 +94,7 @@ void writeLines(TextWriter& w, DrawingModel& m) {
         *p++ = attributeByte(line.level);
         putTriple(p, line.fromPoint);
         putTriple(p, line.toPoint);
-        writeBytes(w, record, sizeof record);
+        writeBytes(w, record);
         endRecord(w, k);
     }
 }
@@ -106,7 +113,7 @@ void writeArcs(TextWriter& w, DrawingModel& m) {
         putTriple(p, arc.lineIndex);
         *p++ = arc.value < 0 ? 0x33 : 0x32;
         putTriple(p, magnitude);
-        writeBytes(w, record, sizeof record);
+        writeBytes(w, record);
         endRecord(w, k);
     }
 }

@@ -52,6 +52,40 @@ TEST(TextReader, LineEndsAndEndOfFile) {
     for (const ReadCase& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.purpose;
 }
 
+TEST(TextReader, LinesAroundTheWindowOfFoundLineEnds) {
+    // The reader notes the line ends of 64 bytes at a time; each case is
+    // followed by short lines, so that the window lies whole in the file.
+    std::string tailBytes;
+    std::vector<std::string> tailLines;
+    for (int i = 0; i < 40; ++i) {
+        tailBytes += std::to_string(i % 10) + "\n";
+        tailLines.push_back(std::to_string(i % 10) + "\n");
+    }
+    const std::string nul("\0", 1);
+    const ReadCase cases[] = {
+        {"a line of 62 characters", std::string(62, 'a') + "\n", {std::string(62, 'a') + "\n"}},
+        {"a line of 63 characters, its LF the window's last byte", std::string(63, 'b') + "\n",
+         {std::string(63, 'b') + "\n"}},
+        {"a line of 64 characters", std::string(64, 'c') + "\r\n", {std::string(64, 'c') + "\n"}},
+        {"a line of 65 characters", std::string(65, 'd') + "\n", {std::string(65, 'd') + "\n"}},
+        {"short lines across the window's end", "1\n" + std::string(59, 'e') + "\nXYZ\r\nW\n",
+         {"1\n", std::string(59, 'e') + "\n", "XYZ\n", "W\n"}},
+        {"a CR LF split by the window's end", std::string(62, 'f') + "\r\nG\n",
+         {std::string(62, 'f') + "\n", "G\n"}},
+        {"a NUL after lines of the window", "1\n2\nAB" + nul + "C\nD\n", {"1\n", "2\n", "AB", "D\n"}},
+        {"a NUL as the window's last byte", std::string(63, 'h') + nul + "\nI\n",
+         {std::string(63, 'h'), "I\n"}},
+        {"a NUL just before a line end", "1\nJ" + nul + "\nK\n", {"1\n", "J", "K\n"}},
+        {"0x1A after lines of the window", "1\n2\nL\x1AM\nN\n", {"1\n", "2\n", "L"}},
+    };
+    for (const ReadCase& c : cases) {
+        std::vector<std::string> expected = c.lines;
+        if (c.bytes.find('\x1A') == std::string::npos)
+            expected.insert(expected.end(), tailLines.begin(), tailLines.end());
+        EXPECT_EQ(linesOf(c.bytes + tailBytes), expected) << c.purpose;
+    }
+}
+
 TEST(TextReader, LinesAcrossBlockBoundaries) {
     // A CR LF split between two 64 KB blocks is still one line end.
     std::string bytes(dxftzp::kReadBlock - 1, 'x');
