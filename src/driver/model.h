@@ -66,17 +66,64 @@ void resetModel(DrawingModel& model);
 // table is full, a new point is refused: `model.overflow` is set and 0 returned.
 uint32_t findOrAppendPoint(DrawingModel& model, uint32_t x, uint32_t y, bool& isNew);
 
+// The index slot where the search for these coordinates begins.
+inline uint32_t pointSlotOf(uint32_t x, uint32_t y) {
+    uint64_t key = (static_cast<uint64_t>(x) << 32) | y;
+    key *= 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(key >> (64 - 17));
+}
+
 // A hint only: starts loading the index slot where the search for these
 // coordinates begins, so that a findOrAppendPoint soon after finds it in the
 // cache.  Changes nothing.
-void prefetchPoint(const DrawingModel& model, uint32_t x, uint32_t y);
+inline void prefetchPoint(const DrawingModel& model, uint32_t x, uint32_t y) {
+    __builtin_prefetch(&model.slots[pointSlotOf(x, y)]);
+}
 
-void appendLineRecord(DrawingModel& model, const LineRecord& record);
-void appendArcRecord(DrawingModel& model, const ArcRecord& record);
+// The little-endian 32-bit fields of the records.
+inline void putRecordWord(unsigned char* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+}
 
-void encodeLineRecord(const LineRecord& record, unsigned char out[kLineRecordSize]);
-LineRecord decodeLineRecord(const unsigned char in[kLineRecordSize]);
-void encodeArcRecord(const ArcRecord& record, unsigned char out[kArcRecordSize]);
-ArcRecord decodeArcRecord(const unsigned char in[kArcRecordSize]);
+inline uint32_t getRecordWord(const unsigned char* in) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
+    return v;
+}
+
+inline void encodeLineRecord(const LineRecord& r, unsigned char out[kLineRecordSize]) {
+    out[0] = r.level;
+    out[1] = r.lineType;
+    out[2] = out[3] = 0;
+    putRecordWord(out + 4, r.fromPoint);
+    putRecordWord(out + 8, r.toPoint);
+}
+
+inline LineRecord decodeLineRecord(const unsigned char in[kLineRecordSize]) {
+    return LineRecord{in[0], in[1], getRecordWord(in + 4), getRecordWord(in + 8)};
+}
+
+inline void encodeArcRecord(const ArcRecord& r, unsigned char out[kArcRecordSize]) {
+    putRecordWord(out, r.lineIndex);
+    putRecordWord(out + 4, static_cast<uint32_t>(r.value));
+}
+
+inline ArcRecord decodeArcRecord(const unsigned char in[kArcRecordSize]) {
+    return ArcRecord{getRecordWord(in), static_cast<int32_t>(getRecordWord(in + 4))};
+}
+
+inline void appendLineRecord(DrawingModel& m, const LineRecord& r) {
+    unsigned char bytes[kLineRecordSize];
+    encodeLineRecord(r, bytes);
+    appendScratch(*m.lineScratch, bytes, sizeof bytes);
+    ++m.lineCount;
+}
+
+inline void appendArcRecord(DrawingModel& m, const ArcRecord& r) {
+    unsigned char bytes[kArcRecordSize];
+    encodeArcRecord(r, bytes);
+    appendScratch(*m.arcScratch, bytes, sizeof bytes);
+    ++m.arcCount;
+}
 
 }  // namespace dxftzp
