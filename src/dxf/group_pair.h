@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+
+#include "driver/bytes.h"
 
 namespace dxftzp {
 
@@ -24,7 +25,7 @@ inline bool beginsWith(const GroupPair& pair, std::string_view keyword) {
     // The first character is compared on its own: most keyword tests end there.
     return pair.length >= keyword.size() &&
            (keyword.empty() || pair.valueLine[0] == keyword[0]) &&
-           std::memcmp(pair.valueLine, keyword.data(), keyword.size()) == 0;
+           equalBytes(pair.valueLine, keyword.data(), keyword.size());
 }
 
 // The value line without its line end: how a name is collected.

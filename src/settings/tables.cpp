@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "driver/bytes.h"
+
 namespace dxftzp {
 
 void resetTables(MappingTables& t) {
@@ -83,7 +85,7 @@ int32_t cachedFind(LookupCache& cache, std::string_view line, const Entry* table
     for (;; at = (at + 1) & kMask) {
         const LookupCache::Slot& s = cache.slots[at];
         if (!s.used) break;  // never full: at most half the slots are used
-        if (s.keyLength == key.size() && std::memcmp(s.key, key.data(), key.size()) == 0)
+        if (s.keyLength == key.size() && equalBytes(s.key, key.data(), key.size()))
             return s.index;
     }
     int32_t index = findIndexByName(line, table, count);
