@@ -48,10 +48,28 @@ void startReading(TextReader& reader, std::FILE* file);
 
 constexpr std::size_t kWindow = 64;
 
+// The fields of the reader that taking a plain line moves.  A loop that
+// takes many lines holds a copy (holdCursor), which the compiler keeps in
+// registers across the calls in between, and hands it back (releaseCursor)
+// before anything else reads from the reader.
+struct LineCursor {
+    char* block;
+    std::size_t pos, end, window;
+    uint64_t lineEnds;
+};
+
+inline LineCursor holdCursor(TextReader& r) { return {r.block, r.pos, r.end, r.window, r.lineEnds}; }
+
+inline void releaseCursor(TextReader& r, const LineCursor& c) {
+    r.pos = c.pos;
+    r.window = c.window;
+    r.lineEnds = c.lineEnds;
+}
+
 // Notes the line ends of the kWindow bytes from pos, all of them inside the
 // block, up to the first 0x1A or NUL among them; false when no line ends
 // there (the line is long, stops early or meets the end of the block).
-inline bool scanWindow(TextReader& r) {
+inline bool scanWindow(LineCursor& r) {
     if (r.end - r.pos < kWindow) return false;
     const char* p = r.block + r.pos;
     uint64_t lf = 0, stops = 0;
@@ -83,7 +101,7 @@ inline bool scanWindow(TextReader& r) {
 // start, `span` the number of bytes before the LF (a CR among them), and the
 // line is taken.  Only the bytes up to the LF are of the line.  False leaves
 // the line to readAnyLine.
-inline bool takePlainLine(TextReader& r, char*& text, std::size_t& span) {
+inline bool takePlainLine(LineCursor& r, char*& text, std::size_t& span) {
     uint64_t ends = r.lineEnds;
     if (ends == 0) {
         if (!scanWindow(r)) return false;
@@ -105,7 +123,9 @@ bool readAnyLine(TextReader& reader);
 inline bool readLine(TextReader& r) {
     char* text;
     std::size_t span;
-    if (takePlainLine(r, text, span)) {
+    LineCursor cursor = holdCursor(r);
+    if (takePlainLine(cursor, text, span)) {
+        releaseCursor(r, cursor);
         std::size_t length = span;
         if (length > 0 && text[length - 1] == '\r') --length;  // CR LF is one line end
         std::memcpy(r.line, text, length);

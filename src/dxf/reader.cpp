@@ -96,22 +96,31 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
     // Lines come in pairs, a code line and a value line; a file with an odd
     // number of lines ends after a code line.  A line that lies whole in the
     // read block is read where it lies, and a value line that no handler
-    // would look at is passed over without being read.
+    // would look at is passed over without being read.  The handlers never
+    // see the reader, so its place is held here, apart from it, and handed
+    // back only for the lines that readAnyLine reads.
+    LineCursor at = holdCursor(reader);
+    auto readOther = [&reader, &at]() {
+        releaseCursor(reader, at);
+        bool read = readAnyLine(reader);
+        at = holdCursor(reader);
+        return read;
+    };
     for (;;) {
         char* text;
         std::size_t span;
-        if (takePlainLine(reader, text, span)) {
+        if (takePlainLine(at, text, span)) {
             w.groupCode = parseGroupCodeAt(text, span);
         } else {
-            if (!readAnyLine(reader)) return;
+            if (!readOther()) break;
             w.groupCode = parseGroupCode(reader.line);
         }
         if (!valueCounts(w, w.groupCode)) {
-            if (takePlainLine(reader, text, span)) continue;
-            if (!readAnyLine(reader)) return;
+            if (takePlainLine(at, text, span)) continue;
+            if (!readOther()) break;
             continue;
         }
-        if (takePlainLine(reader, text, span)) {
+        if (takePlainLine(at, text, span)) {
             // Handed on where it lies, its line end made the single "\n".
             std::size_t length = span + 1;
             if (span > 0 && text[span - 1] == '\r') {
@@ -121,9 +130,10 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
             deliver(w, GroupPair{w.groupCode, text, length});
             continue;
         }
-        if (!readAnyLine(reader)) return;
+        if (!readOther()) break;
         deliver(w, GroupPair{w.groupCode, reader.line, reader.length});
     }
+    releaseCursor(reader, at);
 }
 
 }  // namespace dxftzp
