@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "driver/scratch.h"
 
@@ -80,14 +81,23 @@ inline void prefetchPoint(const DrawingModel& model, uint32_t x, uint32_t y) {
     __builtin_prefetch(&model.slots[pointSlotOf(x, y)]);
 }
 
-// The little-endian 32-bit fields of the records.
+// The little-endian 32-bit fields of the records: one copy on a
+// little-endian machine, byte by byte elsewhere.
 inline void putRecordWord(unsigned char* out, uint32_t v) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(out, &v, 4);
+#else
     for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
+#endif
 }
 
 inline uint32_t getRecordWord(const unsigned char* in) {
     uint32_t v = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(&v, in, 4);
+#else
     for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
+#endif
     return v;
 }
 

@@ -30,7 +30,17 @@ void putTriple(unsigned char*& p, uint32_t value) {
 template <std::size_t N>
 void writeBytes(TextWriter& w, const unsigned char (&bytes)[N]) {
     bool lineBreak = false;
-    for (unsigned char b : bytes) lineBreak |= (b == '\n');
+    if constexpr (N <= 8) {
+        // All bytes in one word, the missing ones zero: a byte that equals
+        // the line end becomes zero, and the word then has a zero byte.
+        uint64_t word = 0;
+        std::memcpy(&word, bytes, N);
+        uint64_t x = word ^ (0x0A0A0A0A0A0A0A0Aull >> (8 * (8 - N)));
+        if constexpr (N < 8) x |= ~uint64_t{0} << (8 * N);
+        lineBreak = ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+    } else {
+        for (unsigned char b : bytes) lineBreak |= (b == '\n');
+    }
     if (lineBreak) {
         w.failed = true;
         writeText(w, reinterpret_cast<const char*>(bytes), N);
