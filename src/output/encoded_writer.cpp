@@ -30,23 +30,33 @@ void putTriple(unsigned char*& p, uint32_t value) {
 template <std::size_t N>
 void writeBytes(TextWriter& w, const unsigned char (&bytes)[N]) {
     bool lineBreak = false;
-    if constexpr (N <= 8) {
-        // All bytes in one word, the missing ones zero: a byte that equals
-        // the line end becomes zero, and the word then has a zero byte.
-        uint64_t word = 0;
-        std::memcpy(&word, bytes, N);
-        uint64_t x = word ^ (0x0A0A0A0A0A0A0A0Aull >> (8 * (8 - N)));
-        if constexpr (N < 8) x |= ~uint64_t{0} << (8 * N);
-        lineBreak = ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
-    } else {
-        for (unsigned char b : bytes) lineBreak |= (b == '\n');
-    }
-    if (lineBreak) {
-        w.failed = true;
-        writeText(w, reinterpret_cast<const char*>(bytes), N);
+    for (unsigned char b : bytes) lineBreak |= (b == '\n');
+    if (lineBreak) w.failed = true;
+    writeText(w, reinterpret_cast<const char*>(bytes), N);
+}
+
+// The same for the 7 data bytes of a point, line or arc record, built in 8
+// bytes whose last one is spare, so that the test and the copy take one word
+// each.  The spare byte lands beyond the written bytes and is overwritten by
+// whatever follows.
+constexpr std::size_t kRecordBytes = 7;
+using RecordWord = unsigned char[8];
+
+void writeRecord(TextWriter& w, const RecordWord& record) {
+    uint64_t word, spare;
+    const unsigned char spareByte[8] = {0, 0, 0, 0, 0, 0, 0, 0xFF};
+    std::memcpy(&word, record, 8);
+    std::memcpy(&spare, spareByte, 8);
+    // A byte equal to the line end becomes zero; the spare byte never does.
+    uint64_t x = (word ^ 0x0A0A0A0A0A0A0A0Aull) | spare;
+    bool lineBreak = ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+    if (lineBreak) w.failed = true;
+    if (lineBreak || w.used + sizeof record > sizeof w.buffer) {
+        writeText(w, reinterpret_cast<const char*>(record), kRecordBytes);
         return;
     }
-    writeWithoutLineEnds(w, reinterpret_cast<const char*>(bytes), N);
+    std::memcpy(w.buffer + w.used, record, sizeof record);
+    w.used += kRecordBytes;
 }
 
 // After the k-th record of a section (from 1), a line break every 30 records.
@@ -82,12 +92,12 @@ void writePoints(TextWriter& w, const DrawingModel& m) {
     writeTag(w, 0x16);
     for (uint32_t i = 0; i < m.pointCount; ++i) {
         const PointRecord& pt = m.points[i];
-        unsigned char record[7];
+        RecordWord record{};
         unsigned char* p = record;
         *p++ = attributeByte(pt.pointType);
         putTriple(p, pt.x);
         putTriple(p, kFileCoordinateRange - pt.y);
-        writeBytes(w, record);
+        writeRecord(w, record);
         endRecord(w, i + 1);
     }
 }
@@ -99,12 +109,12 @@ void writeLines(TextWriter& w, DrawingModel& m) {
         unsigned char raw[kLineRecordSize];
         readScratch(*m.lineScratch, raw, sizeof raw);
         LineRecord line = decodeLineRecord(raw);
-        unsigned char record[7];
+        RecordWord record{};
         unsigned char* p = record;
         *p++ = attributeByte(line.level);
         putTriple(p, line.fromPoint);
         putTriple(p, line.toPoint);
-        writeBytes(w, record);
+        writeRecord(w, record);
         endRecord(w, k);
     }
 }
@@ -118,12 +128,12 @@ void writeArcs(TextWriter& w, DrawingModel& m) {
         ArcRecord arc = decodeArcRecord(raw);
         uint32_t magnitude = static_cast<uint32_t>(arc.value);
         if (arc.value < 0) magnitude = 0u - magnitude;
-        unsigned char record[7];
+        RecordWord record{};
         unsigned char* p = record;
         putTriple(p, arc.lineIndex);
         *p++ = arc.value < 0 ? 0x33 : 0x32;
         putTriple(p, magnitude);
-        writeBytes(w, record);
+        writeRecord(w, record);
         endRecord(w, k);
     }
 }
