@@ -391,6 +391,16 @@ std::string tablesDrawing(const char* table, int names) {
     return d + pair(0, "ENDTAB") + pair(0, "ENDSEC") + pair(0, "EOF");
 }
 
+// Lines whose layers (group 8) or line types (group 6) no table holds, each
+// name used twice: settings generation proposes every distinct one.
+std::string entityNamesDrawing(int code, int names) {
+    std::string d = pair(0, "SECTION") + pair(2, "ENTITIES");
+    for (int i = 0; i < 2 * names; ++i)
+        d += pair(0, "LINE") + pair(code, "N" + std::to_string(i % names)) + pair(10, "0") +
+             pair(20, "0") + pair(11, "1") + pair(21, "1");
+    return d + pair(0, "ENDSEC") + pair(0, "EOF");
+}
+
 // Every block named twice, as nested insertions name them.
 std::string blocksDrawing(int names) {
     std::string d = pair(0, "SECTION") + pair(2, "BLOCKS");
@@ -440,6 +450,12 @@ TEST(Capacity, OneBeyondTheCapacityEndsTheRunWithItsMessage) {
         {"line types of a drawing", 256,
          [](int n) { return Files{{"PLAN.DXF", tablesDrawing("LTYPE", n)}}; },
          gen + "  Lese TABLES\n", "Zu viele Linientypen, maximal 256!\n", 9},
+        {"layers that only entities use", 256,
+         [](int n) { return Files{{"PLAN.DXF", entityNamesDrawing(8, n)}}; },
+         gen + "  Lese ENTITIES\n", "Zu viele Layer, maximal 256!\n", 9},
+        {"line types that only entities use", 256,
+         [](int n) { return Files{{"PLAN.DXF", entityNamesDrawing(6, n)}}; },
+         gen + "  Lese ENTITIES\n", "Zu viele Linientypen, maximal 256!\n", 9},
         {"distinct blocks of a drawing", 200,
          [](int n) { return Files{{"PLAN.DXF", blocksDrawing(n)}}; },
          gen + "  Lese BLOCKS\n", "Zu viele Bl\xF6" "cke, maximal 200!\n", 9},
