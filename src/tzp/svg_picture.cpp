@@ -362,12 +362,9 @@ void writeLegend(Writer& w, const Drawing& d, const SvgLayout& l) {
     w << "</g>\n";
 }
 
-}  // namespace
-
-std::string renderSvg(const Drawing& d) {
-    SvgLayout l = layoutFor(d);
-    double unit = 1 / l.pixelsPerUnit;  // one pixel in output units
-    Writer w;
+// The picture's frame: its size, title, the caption with the counts and the
+// scale, and the outline of the drawing's area.
+void writeFrame(Writer& w, const Drawing& d, const SvgLayout& l) {
     std::string title = xmlEscape(projectText(d.project));
     w << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     w << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(l.pictureWidth)
@@ -385,10 +382,12 @@ std::string renderSvg(const Drawing& d) {
       << num(l.offsetY + l.viewY * l.pixelsPerUnit) << "\" width=\""
       << num(l.viewWidth * l.pixelsPerUnit) << "\" height=\"" << num(l.viewHeight * l.pixelsPerUnit)
       << "\" fill=\"none\" stroke=\"#ccc\"/>\n";
+}
 
-    // The drawing, in output units with the file's y.
-    w << "<g transform=\"matrix(" << exact(l.pixelsPerUnit) << " 0 0 " << exact(l.pixelsPerUnit)
-      << " " << exact(l.offsetX) << " " << exact(l.offsetY) << ")\">\n";
+// Every line record as a segment or true arc, a record from a point to
+// itself with a bend as a circle; one group per level, in level order, so
+// that each level's colour is set once.
+void writeSegments(Writer& w, const Drawing& d, double unit) {
     std::map<uint32_t, std::string> paths, circles;
     std::size_t nextArc = 0;
     for (std::size_t i = 0; i < d.lines.size(); ++i) {
@@ -424,6 +423,10 @@ std::string renderSvg(const Drawing& d) {
         if (!paths[level].empty()) w << "<path d=\"" << paths[level] << "\"/>";
         w << circles[level] << "</g>\n";
     }
+}
+
+// Every point as a small dot of a fixed size in pixels, all in one path.
+void writePointDots(Writer& w, const Drawing& d, double unit) {
     std::string dots;
     double r = kDotPixels * unit;
     for (const Point& p : d.points) {
@@ -432,6 +435,20 @@ std::string renderSvg(const Drawing& d) {
                 num(2 * r) + " 0a" + num(r) + " " + num(r) + " 0 1 0 " + num(-2 * r) + " 0z";
     }
     if (!dots.empty()) w << "<path fill=\"#444\" d=\"" << dots << "\"/>\n";
+}
+
+}  // namespace
+
+std::string renderSvg(const Drawing& d) {
+    SvgLayout l = layoutFor(d);
+    double unit = 1 / l.pixelsPerUnit;  // one pixel in output units
+    Writer w;
+    writeFrame(w, d, l);
+    // The drawing, in output units with the file's y.
+    w << "<g transform=\"matrix(" << exact(l.pixelsPerUnit) << " 0 0 " << exact(l.pixelsPerUnit)
+      << " " << exact(l.offsetX) << " " << exact(l.offsetY) << ")\">\n";
+    writeSegments(w, d, unit);
+    writePointDots(w, d, unit);
     w << "</g>\n";
     writeLegend(w, d, l);
     w << "</svg>\n";
