@@ -57,7 +57,10 @@ bool extendedQuotient(uint64_t mantissa, long decimals, double& v) {
 // of ten of its decimals are both exact doubles, one division gives the
 // correctly rounded value, which is what the C library gives; so does the
 // extended quotient for up to 19 digits beyond that.  Other plain decimals
-// go to from_chars, also correctly rounded.
+// go to from_chars, also correctly rounded; `withoutCalls` leaves those out
+// (false), so that the code calls no function and keeps all it needs in the
+// registers a caller does not save.
+template <bool withoutCalls>
 inline __attribute__((always_inline)) bool fastDouble(const char* line, double& value) {
     const char* p = skipBlanks(line);
     bool negative = false;
@@ -75,7 +78,7 @@ inline __attribute__((always_inline)) bool fastDouble(const char* line, double& 
     }
     if (digits == 0) return false;
     char next = *p;
-    if (next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.') return false;
+    if (next != '\n' && (next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.')) return false;
     double v = 0;
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     if (digits <= 19 && mantissa <= (uint64_t{1} << 53) && decimals <= 22) {
@@ -90,6 +93,7 @@ inline __attribute__((always_inline)) bool fastDouble(const char* line, double& 
     }
 #endif
 #endif
+    if (withoutCalls) return false;
     auto result = std::from_chars(start, p, v);
     if (result.ec != std::errc() || result.ptr != p) return false;
     value = negative ? -v : v;
@@ -149,15 +153,21 @@ __attribute__((noinline)) bool scanUnsignedCopy(const char* text, std::size_t le
     return scanUnsigned(TerminatedCopy(text, length).text, value);
 }
 
+// The forms the call-free reading leaves, read again in full.
+__attribute__((noinline)) bool parseOtherDouble(const char* text, std::size_t length, double& value) {
+    if (fastDouble<false>(text, value)) return true;
+    return scanDoubleCopy(text, length, value);
+}
+
 }  // namespace
 
 bool parseDouble(const char* line, double& value) {
-    return fastDouble(line, value) || scanDouble(line, value);
+    return fastDouble<false>(line, value) || scanDouble(line, value);
 }
 
 bool parseDouble(const char* text, std::size_t length, double& value) {
-    if (fastDouble(text, value)) return true;
-    return scanDoubleCopy(text, length, value);
+    if (fastDouble<true>(text, value)) return true;
+    return parseOtherDouble(text, length, value);
 }
 
 bool parseUnsigned(const char* line, uint32_t& value) {
