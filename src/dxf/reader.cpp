@@ -68,8 +68,6 @@ namespace {
 // an open section, and there as its handler says.  Between sections every
 // value line is compared with the section names.
 bool valueCounts(const DrawingWalk& w, int32_t code) {
-    if (w.state == SectionState::InSection && w.kind == SectionKind::Entities)
-        return entityUsesGroup(*w.entities, code);
     if (w.state != SectionState::InSection) return true;
     switch (w.kind) {
         case SectionKind::Entities: return entityUsesGroup(*w.entities, code);
@@ -80,14 +78,8 @@ bool valueCounts(const DrawingWalk& w, int32_t code) {
     }
 }
 
-// dispatchValue, with the pairs of the ENTITIES section, nearly all of a
-// drawing, handed straight to their handler.
-inline void deliver(DrawingWalk& w, const GroupPair& pair) {
-    if (w.state == SectionState::InSection && w.kind == SectionKind::Entities) {
-        if (handleEntityValue(*w.entities, pair)) w.state = SectionState::AwaitingSectionName;
-        return;
-    }
-    dispatchValue(w, pair);
+bool inEntities(const DrawingWalk& w) {
+    return w.state == SectionState::InSection && w.kind == SectionKind::Entities;
 }
 
 }  // namespace
@@ -98,7 +90,9 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
     // read block is read where it lies, and a value line that no handler
     // would look at is passed over without being read.  The handlers never
     // see the reader, so its place is held here, apart from it, and handed
-    // back only for the lines that readAnyLine reads.
+    // back only for the lines that readAnyLine reads.  Whether the ENTITIES
+    // section is open, nearly all of a drawing, is held here too: only the
+    // pairs that go to dispatchValue or end the section can change it.
     LineCursor at = holdCursor(reader);
     auto readOther = [&reader, &at]() {
         releaseCursor(reader, at);
@@ -106,16 +100,33 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
         at = holdCursor(reader);
         return read;
     };
+    // The mode of the run, and with it the entity groups used, stays the same through the walk.
+    const unsigned useBit = w.entities != nullptr ? entityUseBit(*w.entities) : 0;
+    bool entities = inEntities(w);
+    auto deliver = [&w, &entities](const GroupPair& pair) {
+        if (entities) {
+            if (handleEntityValue(*w.entities, pair)) {
+                w.state = SectionState::AwaitingSectionName;
+                entities = false;
+            }
+            return;
+        }
+        dispatchValue(w, pair);
+        entities = inEntities(w);
+    };
     for (;;) {
         char* text;
         std::size_t span;
+        int32_t code;
         if (takePlainLine(at, text, span)) {
-            w.groupCode = parseGroupCodeAt(text, span);
+            code = parseGroupCodeAt(text, span);
         } else {
             if (!readOther()) break;
-            w.groupCode = parseGroupCode(reader.line);
+            code = parseGroupCode(reader.line);
         }
-        if (!valueCounts(w, w.groupCode)) {
+        w.groupCode = code;
+        bool counts = entities ? entityGroupUsed(useBit, code) : valueCounts(w, code);
+        if (!counts) {
             if (takePlainLine(at, text, span)) continue;
             if (!readOther()) break;
             continue;
@@ -127,11 +138,11 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
                 text[span - 1] = '\n';
                 length = span;
             }
-            deliver(w, GroupPair{w.groupCode, text, length});
+            deliver(GroupPair{code, text, length});
             continue;
         }
         if (!readOther()) break;
-        deliver(w, GroupPair{w.groupCode, reader.line, reader.length});
+        deliver(GroupPair{code, reader.line, reader.length});
     }
     releaseCursor(reader, at);
 }

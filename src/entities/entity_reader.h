@@ -47,10 +47,14 @@ struct EntityGroupUse {
 };
 constexpr EntityGroupUse kEntityGroupUse{};
 
-inline bool entityUsesGroup(const EntityReader& r, int32_t code) {
-    return code >= 0 && code < 128 &&
-           (kEntityGroupUse.use[code] & (r.convert ? 2u : 1u)) != 0;
+// The bit of kEntityGroupUse for the reader's mode.
+inline unsigned entityUseBit(const EntityReader& r) { return r.convert ? 2u : 1u; }
+
+inline bool entityGroupUsed(unsigned useBit, int32_t code) {
+    return static_cast<uint32_t>(code) < 128 && (kEntityGroupUse.use[code] & useBit) != 0;
 }
+
+inline bool entityUsesGroup(const EntityReader& r, int32_t code) { return entityGroupUsed(entityUseBit(r), code); }
 
 // Handles one pair of the ENTITIES section; true when it ended the section.
 bool handleEntityValue(EntityReader& reader, const GroupPair& pair);
