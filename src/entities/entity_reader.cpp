@@ -97,14 +97,14 @@ int32_t collectLineType(EntityReader& r, const GroupPair& pair) {
     return static_cast<int32_t>(t.lineTypeCount - 1);
 }
 
-void handleLayerName(EntityReader& r, const GroupPair& pair) {
+__attribute__((noinline)) void handleLayerName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     int32_t index = r.collectNames ? collectLayer(r, pair) : findLayerIndex(t, pair.value());
     r.entity.level = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].level);
     r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].lineType);
 }
 
-void handleLineTypeName(EntityReader& r, const GroupPair& pair) {
+__attribute__((noinline)) void handleLineTypeName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     int32_t index = r.collectNames ? collectLineType(r, pair) : findLineTypeIndex(t, pair.value());
     r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.lineTypeTable[index].lineType);
