@@ -18,7 +18,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // blanks is left to the C library, which then finds no number either.  So
 // the scan never passes the LF of a line that has one.
 const char* skipBlanks(const char* p) {
-    while (*p != '\n' && isBlank(*p)) ++p;
+    // Every blank lies at or below the space: one comparison passes the usual first byte.
+    while (static_cast<unsigned char>(*p) <= ' ' && *p != '\n' && isBlank(*p)) ++p;
     return p;
 }
 
