@@ -82,6 +82,19 @@ bool inEntities(const DrawingWalk& w) {
     return w.state == SectionState::InSection && w.kind == SectionKind::Entities;
 }
 
+// dispatchValue, with the pairs of the ENTITIES section, nearly all of a
+// drawing, handed straight to their handler; whether that section is still
+// open afterwards.
+inline bool deliver(DrawingWalk& w, bool entities, const GroupPair& pair) {
+    if (entities) {
+        if (!handleEntityValue(*w.entities, pair)) return true;
+        w.state = SectionState::AwaitingSectionName;
+        return false;
+    }
+    dispatchValue(w, pair);
+    return inEntities(w);
+}
+
 }  // namespace
 
 void readDxfFile(TextReader& reader, DrawingWalk& w) {
@@ -103,17 +116,6 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
     // The mode of the run, and with it the entity groups used, stays the same through the walk.
     const unsigned useBit = w.entities != nullptr ? entityUseBit(*w.entities) : 0;
     bool entities = inEntities(w);
-    auto deliver = [&w, &entities](const GroupPair& pair) {
-        if (entities) {
-            if (handleEntityValue(*w.entities, pair)) {
-                w.state = SectionState::AwaitingSectionName;
-                entities = false;
-            }
-            return;
-        }
-        dispatchValue(w, pair);
-        entities = inEntities(w);
-    };
     for (;;) {
         char* text;
         std::size_t span;
@@ -138,11 +140,11 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
                 text[span - 1] = '\n';
                 length = span;
             }
-            deliver(GroupPair{code, text, length});
+            entities = deliver(w, entities, GroupPair{code, text, length});
             continue;
         }
         if (!readOther()) break;
-        deliver(GroupPair{code, reader.line, reader.length});
+        entities = deliver(w, entities, GroupPair{code, reader.line, reader.length});
     }
     releaseCursor(reader, at);
 }
