@@ -23,6 +23,20 @@ const char* skipBlanks(const char* p) {
     return p;
 }
 
+// The number of decimal digits from p on, each added to the mantissa; the
+// byte after them is left in `stop`, less '0' (as unsigned arithmetic gives it).
+inline long digitRun(const char* p, uint64_t& mantissa, unsigned& stop) {
+    uint64_t m = mantissa;
+    long n = 0;
+    unsigned d;
+    for (; (d = static_cast<unsigned char>(p[n]) - unsigned{'0'}) <= 9; ++n) m = m * 10 + d;
+    mantissa = m;
+    stop = d;
+    return n;
+}
+
+constexpr unsigned kPointAfterDigits = unsigned{'.'} - unsigned{'0'};
+
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -68,13 +82,13 @@ inline __attribute__((always_inline)) bool fastDouble(const char* line, double& 
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     const char* start = p;
     uint64_t mantissa = 0;
-    for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) mantissa = mantissa * 10 + d;
-    long digits = p - start, decimals = 0;
-    if (*p == '.') {
-        const char* point = ++p;
-        for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
-            mantissa = mantissa * 10 + d;
-        decimals = p - point;
+    unsigned stop;
+    long digits = digitRun(p, mantissa, stop), decimals = 0;
+    p += digits;
+    if (stop == kPointAfterDigits) {
+        ++p;
+        decimals = digitRun(p, mantissa, stop);
+        p += decimals;
         digits += decimals;
     }
     if (digits == 0) return false;

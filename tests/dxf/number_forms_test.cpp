@@ -39,6 +39,10 @@ std::vector<std::string> awkwardDoubles() {
         "18014398509481986", "18014398509481986.1", "18014398509481985.9", "9007199254740995",
         "-9007199254740993.0", "36028797018963972.00", "1801439850948198.65", "18446744073709551615",
         "9999999999999999999", "0.9999999999999999999", "9223372036854775807", "9223372036854775808",
+        // Bytes near the blanks and the point that are neither: control characters, bytes of
+        // the upper half (negative as char), and the point's byte with its high bit set.
+        "\x01" "5", "\x1f" "5", "\x08" "5", "\x0e" "5", " \x80" "5", "\xa0" "5", "\xff" "1.5", "1.5\xff",
+        "1\xae" "5", "1.\xae" "5", "\xae" "5", "12\x7f", "-\xb0" "1",
     };
     v.push_back("1" + std::string(400, '0'));
     v.push_back("0." + std::string(400, '0') + "1");
