@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "driver/text_io.h"
+#include "io/line_reader.h"
 
 namespace {
 

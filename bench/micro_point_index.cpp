@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/model.h"
+#include "model/drawing_model.h"
 
 namespace {
 

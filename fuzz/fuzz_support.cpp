@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/run.h"
+#include "app/run.h"
 
 namespace fuzzing {
 

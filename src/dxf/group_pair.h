@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/bytes.h"
+#include "base/words.h"
 
 namespace dxftzp {
 

@@ -7,12 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/chars.h"
+
 namespace dxftzp {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The blanks before a number, up to a line end: a line that holds only
 // blanks is left to the C library, which then finds no number either.  So

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "dxf/numbers.h"
-#include "output/encode.h"
+#include "base/arithmetic.h"
+#include "tzp/format.h"
 #include "output/output.h"
 
 namespace dxftzp {

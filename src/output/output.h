@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "driver/messages.h"
-#include "driver/model.h"
-#include "driver/text_io.h"
-#include "entities/geometry.h"
+#include "base/messages.h"
+#include "model/drawing_model.h"
+#include "io/text_writer.h"
+#include "model/mapping.h"
 #include "settings/tables.h"
 
 namespace dxftzp {

@@ -17,8 +17,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/messages.h"
-#include "driver/text_io.h"
+#include "base/messages.h"
+#include "io/line_reader.h"
+#include "io/text_writer.h"
 #include "settings/tables.h"
 
 namespace dxftzp {

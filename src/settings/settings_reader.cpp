@@ -1,13 +1,12 @@
+#include "settings/settings_file.h"
+
 #include <cstring>
 
-#include "settings/settings_file.h"
+#include "base/chars.h"
 
 namespace dxftzp {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One "%03u" field: white space skipped, then at most 3 characters of an
 // optional sign and digits.  A negative number wraps around, as in C.

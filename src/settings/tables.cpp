@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/bytes.h"
+#include "base/words.h"
 
 namespace dxftzp {
 

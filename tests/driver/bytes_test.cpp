@@ -1,6 +1,6 @@
 // Equality of short byte strings, against memcmp: every length up to a few
 // words, a difference at every place, and strings that are equal.
-#include "driver/bytes.h"
+#include "base/words.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/text_io.h"
+#include "io/line_reader.h"
 
 namespace {
 

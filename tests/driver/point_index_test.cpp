@@ -1,7 +1,7 @@
 // The point table's index against the plain rule it stands for: a linear
 // search from index 0, the first match wins, a new point is appended at the
 // count and keeps its index; a full table refuses new points.
-#include "driver/model.h"
+#include "model/drawing_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The text-mode line reader and writer.
-#include "driver/text_io.h"
+#include "io/line_reader.h"
+#include "io/text_writer.h"
 
 #include <gtest/gtest.h>
 

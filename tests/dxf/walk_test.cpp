@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dxf/numbers.h"
-#include "dxf/reader.h"
+#include "sections/walk.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The entity reader: keywords, group rules, and what reaches the drawing model,
 // seen through the text listing of whole conversions.
-#include "entities/entity_reader.h"
+#include "sections/entity_reader.h"
 
 #include <gtest/gtest.h>
 

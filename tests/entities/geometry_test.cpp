@@ -1,5 +1,5 @@
 // The geometry: mapping, point identity, and the records of every kind.
-#include "entities/geometry.h"
+#include "geometry/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "entities/entity_reader.h"
+#include "sections/entity_reader.h"
 
 namespace {
 

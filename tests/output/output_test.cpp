@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "output/encode.h"
+#include "tzp/format.h"
 #include "output/output.h"
 
 namespace {

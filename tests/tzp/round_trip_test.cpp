@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#include "dxf/numbers.h"
+#include "base/arithmetic.h"
 #include "tzp/tzp_file.h"
 #include "tzp_test_support.h"
 

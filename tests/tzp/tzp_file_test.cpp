@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "output/encode.h"
+#include "tzp/format.h"
 #include "tzp/svg_picture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "dxf/symbols.h"
+#include "sections/symbols.h"
 
 #include <cstring>
 

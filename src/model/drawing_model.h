@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/scratch.h"
+#include "io/scratch_file.h"
 
 namespace dxftzp {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "dxf/group_pair.h"
 #include "settings/tables.h"
 

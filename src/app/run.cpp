@@ -1,4 +1,4 @@
-#include "driver/run.h"
+#include "app/run.h"
 
 #include <sys/stat.h>
 
@@ -6,14 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "driver/messages.h"
-#include "driver/model.h"
-#include "driver/scratch.h"
-#include "driver/target_file.h"
-#include "driver/text_io.h"
-#include "dxf/reader.h"
-#include "entities/entity_reader.h"
-#include "entities/geometry.h"
+#include "base/messages.h"
+#include "model/drawing_model.h"
+#include "io/scratch_file.h"
+#include "io/target_file.h"
+#include "io/line_reader.h"
+#include "io/text_writer.h"
+#include "sections/walk.h"
+#include "sections/entity_reader.h"
+#include "geometry/geometry.h"
 #include "output/output.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
@@ -193,39 +194,6 @@ void readAgain(Run& r, const Mapping& mapping) {
 }
 
 // ---- the extents of the conversion -----------------------------------------
-
-bool withinLimit(double v) { return std::isfinite(v) && std::fabs(v) < kMagnitudeLimit; }
-
-bool headerUsable(const DrawingExtents& e) {
-    if (!e.headerEnded || !e.extMinCompleted || !e.extMaxCompleted) return false;
-    if (!withinLimit(e.extMinX) || !withinLimit(e.extMinY) || !withinLimit(e.extMaxX) ||
-        !withinLimit(e.extMaxY))
-        return false;
-    int64_t xSpan = int64_t{e.maxX} - e.minX, ySpan = int64_t{e.maxY} - e.minY;
-    return (ySpan > xSpan ? ySpan : xSpan) > 0;
-}
-
-// The rectangle of the drawing's points with the header's margins, joined
-// with the header's own rectangle when that is usable.
-Mapping widenedMapping(const ExtentsCheck& c, const DrawingExtents& e, bool usable,
-                       uint32_t maxCoordinate) {
-    int64_t minX = -1, minY = -1, maxX = 1, maxY = 1;
-    if (c.anyPoint) {
-        minX = static_cast<int64_t>(c.lowX) - 1;
-        minY = static_cast<int64_t>(c.lowY) - 1;
-        maxX = static_cast<int64_t>(c.highX) + 1;
-        maxY = static_cast<int64_t>(c.highY) + 1;
-    }
-    if (usable) {
-        if (!c.anyPoint) minX = e.minX, minY = e.minY, maxX = e.maxX, maxY = e.maxY;
-        minX = std::min<int64_t>(minX, e.minX);
-        minY = std::min<int64_t>(minY, e.minY);
-        maxX = std::max<int64_t>(maxX, e.maxX);
-        maxY = std::max<int64_t>(maxY, e.maxY);
-    }
-    return Mapping{static_cast<int32_t>(minX), static_cast<int32_t>(minY),
-                   scaleForSpans(maxX - minX, maxY - minY, maxCoordinate)};
-}
 
 // Decides the mapping of the conversion, reading the drawing again when the
 // first reading's mapping is not the one to keep.  True when widened.

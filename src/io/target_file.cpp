@@ -1,4 +1,4 @@
-#include "driver/target_file.h"
+#include "io/target_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "entities/entity_reader.h"
+#include "sections/entity_reader.h"
 
 #include <string_view>
 
 #include "dxf/numbers.h"
-#include "dxf/symbols.h"
+#include "sections/symbols.h"
 
 namespace dxftzp {
 

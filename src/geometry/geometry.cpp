@@ -1,8 +1,8 @@
-#include "entities/geometry.h"
+#include "geometry/geometry.h"
 
 #include <cmath>
 
-#include "dxf/numbers.h"
+#include "base/arithmetic.h"
 
 namespace dxftzp {
 
@@ -13,34 +13,6 @@ Mapping currentMapping(const Geometry& g) {
 
 namespace {
 
-enum class Minima { Exact, Single };
-
-bool withinLimit(double v) { return std::isfinite(v) && std::fabs(v) < kMagnitudeLimit; }
-
-void notePoint(Geometry& g, double x, double y, double vx, double vy, const Mapping& m) {
-    ExtentsCheck& c = g.check;
-    if (!g.fixedMapping) {
-        if (!c.mapped) c.firstMapping = m;
-        else if (!(c.firstMapping == m)) c.mixedMappings = true;
-    }
-    c.mapped = true;
-    if (!withinLimit(x) || !withinLimit(y)) return;
-    if (!c.anyPoint) {
-        c.lowX = c.highX = x;
-        c.lowY = c.highY = y;
-        c.anyPoint = true;
-    } else {
-        // All finite here; of two equal zeros either may stay, the bounds are
-        // only ever truncated to integers.
-        if (x < c.lowX) c.lowX = x;
-        if (x > c.highX) c.highX = x;
-        if (y < c.lowY) c.lowY = y;
-        if (y > c.highY) c.highY = y;
-    }
-    double top = static_cast<double>(g.maxCoordinate) + 1.0;
-    if (!(vx > -1.0 && vx < top && vy > -1.0 && vy < top)) c.allInside = false;
-}
-
 // Maps a drawing point and finds or appends it; `isNew` tells whether it was
 // appended.  `at` receives the output coordinates, which are those of the
 // point at the returned index (unless the full table refused the point; the
@@ -48,15 +20,10 @@ void notePoint(Geometry& g, double x, double y, double vx, double vy, const Mapp
 uint32_t addPoint(Geometry& g, double x, double y, Minima minima, bool& isNew,
                   PointRecord* at = nullptr) {
     Mapping m = currentMapping(g);
-    double minX = minima == Minima::Single ? static_cast<double>(static_cast<float>(m.minX))
-                                           : static_cast<double>(m.minX);
-    double minY = minima == Minima::Single ? static_cast<double>(static_cast<float>(m.minY))
-                                           : static_cast<double>(m.minY);
-    double vx = (x - minX) * static_cast<double>(m.scale);
-    double vy = (y - minY) * static_cast<double>(m.scale);
-    notePoint(g, x, y, vx, vy, m);
-    uint32_t X = static_cast<uint32_t>(trunc32(vx));
-    uint32_t Y = static_cast<uint32_t>(trunc32(vy));
+    MappedPoint v = mapPoint(m, x, y, minima);
+    notePoint(g.check, x, y, v, m, g.fixedMapping, g.maxCoordinate);
+    uint32_t X = static_cast<uint32_t>(trunc32(v.x));
+    uint32_t Y = static_cast<uint32_t>(trunc32(v.y));
     if (at != nullptr) *at = PointRecord{X, Y, 0, 0};
     return findOrAppendPoint(*g.model, X, Y, isNew);
 }
@@ -166,10 +133,8 @@ void closePolyline(Geometry& g, uint32_t flags) {
 }  // namespace
 
 void anticipatePoint(const Geometry& g, double x, double y) {
-    Mapping m = currentMapping(g);
-    double vx = (x - static_cast<double>(m.minX)) * static_cast<double>(m.scale);
-    double vy = (y - static_cast<double>(m.minY)) * static_cast<double>(m.scale);
-    prefetchPoint(*g.model, static_cast<uint32_t>(trunc32(vx)), static_cast<uint32_t>(trunc32(vy)));
+    MappedPoint v = mapPoint(currentMapping(g), x, y, Minima::Exact);
+    prefetchPoint(*g.model, static_cast<uint32_t>(trunc32(v.x)), static_cast<uint32_t>(trunc32(v.y)));
 }
 
 int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negatedBulge) {

@@ -10,32 +10,9 @@
 #include <cstdint>
 
 #include "dxf/group_pair.h"
+#include "model/mapping.h"
 
 namespace dxftzp {
-
-enum class HeaderVariable { NoVariable, ExtMin, ExtMax };
-
-struct DrawingExtents {
-    double headerX = 0.0;
-    double headerY = 0.0;
-    HeaderVariable pendingVariable = HeaderVariable::NoVariable;
-    int32_t minX = 99999999;
-    int32_t minY = 99999999;
-    int32_t maxX = 0;
-    int32_t maxY = 0;
-    float scale = 0.0f;
-    // What the conversion needs to judge whether the header's extents are usable.
-    bool headerEnded = false;  // some HEADER section reached its "ENDSEC"
-    bool extMinCompleted = false, extMaxCompleted = false;
-    double extMinX = 0, extMinY = 0, extMaxX = 0, extMaxY = 0;
-};
-
-// Fresh extents; the scale of the initial bounds, so that a drawing without a
-// header still has a defined (if useless) scale.
-DrawingExtents initialExtents(uint32_t maxCoordinate);
-
-// maxCoordinate / max(xSpan, ySpan) in double precision, then single precision.
-float scaleForSpans(int64_t xSpan, int64_t ySpan, uint32_t maxCoordinate);
 
 // Whether a pair of this group code can have any effect in the HEADER
 // section (groups 0, 9, 10 and 20); the value lines of all others may be

@@ -9,11 +9,11 @@
 
 #include <cstdint>
 
-#include "driver/messages.h"
-#include "driver/text_io.h"
-#include "dxf/header.h"
-#include "dxf/symbols.h"
-#include "entities/entity_reader.h"
+#include "base/messages.h"
+#include "io/line_reader.h"
+#include "sections/header.h"
+#include "sections/symbols.h"
+#include "sections/entity_reader.h"
 #include "settings/tables.h"
 
 namespace dxftzp {

@@ -1,4 +1,4 @@
-#include "dxf/reader.h"
+#include "sections/walk.h"
 
 #include <string_view>
 

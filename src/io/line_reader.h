@@ -1,13 +1,14 @@
-// Text-mode streams of the files the user names (drawing, settings, output).
+// The line reader of the text files the user names (drawing, settings).
 //
 // The converter performs the translation of a DOS text file itself, on every
-// platform:
-//   reading: CR LF is delivered as one "\n", a CR not followed by LF stays an
-//            ordinary character, and a byte 0x1A ends the file;
-//   writing: every "\n" becomes CR LF, every other byte is written unchanged.
-// A line is always one line, however long: its first kMaxLineChars characters
-// are kept, followed by its line end; the rest up to the line end is dropped.
-// Lines are read from large blocks; only this unit touches the file.
+// platform: CR LF is delivered as one "\n", a CR not followed by LF stays an
+// ordinary character, and a byte 0x1A ends the file.  A line is always one
+// line, however long: its first kMaxLineChars characters are kept, followed
+// by its line end; the rest up to the line end is dropped.  Lines are read
+// from large blocks; only this unit reads the file.
+//
+// Callers guarantee that the file stays open while lines are read, and take
+// `line` as valid only until the next line is read.
 #pragma once
 
 #include <cstddef>
@@ -145,34 +146,5 @@ inline bool readLine(TextReader& r) {
 static_assert(kWindow <= kMaxLineChars, "a line found in a window keeps all its characters");
 
 inline std::string_view currentLine(const TextReader& r) { return {r.line, r.length}; }
-
-// Buffered text-mode writer.  A failed write is remembered, never retried:
-// the caller examines `failed` once the file is complete.
-struct TextWriter {
-    std::FILE* file = nullptr;
-    char buffer[kReadBlock];
-    std::size_t used = 0;
-    bool failed = false;
-    // Bytes the file may still take; fault tests lower it to stand for a full disk.
-    std::size_t budget = SIZE_MAX;
-};
-
-void startWriting(TextWriter& writer, std::FILE* file);
-void writeText(TextWriter& writer, const char* bytes, std::size_t count);
-void writeText(TextWriter& writer, std::string_view text);
-void writeChar(TextWriter& writer, char c);
-// writeText for bytes that hold no "\n": copied as they are.
-inline void writeWithoutLineEnds(TextWriter& w, const char* bytes, std::size_t count) {
-    if (w.used + count > sizeof w.buffer) {
-        writeText(w, bytes, count);
-        return;
-    }
-    std::memcpy(w.buffer + w.used, bytes, count);
-    w.used += count;
-}
-void writeFormatted(TextWriter& writer, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-// Hands the buffered bytes to the file and flushes it; false on any failure.
-bool flushWriter(TextWriter& writer);
 
 }  // namespace dxftzp

@@ -1,4 +1,4 @@
-#include "driver/model.h"
+#include "model/drawing_model.h"
 
 #include <cstring>
 

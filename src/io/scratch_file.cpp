@@ -1,4 +1,4 @@
-#include "driver/scratch.h"
+#include "io/scratch_file.h"
 
 #include <cstring>
 

@@ -1,10 +1,9 @@
 // The geometry: every finished entity becomes points in the point table and
 // line and arc records in the scratch files.
 //
-// A drawing point (x, y) maps to X = trunc((x - minX) * scale) and likewise Y,
-// in double precision with the integer minima exact; the second point of a
-// LINE and the start point of an ARC use the minima rounded to single
-// precision first.  Arc values are sagittas in output units, positive when
+// A drawing point maps as model/mapping.h says, with the integer minima
+// exact; the second point of a LINE and the start point of an ARC use the
+// minima rounded to single precision first.  Arc values are sagittas in output units, positive when
 // the arc runs clockwise from the record's first point to its second (y
 // upwards); a circle is a record from its centre to itself with its radius.
 //
@@ -16,23 +15,11 @@
 
 #include <cstdint>
 
-#include "driver/model.h"
-#include "dxf/header.h"
-#include "entities/entity.h"
+#include "model/drawing_model.h"
+#include "model/mapping.h"
+#include "geometry/entity.h"
 
 namespace dxftzp {
-
-struct Mapping {
-    int32_t minX;
-    int32_t minY;
-    float scale;
-};
-
-inline bool operator==(const Mapping& a, const Mapping& b) {
-    // Compared bit for bit: a NaN scale equals itself here.
-    return a.minX == b.minX && a.minY == b.minY &&
-           __builtin_memcmp(&a.scale, &b.scale, sizeof a.scale) == 0;
-}
 
 struct PolylineState {
     uint32_t vertexCount = 0;
@@ -48,19 +35,6 @@ struct PolylineState {
     double previousNegatedBulge = 0.0;
     uint32_t polylineFlags = 0;  // the flags the POLYLINE itself had; SEQEND closes by them
 };
-
-// The drawing points handed to the point table, as the extents check sees them.
-struct ExtentsCheck {
-    bool anyPoint = false;  // a point within the magnitude limit was seen
-    double lowX = 0, lowY = 0, highX = 0, highY = 0;
-    bool allInside = true;
-    bool mapped = false;         // some point was mapped at all
-    bool mixedMappings = false;  // the header's mapping changed between mapped points
-    Mapping firstMapping{};
-};
-
-// Drawing coordinates of this magnitude or more take no part in the extents check.
-constexpr double kMagnitudeLimit = 1e9;
 
 struct Geometry {
     DrawingModel* model = nullptr;

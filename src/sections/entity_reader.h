@@ -12,10 +12,10 @@
 // type names that the tables lack are added to them.
 #pragma once
 
-#include "driver/messages.h"
+#include "base/messages.h"
 #include "dxf/group_pair.h"
-#include "entities/entity.h"
-#include "entities/geometry.h"
+#include "geometry/entity.h"
+#include "geometry/geometry.h"
 #include "settings/tables.h"
 
 namespace dxftzp {

@@ -1,22 +1,9 @@
-#include "dxf/header.h"
+#include "sections/header.h"
 
-#include <limits>
-
+#include "base/arithmetic.h"
 #include "dxf/numbers.h"
 
 namespace dxftzp {
-
-float scaleForSpans(int64_t xSpan, int64_t ySpan, uint32_t maxCoordinate) {
-    int64_t range = ySpan > xSpan ? ySpan : xSpan;
-    if (range == 0) return std::numeric_limits<float>::infinity();
-    return static_cast<float>(static_cast<double>(maxCoordinate) / static_cast<double>(range));
-}
-
-DrawingExtents initialExtents(uint32_t maxCoordinate) {
-    DrawingExtents e;
-    e.scale = scaleForSpans(int64_t{e.maxX} - e.minX, int64_t{e.maxY} - e.minY, maxCoordinate);
-    return e;
-}
 
 namespace {
 
