@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "dxf/numbers.h"
-#include "sections/symbols.h"
 
 namespace dxftzp {
 
@@ -78,23 +77,19 @@ int32_t collectLayer(EntityReader& r, const GroupPair& pair) {
     std::string_view name = withoutLineEnd(pair);
     int32_t index = findLayerIndex(t, pair.value());
     if (name.empty() || index >= 0) return index;
-    LayerEntry entry{};
+    LayerEntry& entry = addLayer(t, *r.console);
     setEntryName(entry.name, name);
-    entry.level = t.layerCount;
-    countLayer(t, entry, *r.console);
+    entry.level = t.layerCount - 1;
     return static_cast<int32_t>(t.layerCount - 1);
 }
 
-// The same for a line type, which is added unless one of its name is counted.
+// The same for a line type.
 int32_t collectLineType(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     std::string_view name = withoutLineEnd(pair);
     int32_t index = findLineTypeIndex(t, pair.value());
     if (name.empty() || index >= 0) return index;
-    uint32_t before = t.lineTypeCount;
-    countLineType(t, name, *r.console);
-    if (t.lineTypeCount == before) return findLineTypeIndex(t, pair.value());
-    return static_cast<int32_t>(t.lineTypeCount - 1);
+    return static_cast<int32_t>(collectLineType(t, name, *r.console));
 }
 
 __attribute__((noinline)) void handleLayerName(EntityReader& r, const GroupPair& pair) {

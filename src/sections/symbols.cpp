@@ -1,7 +1,5 @@
 #include "sections/symbols.h"
 
-#include <cstring>
-
 namespace dxftzp {
 
 namespace {
@@ -18,28 +16,6 @@ constexpr TableName kTableNames[] = {
     {"UCS", TableKind::Ucs},     {"APPID", TableKind::Appid},
 };
 
-template <class Entry>
-bool alreadyCounted(const Entry* table, uint32_t count, const char* name) {
-    for (uint32_t i = 0; i < count; ++i)
-        if (std::strcmp(table[i].name, name) == 0) return true;
-    return false;
-}
-
-[[noreturn]] void tooMany(Console& console, const char* noun, uint32_t capacity) {
-    MessageArgs a;
-    a.text = noun;
-    a.count = capacity;
-    exitWithMessage(console, kMsgTooManyNames, a);
-}
-
-void countBlock(MappingTables& t, std::string_view value, Console& console) {
-    BlockEntry entry{};
-    setEntryName(entry.name, value);
-    if (alreadyCounted(t.blockTable, t.blockCount, entry.name)) return;
-    if (t.blockCount == kBlockCapacity) tooMany(console, "Bl\xF6" "cke", kBlockCapacity);
-    t.blockTable[t.blockCount++] = entry;
-}
-
 void handleInTable(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
                    Console& console) {
     if (pair.code == 0) {
@@ -48,35 +24,24 @@ void handleInTable(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
     }
     if (!c.collect) return;
     if (pair.code == 2 && c.kind == TableKind::Ltype) {
-        countLineType(t, withoutLineEnd(pair), console);
+        collectLineType(t, withoutLineEnd(pair), console);
     } else if (pair.code == 2 && c.kind == TableKind::Layer) {
         setEntryName(c.pendingLayer.name, withoutLineEnd(pair));
         c.pendingLayer.level = t.layerCount;
         c.pendingNamed = true;
     } else if (pair.code == 6 && c.kind == TableKind::Layer) {
         // A record without a name counts the fresh entry as it stands.
-        if (c.pendingNamed && alreadyCounted(t.layerTable, t.layerCount, c.pendingLayer.name))
-            return;
-        countLayer(t, c.pendingLayer, console);
+        if (c.pendingNamed) {
+            collectLayer(t, c.pendingLayer, console);
+        } else {
+            addLayer(t, console) = c.pendingLayer;
+        }
         c.pendingLayer = LayerEntry{};
         c.pendingNamed = false;
     }
 }
 
 }  // namespace
-
-void countLayer(MappingTables& t, const LayerEntry& entry, Console& console) {
-    if (t.layerCount == kLayerCapacity) tooMany(console, "Layer", kLayerCapacity);
-    t.layerTable[t.layerCount++] = entry;
-}
-
-void countLineType(MappingTables& t, std::string_view name, Console& console) {
-    LineTypeEntry entry{};
-    setEntryName(entry.name, name);
-    if (alreadyCounted(t.lineTypeTable, t.lineTypeCount, entry.name)) return;
-    if (t.lineTypeCount == kLineTypeCapacity) tooMany(console, "Linientypen", kLineTypeCapacity);
-    t.lineTypeTable[t.lineTypeCount++] = entry;
-}
 
 bool handleTablesValue(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
                        Console& console) {
@@ -112,7 +77,7 @@ bool handleBlocksValue(SymbolCollector& c, MappingTables& t, const GroupPair& pa
                        Console& console) {
     if (pair.code == 0) return beginsWith(pair, "ENDSEC");
     if (pair.code == 2 && c.collect && pair.valueLine[0] != '*')
-        countBlock(t, withoutLineEnd(pair), console);
+        collectBlock(t, withoutLineEnd(pair), console);
     return false;
 }
 

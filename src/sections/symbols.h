@@ -51,9 +51,6 @@ bool handleTablesValue(SymbolCollector& c, MappingTables& t, const GroupPair& pa
 bool handleBlocksValue(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
                        Console& console);
 
-// Counts a layer entry (message 9 beyond the capacity), and a line type unless
-// one of that name is counted already; names are cut to 31 characters.
-void countLayer(MappingTables& t, const LayerEntry& entry, Console& console);
 void countLineType(MappingTables& t, std::string_view name, Console& console);
 
 }  // namespace dxftzp

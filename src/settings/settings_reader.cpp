@@ -79,14 +79,6 @@ struct LimitCheck {
     }
 };
 
-void checkCapacity(Console& console, uint32_t count, uint32_t capacity, const char* noun) {
-    if (count < capacity) return;
-    MessageArgs a;
-    a.text = noun;
-    a.count = capacity;
-    exitWithMessage(console, kMsgTooManyNames, a);
-}
-
 void storeRecord(const SettingsRecord& r, MappingTables& t, const VersionLimits& lim,
                  const LimitCheck& check) {
     bool named = r.fieldsRead > numbersOf(r.kind);
@@ -95,8 +87,7 @@ void storeRecord(const SettingsRecord& r, MappingTables& t, const VersionLimits&
             check.test(r.numbers[0], lim.maxLevel, "Ebenen");
             check.test(r.numbers[1], lim.maxLineType, "Linienarten");
             check.test(r.numbers[2], lim.maxColour, "Farben");
-            checkCapacity(check.console, t.layerCount, kLayerCapacity, "Layer");
-            LayerEntry& e = t.layerTable[t.layerCount++];
+            LayerEntry& e = addLayer(t, check.console);
             e.level = r.numbers[0];
             e.lineType = r.numbers[1];
             e.colour = r.numbers[2];
@@ -105,16 +96,14 @@ void storeRecord(const SettingsRecord& r, MappingTables& t, const VersionLimits&
         }
         case 'L': {
             check.test(r.numbers[0], lim.maxLineType, "Linienarten");
-            checkCapacity(check.console, t.lineTypeCount, kLineTypeCapacity, "Linientypen");
-            LineTypeEntry& e = t.lineTypeTable[t.lineTypeCount++];
+            LineTypeEntry& e = addLineType(t, check.console);
             e.lineType = r.numbers[0];
             if (named) setEntryName(e.name, r.name);
             break;
         }
         case 'B': {
             check.test(r.numbers[0], lim.maxPointType, "Punktarten");
-            checkCapacity(check.console, t.blockCount, kBlockCapacity, "Bl\xF6" "cke");
-            BlockEntry& e = t.blockTable[t.blockCount++];
+            BlockEntry& e = addBlock(t, check.console);
             e.pointType = r.numbers[0];
             if (named) setEntryName(e.name, r.name);
             break;

@@ -22,6 +22,66 @@ std::string_view lookupKey(std::string_view line) {
     return line.substr(0, n < kNameChars ? n : kNameChars);
 }
 
+namespace {
+
+// The one capacity check of all tables: message 9 with the table's noun.
+template <class Entry, std::size_t N>
+Entry& appendEntry(Entry (&table)[N], uint32_t& count, const char* noun, Console& console) {
+    if (count == N) {
+        MessageArgs a;
+        a.text = noun;
+        a.count = static_cast<unsigned>(N);
+        exitWithMessage(console, kMsgTooManyNames, a);
+    }
+    Entry& e = table[count++];
+    e = Entry{};
+    return e;
+}
+
+template <class Entry>
+int32_t exactIndex(const Entry* table, uint32_t count, const char* name) {
+    for (uint32_t i = 0; i < count; ++i)
+        if (std::strcmp(table[i].name, name) == 0) return static_cast<int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+LayerEntry& addLayer(MappingTables& t, Console& console) {
+    return appendEntry(t.layerTable, t.layerCount, "Layer", console);
+}
+LineTypeEntry& addLineType(MappingTables& t, Console& console) {
+    return appendEntry(t.lineTypeTable, t.lineTypeCount, "Linientypen", console);
+}
+BlockEntry& addBlock(MappingTables& t, Console& console) {
+    return appendEntry(t.blockTable, t.blockCount, "Bl\xF6" "cke", console);
+}
+
+uint32_t collectLineType(MappingTables& t, std::string_view name, Console& console) {
+    LineTypeEntry entry{};
+    setEntryName(entry.name, name);
+    int32_t at = exactIndex(t.lineTypeTable, t.lineTypeCount, entry.name);
+    if (at >= 0) return static_cast<uint32_t>(at);
+    addLineType(t, console) = entry;
+    return t.lineTypeCount - 1;
+}
+
+uint32_t collectBlock(MappingTables& t, std::string_view name, Console& console) {
+    BlockEntry entry{};
+    setEntryName(entry.name, name);
+    int32_t at = exactIndex(t.blockTable, t.blockCount, entry.name);
+    if (at >= 0) return static_cast<uint32_t>(at);
+    addBlock(t, console) = entry;
+    return t.blockCount - 1;
+}
+
+uint32_t collectLayer(MappingTables& t, const LayerEntry& entry, Console& console) {
+    int32_t at = exactIndex(t.layerTable, t.layerCount, entry.name);
+    if (at >= 0) return static_cast<uint32_t>(at);
+    addLayer(t, console) = entry;
+    return t.layerCount - 1;
+}
+
 template <class Entry>
 int32_t findIndexByName(std::string_view line, const Entry* table, uint32_t count) {
     std::string_view key = lookupKey(line);
@@ -112,14 +172,6 @@ int32_t findBlockIndex(MappingTables& t, std::string_view line) {
     return cachedFind(t.blockCache, line, t.blockTable, t.blockCount);
 }
 
-uint32_t findLayerLevel(MappingTables& t, std::string_view line) {
-    int32_t i = findLayerIndex(t, line);
-    return i < 0 ? 0 : t.layerTable[i].level;
-}
-uint32_t findLineTypeNumber(MappingTables& t, std::string_view line) {
-    int32_t i = findLineTypeIndex(t, line);
-    return i < 0 ? 0 : t.lineTypeTable[i].lineType;
-}
 uint32_t findBlockPointType(MappingTables& t, std::string_view line) {
     int32_t i = findBlockIndex(t, line);
     return i < 0 ? 0 : t.blockTable[i].pointType;

@@ -1,5 +1,11 @@
 // The three mapping tables (layers, line types, blocks), the point type of
-// POINT entities, and the two lookups by name.
+// POINT entities, the entries' one way into their tables, and the lookups by
+// name.
+//
+// An entry enters its table only through addLayer, addLineType or addBlock,
+// which end the run with message 9 when the table is at its capacity.  In
+// settings generation a collected name equal to one already in its table
+// (both cut to kNameChars characters) is not added again.
 //
 // A lookup takes a value line of the drawing as read, line end included.  It
 // compares the line without its last character (the line end, when it has
@@ -14,6 +20,8 @@
 
 #include <cstdint>
 #include <string_view>
+
+#include "base/messages.h"
 
 namespace dxftzp {
 
@@ -69,6 +77,19 @@ void resetTables(MappingTables& tables);
 // Copies a name, cut to kNameChars characters, into an entry's name field.
 void setEntryName(char (&field)[kNameChars + 1], std::string_view name);
 
+// Appends a zeroed entry to its table and returns it; message 9 when the
+// table is full.
+LayerEntry& addLayer(MappingTables& t, Console& console);
+LineTypeEntry& addLineType(MappingTables& t, Console& console);
+BlockEntry& addBlock(MappingTables& t, Console& console);
+
+// Settings generation: the position of the entry of this name (cut to
+// kNameChars), appended with its proposed numbers all 0 when there is none.
+uint32_t collectLineType(MappingTables& t, std::string_view name, Console& console);
+uint32_t collectBlock(MappingTables& t, std::string_view name, Console& console);
+// The same for a layer entry, by its name.
+uint32_t collectLayer(MappingTables& t, const LayerEntry& entry, Console& console);
+
 // The part of a value line that a lookup compares.
 std::string_view lookupKey(std::string_view line);
 
@@ -77,9 +98,7 @@ int32_t findLayerIndex(MappingTables& t, std::string_view line);
 int32_t findLineTypeIndex(MappingTables& t, std::string_view line);
 int32_t findBlockIndex(MappingTables& t, std::string_view line);
 
-// The first number of the first matching entry (level, lineType, pointType), or 0.
-uint32_t findLayerLevel(MappingTables& t, std::string_view line);
-uint32_t findLineTypeNumber(MappingTables& t, std::string_view line);
+// The point type of the first matching block entry, or 0.
 uint32_t findBlockPointType(MappingTables& t, std::string_view line);
 
 // The uncached rule itself, over any entry type with a `name` field.

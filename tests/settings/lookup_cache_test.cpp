@@ -102,7 +102,7 @@ TEST(LookupCache, ANameAddedAfterAMissIsFound) {
     t->layerTable[0].level = 17;
     t->layerCount = 1;
     EXPECT_EQ(findLayerIndex(*t, line), 0);
-    EXPECT_EQ(findLayerLevel(*t, line), 17u);
+    EXPECT_EQ(t->layerTable[findLayerIndex(*t, line)].level, 17u);
     EXPECT_EQ(findLineTypeIndex(*t, line), -1);
     EXPECT_EQ(findBlockIndex(*t, line), 0);
     // A later entry never changes an answer already found.

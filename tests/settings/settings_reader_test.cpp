@@ -176,7 +176,9 @@ TEST(Lookups, PrefixRule) {
     for (const LookupCase& c : cases) {
         EXPECT_EQ(findLayerIndex(*t, c.line), c.index) << c.line;
         EXPECT_EQ(findIndexByName(c.line, t->layerTable, t->layerCount), c.index) << c.line;
-        EXPECT_EQ(findLayerLevel(*t, c.line), c.index < 0 ? 0u : uint32_t(c.index) + 1) << c.line;
+        if (c.index >= 0) {
+            EXPECT_EQ(t->layerTable[c.index].level, uint32_t(c.index) + 1) << c.line;
+        }
     }
     t->layerCount = 0;
     EXPECT_EQ(findLayerIndex(*t, "\n"), -1) << "an empty table matches nothing";
