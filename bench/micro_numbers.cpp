@@ -61,7 +61,7 @@ void BM_ParseGroupCode(benchmark::State& state) {
     const std::vector<std::string> lines = linesOf({"  0", "  8", " 10", " 20", " 30", "100", "1001"});
     int64_t sum = 0;
     for (auto _ : state) {
-        for (const std::string& line : lines) sum += dxftzp::parseGroupCode(line.c_str());
+        for (const std::string& line : lines) sum += dxftzp::parseGroupCode(line.data(), line.size() - 1);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));

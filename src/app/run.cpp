@@ -13,8 +13,6 @@
 #include "io/line_reader.h"
 #include "io/text_writer.h"
 #include "sections/walk.h"
-#include "sections/entity_reader.h"
-#include "geometry/geometry.h"
 #include "output/output.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
@@ -47,9 +45,7 @@ struct Run {
     const RunHooks* hooks = nullptr;
     MappingTables tables;
     DrawingModel model;
-    DrawingWalk walk;
-    EntityReader entities;
-    Geometry geometry;
+    DrawingReading reading;
     TextReader reader;
     TextWriter writer;
     OpenFile dxfFile, settingsIn, replayCopy;
@@ -133,32 +129,16 @@ void openFiles(Run& r) {
 
 // ---- reading the drawing ---------------------------------------------------
 
-void prepareWalk(Run& r) {
-    bool generating = !r.state.settingsExist;
-    uint32_t maxCoordinate = limitsOf(r).maxCoordinate;
-    r.walk = DrawingWalk{};
-    r.walk.maxCoordinate = maxCoordinate;
-    r.walk.extents = initialExtents(maxCoordinate);
-    r.walk.symbols.collect = generating;
-    r.walk.tables = &r.tables;
-    r.walk.console = &r.console;
-    r.walk.entities = &r.entities;
-    r.entities = EntityReader{};
-    r.entities.convert = !generating;
-    r.entities.collectNames = generating;
-    r.entities.tables = &r.tables;
-    r.entities.geometry = &r.geometry;
-    r.entities.console = &r.console;
-    bool fixed = r.geometry.fixedMapping;
-    Mapping mapping = r.geometry.mapping;
-    r.geometry = Geometry{};
-    r.geometry.model = &r.model;
-    r.geometry.extents = &r.walk.extents;
-    r.geometry.fixedMapping = fixed;
-    r.geometry.mapping = mapping;
-    r.geometry.pointTypeForPoints = r.tables.pointTypeForPoints;
-    r.geometry.maxCoordinate = maxCoordinate;
-    resetModel(r.model);
+// A fresh reading of the drawing: in the run's mode, mapped by the header's
+// extents, or by `mapping` when one is given.
+void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
+    ReadingSetup setup{r.state.settingsExist ? kConverting : kGenerating, limitsOf(r).maxCoordinate,
+                       &r.tables, &r.model, &r.console};
+    if (mapping != nullptr) {
+        setup.fixedMapping = true;
+        setup.mapping = *mapping;
+    }
+    startDrawingReading(r.reading, setup);
 }
 
 bool isRegularFile(std::FILE* f) {
@@ -175,7 +155,7 @@ void firstReading(Run& r) {
         r.replayCopy.file = std::tmpfile();
         r.reader.tee = r.replayCopy.file;
     }
-    readDxfFile(r.reader, r.walk);
+    readDxfFile(r.reader, r.reading.walk);
     r.reader.tee = nullptr;
 }
 
@@ -184,12 +164,10 @@ void readAgain(Run& r, const Mapping& mapping) {
     std::FILE* source = r.replayCopy.file != nullptr ? r.replayCopy.file : r.dxfFile.file;
     if (r.reader.teeFailed || std::fseek(source, 0, SEEK_SET) != 0)
         exitWithMessage(r.console, kMsgNoScratch);
-    r.geometry.fixedMapping = true;
-    r.geometry.mapping = mapping;
-    prepareWalk(r);
+    prepareWalk(r, &mapping);
     startReading(r.reader, source);
     r.console.muted = true;
-    readDxfFile(r.reader, r.walk);
+    readDxfFile(r.reader, r.reading.walk);
     r.console.muted = false;
 }
 
@@ -198,13 +176,14 @@ void readAgain(Run& r, const Mapping& mapping) {
 // Decides the mapping of the conversion, reading the drawing again when the
 // first reading's mapping is not the one to keep.  True when widened.
 bool settleExtents(Run& r, Mapping& kept) {
-    const DrawingExtents& e = r.walk.extents;
+    const DrawingExtents& e = r.reading.walk.extents;
     Mapping header{e.minX, e.minY, e.scale};
     bool usable = headerUsable(e);
-    const ExtentsCheck& c = r.geometry.check;
+    const ExtentsCheck& c = r.reading.geometry.check;
+    uint32_t maxCoordinate = limitsOf(r).maxCoordinate;
     if (!c.mapped) {
         // Nothing was mapped: the model is empty whatever the mapping.
-        kept = usable ? header : widenedMapping(c, e, false, r.walk.maxCoordinate);
+        kept = usable ? header : widenedMapping(c, e, false, maxCoordinate);
         return !usable;
     }
     if (usable && !c.mixedMappings && c.firstMapping == header && c.allInside) {
@@ -213,13 +192,13 @@ bool settleExtents(Run& r, Mapping& kept) {
     }
     if (usable) {
         readAgain(r, header);
-        if (r.geometry.check.allInside) {
+        if (r.reading.geometry.check.allInside) {
             kept = header;
             return false;
         }
     }
-    DrawingExtents headerExtents = r.walk.extents;
-    kept = widenedMapping(r.geometry.check, headerExtents, usable, r.walk.maxCoordinate);
+    DrawingExtents headerExtents = r.reading.walk.extents;
+    kept = widenedMapping(r.reading.geometry.check, headerExtents, usable, maxCoordinate);
     readAgain(r, kept);
     return true;
 }

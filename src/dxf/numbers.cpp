@@ -65,17 +65,26 @@ bool extendedQuotient(uint64_t mantissa, long decimals, double& v) {
 }
 #endif
 
+// Where a plain decimal lies in its line: the digits (and point) from
+// `start` to `end`, the sign before them.  `start` is null when the number is
+// not a plain decimal.
+struct PlainDecimal {
+    const char* start = nullptr;
+    const char* end = nullptr;
+    bool negative = false;
+};
+
 // A plain decimal that cannot continue into an exponent, a hex form or more
 // digits.  The digits are gathered into an integer on the way (it wraps
 // beyond 19 digits, and is then not used); when that integer and the power
 // of ten of its decimals are both exact doubles, one division gives the
 // correctly rounded value, which is what the C library gives; so does the
-// extended quotient for up to 19 digits beyond that.  Other plain decimals
-// go to from_chars, also correctly rounded; `withoutCalls` leaves those out
-// (false), so that the code calls no function and keeps all it needs in the
-// registers a caller does not save.
-template <bool withoutCalls>
-inline __attribute__((always_inline)) bool fastDouble(const char* line, double& value) {
+// extended quotient for up to 19 digits beyond that.  False for every other
+// number, with `plain` telling where a plain decimal lies for from_chars.
+// Inline and without a call, so that the reading of a coordinate keeps all
+// it needs in the registers a caller does not save.
+inline __attribute__((always_inline)) bool quotientDouble(const char* line, double& value,
+                                                          PlainDecimal& plain) {
     const char* p = skipBlanks(line);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
@@ -107,10 +116,19 @@ inline __attribute__((always_inline)) bool fastDouble(const char* line, double& 
     }
 #endif
 #endif
-    if (withoutCalls) return false;
-    auto result = std::from_chars(start, p, v);
-    if (result.ec != std::errc() || result.ptr != p) return false;
-    value = negative ? -v : v;
+    plain.start = start;
+    plain.end = p;
+    plain.negative = negative;
+    return false;
+}
+
+// A plain decimal that quotientDouble leaves, correctly rounded.
+bool plainDouble(const PlainDecimal& plain, double& value) {
+    if (plain.start == nullptr) return false;
+    double v = 0;
+    auto result = std::from_chars(plain.start, plain.end, v);
+    if (result.ec != std::errc() || result.ptr != plain.end) return false;
+    value = plain.negative ? -v : v;
     return true;
 }
 
@@ -158,7 +176,8 @@ bool fastUnsigned(const char* line, uint32_t& value) {
     return true;
 }
 
-// The C library's reading, for the rare forms the fast paths leave.
+// The C library's reading, for the rare forms the fast paths leave; out of
+// line, as the copy takes 256 bytes of stack.
 __attribute__((noinline)) bool scanDoubleCopy(const char* text, std::size_t length, double& value) {
     return scanDouble(TerminatedCopy(text, length).text, value);
 }
@@ -167,21 +186,24 @@ __attribute__((noinline)) bool scanUnsignedCopy(const char* text, std::size_t le
     return scanUnsigned(TerminatedCopy(text, length).text, value);
 }
 
-// The forms the call-free reading leaves, read again in full.
-__attribute__((noinline)) bool parseOtherDouble(const char* text, std::size_t length, double& value) {
-    if (fastDouble<false>(text, value)) return true;
-    return scanDoubleCopy(text, length, value);
+// The forms quotientDouble leaves, out of line so that its caller saves no
+// registers for them.
+__attribute__((noinline)) bool parseOtherDouble(const char* text, std::size_t length,
+                                                const PlainDecimal& plain, double& value) {
+    return plainDouble(plain, value) || scanDoubleCopy(text, length, value);
 }
 
 }  // namespace
 
 bool parseDouble(const char* line, double& value) {
-    return fastDouble<false>(line, value) || scanDouble(line, value);
+    PlainDecimal plain;
+    return quotientDouble(line, value, plain) || plainDouble(plain, value) || scanDouble(line, value);
 }
 
 bool parseDouble(const char* text, std::size_t length, double& value) {
-    if (fastDouble<true>(text, value)) return true;
-    return parseOtherDouble(text, length, value);
+    PlainDecimal plain;
+    if (quotientDouble(text, value, plain)) return true;
+    return parseOtherDouble(text, length, plain, value);
 }
 
 bool parseUnsigned(const char* line, uint32_t& value) {
@@ -191,12 +213,6 @@ bool parseUnsigned(const char* line, uint32_t& value) {
 bool parseUnsigned(const char* text, std::size_t length, uint32_t& value) {
     if (fastUnsigned(text, value)) return true;
     return scanUnsignedCopy(text, length, value);
-}
-
-int32_t parseGroupCode(const char* line) {
-    int32_t code;
-    if (threeColumnCode(line, code)) return code;
-    return groupCodeOf(line, line + std::strlen(line));
 }
 
 int32_t groupCodeOf(const char* text, const char* end) {

@@ -1,7 +1,7 @@
 // Number fields of drawing and settings lines, read exactly as the C
 // library's formatted input reads them.
 //
-// Every function takes a NUL-terminated line.  The plain forms that make up
+// The line-taking functions take a NUL-terminated line.  The plain forms that make up
 // almost every real drawing (blanks, a sign, decimal digits, a point) take a
 // fast path; everything else (exponents, "inf", "nan", hexadecimal forms,
 // overflow) goes to the C library itself, so the result is always the one
@@ -28,39 +28,19 @@ bool parseUnsigned(const char* text, std::size_t length, uint32_t& value);
 
 // A group code line: blanks skipped, an optional sign and decimal digits
 // taken, the rest ignored; no digits give 0.  Out-of-range values keep the
-// low 32 bits of the saturated 64-bit value, as atoi does here.
-int32_t parseGroupCode(const char* line);
+// low 32 bits of the saturated 64-bit value, as atoi does here.  The line is
+// the `span` bytes at `text`, its line end (or the NUL of a line without
+// one) at text[span]; nothing beyond is read.
+int32_t parseGroupCode(const char* text, std::size_t span);
 
-// The same for the code line where it lies in the read block: the `span`
-// bytes at `text` before its LF, which is text[span].  Nothing beyond the LF
-// is read.
-int32_t parseGroupCodeAt(const char* text, std::size_t span);
-
-// The rule for any group code line as the bytes from `text` to `end`.
+// The slow half of parseGroupCode: any code line as the bytes from `text` to `end`.
 int32_t groupCodeOf(const char* text, const char* end);
 
-// The usual code line: three columns, the digits right-aligned ("  0",
-// " 10", "100"), then no further digit.  Each byte is read only once the byte
-// before it is known to be a blank or a digit, so the scan stops at a line
-// end or a NUL.  False for any other shape.
-inline bool threeColumnCode(const char* line, int32_t& code) {
-    const auto* s = reinterpret_cast<const unsigned char*>(line);
-    unsigned hundreds = s[0] - unsigned{'0'};
-    if (s[0] != ' ' && hundreds > 9) return false;
-    unsigned tens = s[1] - unsigned{'0'};
-    if (s[1] != ' ' && tens > 9) return false;
-    unsigned units = s[2] - unsigned{'0'};
-    if (units > 9 || s[3] - unsigned{'0'} <= 9) return false;
-    // Blanks only before digits: blank-blank-digit, blank-digit-digit or three digits.
-    unsigned pattern = (hundreds <= 9 ? 4u : 0u) | (tens <= 9 ? 2u : 0u) | 1u;
-    if (((0x8Au >> pattern) & 1u) == 0) return false;
-    code = static_cast<int32_t>((hundreds <= 9 ? hundreds * 100 : 0) + (tens <= 9 ? tens * 10 : 0) + units);
-    return true;
-}
-
-inline int32_t parseGroupCodeAt(const char* text, std::size_t span) {
-    // Three columns and the line end (a CR before the LF): the length alone
-    // rules out a fourth digit.
+// The usual code line, three columns with the digits right-aligned ("  0",
+// " 10", "100") and then its line end (a CR before it, on the read block), is
+// read here; the length alone rules out a fourth digit.  Any other goes to
+// groupCodeOf.
+inline int32_t parseGroupCode(const char* text, std::size_t span) {
     if (span == 3 || (span == 4 && text[3] == '\r')) {
         unsigned hundreds = static_cast<unsigned char>(text[0]) - unsigned{'0'};
         unsigned tens = static_cast<unsigned char>(text[1]) - unsigned{'0'};

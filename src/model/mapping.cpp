@@ -14,6 +14,7 @@ float scaleForSpans(int64_t xSpan, int64_t ySpan, uint32_t maxCoordinate) {
 
 DrawingExtents initialExtents(uint32_t maxCoordinate) {
     DrawingExtents e;
+    e.maxCoordinate = maxCoordinate;
     e.scale = scaleForSpans(int64_t{e.maxX} - e.minX, int64_t{e.maxY} - e.minY, maxCoordinate);
     return e;
 }

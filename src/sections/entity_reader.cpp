@@ -39,16 +39,18 @@ struct KeywordsByFirst {
 };
 constexpr KeywordsByFirst kKeywordsByFirst{};
 
+bool converting(const EntityReader& r) { return r.mode == kConverting; }
+
 void finishPendingVertex(EntityReader& r) {
     if (!r.vertexPending) return;
     r.vertexPending = false;
-    if (r.convert) finishLightweightVertex(*r.geometry, r.entity);
+    if (converting(r)) finishLightweightVertex(*r.geometry, r.entity);
 }
 
 void finishCollected(EntityReader& r) {
     if (r.entity.kind == EntityKind::LightweightPolyline) finishPendingVertex(r);
     r.vertexPending = false;
-    if (r.convert) finishEntity(*r.geometry, r.entity);
+    if (converting(r)) finishEntity(*r.geometry, r.entity);
 }
 
 // Group 0: finish what was collected, then recognise the next entity.
@@ -61,7 +63,7 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
         case EntityKind::Vertex: e.hasBulge = false; break;
         case EntityKind::LightweightPolyline:
             e.flags = 0;
-            if (r.convert) startLightweightPolyline(*r.geometry);
+            if (converting(r)) startLightweightPolyline(*r.geometry);
             break;
         case EntityKind::None: return beginsWith(pair, "ENDSEC");
         default: break;
@@ -72,7 +74,7 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
 // Settings generation: a layer the table lacks is added at its first use.
 // Either way the answer is that of findLayerIndex for the line: when no
 // entry began with the line's name, the one just added does, as the last.
-int32_t collectLayer(EntityReader& r, const GroupPair& pair) {
+int32_t collectedLayer(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     std::string_view name = withoutLineEnd(pair);
     int32_t index = findLayerIndex(t, pair.value());
@@ -84,7 +86,7 @@ int32_t collectLayer(EntityReader& r, const GroupPair& pair) {
 }
 
 // The same for a line type.
-int32_t collectLineType(EntityReader& r, const GroupPair& pair) {
+int32_t collectedLineType(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     std::string_view name = withoutLineEnd(pair);
     int32_t index = findLineTypeIndex(t, pair.value());
@@ -92,34 +94,93 @@ int32_t collectLineType(EntityReader& r, const GroupPair& pair) {
     return static_cast<int32_t>(collectLineType(t, name, *r.console));
 }
 
-__attribute__((noinline)) void handleLayerName(EntityReader& r, const GroupPair& pair) {
+// ---- the handlers, one per group ------------------------------------------
+
+bool handleLayerName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
-    int32_t index = r.collectNames ? collectLayer(r, pair) : findLayerIndex(t, pair.value());
+    int32_t index = converting(r) ? findLayerIndex(t, pair.value()) : collectedLayer(r, pair);
     r.entity.level = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].level);
     r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].lineType);
+    return false;
 }
 
-__attribute__((noinline)) void handleLineTypeName(EntityReader& r, const GroupPair& pair) {
+bool handleLineTypeName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
-    int32_t index = r.collectNames ? collectLineType(r, pair) : findLineTypeIndex(t, pair.value());
+    int32_t index = converting(r) ? findLineTypeIndex(t, pair.value()) : collectedLineType(r, pair);
     r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.lineTypeTable[index].lineType);
+    return false;
 }
 
-void handleCoordinateX(EntityReader& r, const GroupPair& pair) {
+bool handleBlockName(EntityReader& r, const GroupPair& pair) {
+    r.entity.typeNumber = static_cast<uint8_t>(findBlockPointType(*r.tables, pair.value()));
+    if (pair.valueLine[0] == '*') r.entity.kind = EntityKind::None;
+    return false;
+}
+
+bool readNumber(const GroupPair& pair, double& field) {
+    parseDouble(pair.valueLine, pair.length, field);
+    return false;
+}
+
+bool handleX1(EntityReader& r, const GroupPair& pair) {
     CurrentEntity& e = r.entity;
     if (e.kind == EntityKind::LightweightPolyline) {
         finishPendingVertex(r);
         r.vertexPending = true;
         e.hasBulge = false;
     }
-    parseDouble(pair.valueLine, pair.length, e.x1);
+    return readNumber(pair, e.x1);
 }
 
-void readAngle(const GroupPair& pair, double& angle) {
-    if (parseDouble(pair.valueLine, pair.length, angle)) angle *= kDegreesToRadians;
+bool handleY1(EntityReader& r, const GroupPair& pair) {
+    readNumber(pair, r.entity.y1);
+    anticipatePoint(*r.geometry, r.entity.x1, r.entity.y1);
+    return false;
 }
+
+bool handleX2(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.x2); }
+
+bool handleY2(EntityReader& r, const GroupPair& pair) {
+    readNumber(pair, r.entity.y2);
+    anticipatePoint(*r.geometry, r.entity.x2, r.entity.y2);
+    return false;
+}
+
+bool handleRadius(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.radius); }
+
+bool handleBulge(EntityReader& r, const GroupPair& pair) {
+    r.entity.hasBulge = true;
+    return readNumber(pair, r.entity.bulge);
+}
+
+bool readAngle(const GroupPair& pair, double& angle) {
+    if (parseDouble(pair.valueLine, pair.length, angle)) angle *= kDegreesToRadians;
+    return false;
+}
+
+bool handleStartAngle(EntityReader& r, const GroupPair& pair) { return readAngle(pair, r.entity.startAngle); }
+bool handleEndAngle(EntityReader& r, const GroupPair& pair) { return readAngle(pair, r.entity.endAngle); }
+
+bool handleFlags(EntityReader& r, const GroupPair& pair) {
+    parseUnsigned(pair.valueLine, pair.length, r.entity.flags);
+    return false;
+}
+
+// Settings generation takes only names from the entities; the numbers are
+// read for the conversion alone.
+constexpr GroupUse<EntityReader> kEntityGroupList[] = {
+    {0, kAllModes, handleKeyword},       {2, kAllModes, handleBlockName},
+    {6, kAllModes, handleLineTypeName},  {8, kAllModes, handleLayerName},
+    {10, kConverting, handleX1},         {20, kConverting, handleY1},
+    {11, kConverting, handleX2},         {21, kConverting, handleY2},
+    {40, kConverting, handleRadius},     {42, kConverting, handleBulge},
+    {50, kConverting, handleStartAngle}, {51, kConverting, handleEndAngle},
+    {70, kConverting, handleFlags},
+};
 
 }  // namespace
+
+constexpr GroupTable<EntityReader> kEntityGroups{kEntityGroupList};
 
 EntityKind recogniseKeyword(const GroupPair& pair) {
     // A value line has at least its line end or its NUL, so its first character exists.
@@ -129,42 +190,6 @@ EntityKind recogniseKeyword(const GroupPair& pair) {
         if (beginsWith(pair, k.text)) return k.kind;
     }
     return EntityKind::None;
-}
-
-bool handleEntityValue(EntityReader& r, const GroupPair& pair) {
-    CurrentEntity& e = r.entity;
-    // Settings generation takes only names from the entities (groups 0 to 8);
-    // the numbers are read for the conversion alone.
-    if (!r.convert && pair.code > 8) return false;
-    switch (pair.code) {
-        case 0: return handleKeyword(r, pair);
-        case 2:
-            e.typeNumber = static_cast<uint8_t>(findBlockPointType(*r.tables, pair.value()));
-            if (pair.valueLine[0] == '*') e.kind = EntityKind::None;
-            break;
-        case 6: handleLineTypeName(r, pair); break;
-        case 8: handleLayerName(r, pair); break;
-        case 10: handleCoordinateX(r, pair); break;
-        case 20:
-            parseDouble(pair.valueLine, pair.length, e.y1);
-            if (r.convert) anticipatePoint(*r.geometry, e.x1, e.y1);
-            break;
-        case 11: parseDouble(pair.valueLine, pair.length, e.x2); break;
-        case 21:
-            parseDouble(pair.valueLine, pair.length, e.y2);
-            if (r.convert) anticipatePoint(*r.geometry, e.x2, e.y2);
-            break;
-        case 40: parseDouble(pair.valueLine, pair.length, e.radius); break;
-        case 42:
-            parseDouble(pair.valueLine, pair.length, e.bulge);
-            e.hasBulge = true;
-            break;
-        case 50: readAngle(pair, e.startAngle); break;
-        case 51: readAngle(pair, e.endAngle); break;
-        case 70: parseUnsigned(pair.valueLine, pair.length, e.flags); break;
-        default: break;
-    }
-    return false;
 }
 
 }  // namespace dxftzp

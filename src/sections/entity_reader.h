@@ -14,6 +14,7 @@
 
 #include "base/messages.h"
 #include "dxf/group_pair.h"
+#include "dxf/group_table.h"
 #include "geometry/entity.h"
 #include "geometry/geometry.h"
 #include "settings/tables.h"
@@ -25,39 +26,24 @@ constexpr double kDegreesToRadians = 0.017453292519444445;
 
 struct EntityReader {
     CurrentEntity entity;
-    bool convert = false;       // conversion mode: finished entities go to the geometry
-    bool collectNames = false;  // settings generation: unknown names are added to the tables
-    bool vertexPending = false; // a lightweight polyline's vertex awaits its end
+    RunMode mode = kGenerating;  // conversion: finished entities go to the geometry;
+                                 // generation: unknown names are added to the tables
+    bool vertexPending = false;  // a lightweight polyline's vertex awaits its end
     MappingTables* tables = nullptr;
     Geometry* geometry = nullptr;
     Console* console = nullptr;
 };
 
-// Whether a pair of this group code can have any effect in the ENTITIES
-// section: groups 0, 2, 6 and 8 always, and in conversion mode the numbers
-// 10, 20, 11, 21, 40, 42, 50, 51 and 70.  The value lines of all other
-// groups may be passed over unread.
-struct EntityGroupUse {
-    // Bit 0: used in settings generation, bit 1: used in conversion mode.
-    uint8_t use[128] = {};
-    constexpr EntityGroupUse() {
-        for (int code : {0, 2, 6, 8}) use[code] = 3;
-        for (int code : {10, 20, 11, 21, 40, 42, 50, 51, 70}) use[code] = 2;
-    }
-};
-constexpr EntityGroupUse kEntityGroupUse{};
+// The groups of the ENTITIES section: 0, 2, 6 and 8 in both modes, and in
+// conversion mode the numbers 10, 20, 11, 21, 40, 42, 50, 51 and 70.
+extern const GroupTable<EntityReader> kEntityGroups;
 
-// The bit of kEntityGroupUse for the reader's mode.
-inline unsigned entityUseBit(const EntityReader& r) { return r.convert ? 2u : 1u; }
-
-inline bool entityGroupUsed(unsigned useBit, int32_t code) {
-    return static_cast<uint32_t>(code) < 128 && (kEntityGroupUse.use[code] & useBit) != 0;
-}
-
-inline bool entityUsesGroup(const EntityReader& r, int32_t code) { return entityGroupUsed(entityUseBit(r), code); }
+inline bool entityGroupUsed(unsigned mode, int32_t code) { return kEntityGroups.uses(mode, code); }
 
 // Handles one pair of the ENTITIES section; true when it ended the section.
-bool handleEntityValue(EntityReader& reader, const GroupPair& pair);
+inline bool handleEntityValue(EntityReader& reader, const GroupPair& pair) {
+    return kEntityGroups.handle(reader.mode, reader, pair);
+}
 
 // The kind that a keyword line names (None when none matches).
 EntityKind recogniseKeyword(const GroupPair& pair);

@@ -38,34 +38,44 @@ void completeVariable(DrawingExtents& e) {
     e.pendingVariable = HeaderVariable::NoVariable;
 }
 
+bool handleVariableName(DrawingExtents& e, const GroupPair& pair) {
+    completeVariable(e);
+    if (beginsWith(pair, "$EXTMIN")) {
+        e.pendingVariable = HeaderVariable::ExtMin;
+    } else if (beginsWith(pair, "$EXTMAX")) {
+        e.pendingVariable = HeaderVariable::ExtMax;
+    }
+    return false;
+}
+
+bool handleX(DrawingExtents& e, const GroupPair& pair) {
+    parseDouble(pair.valueLine, pair.length, e.headerX);
+    return false;
+}
+
+bool handleY(DrawingExtents& e, const GroupPair& pair) {
+    parseDouble(pair.valueLine, pair.length, e.headerY);
+    return false;
+}
+
+bool handleHeaderEnd(DrawingExtents& e, const GroupPair& pair) {
+    if (!beginsWith(pair, "ENDSEC")) return false;
+    completeVariable(e);
+    // The spans are formed in signed 32-bit arithmetic, as the bounds are.
+    e.scale = scaleForSpans(minus(e.maxX, e.minX), minus(e.maxY, e.minY), e.maxCoordinate);
+    e.headerEnded = true;
+    return true;
+}
+
+constexpr GroupUse<DrawingExtents> kHeaderGroupList[] = {
+    {0, kAllModes, handleHeaderEnd},
+    {9, kAllModes, handleVariableName},
+    {10, kAllModes, handleX},
+    {20, kAllModes, handleY},
+};
+
 }  // namespace
 
-bool handleHeaderValue(DrawingExtents& e, const GroupPair& pair, uint32_t maxCoordinate) {
-    switch (pair.code) {
-        case 9:
-            completeVariable(e);
-            if (beginsWith(pair, "$EXTMIN")) {
-                e.pendingVariable = HeaderVariable::ExtMin;
-            } else if (beginsWith(pair, "$EXTMAX")) {
-                e.pendingVariable = HeaderVariable::ExtMax;
-            }
-            return false;
-        case 10:
-            parseDouble(pair.valueLine, pair.length, e.headerX);
-            return false;
-        case 20:
-            parseDouble(pair.valueLine, pair.length, e.headerY);
-            return false;
-        case 0:
-            if (!beginsWith(pair, "ENDSEC")) return false;
-            completeVariable(e);
-            // The spans are formed in signed 32-bit arithmetic, as the bounds are.
-            e.scale = scaleForSpans(minus(e.maxX, e.minX), minus(e.maxY, e.minY), maxCoordinate);
-            e.headerEnded = true;
-            return true;
-        default:
-            return false;
-    }
-}
+constexpr GroupTable<DrawingExtents> kHeaderGroups{kHeaderGroupList};
 
 }  // namespace dxftzp

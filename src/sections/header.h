@@ -10,18 +10,18 @@
 #include <cstdint>
 
 #include "dxf/group_pair.h"
+#include "dxf/group_table.h"
 #include "model/mapping.h"
 
 namespace dxftzp {
 
-// Whether a pair of this group code can have any effect in the HEADER
-// section (groups 0, 9, 10 and 20); the value lines of all others may be
-// passed over unread.
-inline bool headerUsesGroup(int32_t code) {
-    return code == 0 || code == 9 || code == 10 || code == 20;
-}
+// The groups of the HEADER section (0, 9, 10 and 20, in both modes); the
+// value lines of all others may be passed over unread.
+extern const GroupTable<DrawingExtents> kHeaderGroups;
 
 // Handles one pair of the HEADER section; true when it ended the section.
-bool handleHeaderValue(DrawingExtents& extents, const GroupPair& pair, uint32_t maxCoordinate);
+inline bool handleHeaderValue(DrawingExtents& extents, const GroupPair& pair) {
+    return kHeaderGroups.handle(kAllModes, extents, pair);
+}
 
 }  // namespace dxftzp

@@ -16,35 +16,63 @@ constexpr TableName kTableNames[] = {
     {"UCS", TableKind::Ucs},     {"APPID", TableKind::Appid},
 };
 
-void handleInTable(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
-                   Console& console) {
-    if (pair.code == 0) {
-        if (beginsWith(pair, "ENDTAB")) c.state = TableState::AwaitingTableName;
-        return;
-    }
-    if (!c.collect) return;
-    if (pair.code == 2 && c.kind == TableKind::Ltype) {
-        collectLineType(t, withoutLineEnd(pair), console);
-    } else if (pair.code == 2 && c.kind == TableKind::Layer) {
+bool handleTableEnd(SymbolCollector& c, const GroupPair& pair) {
+    if (beginsWith(pair, "ENDTAB")) c.state = TableState::AwaitingTableName;
+    return false;
+}
+
+// A line type is counted at its group 2, a layer named there.
+bool handleEntryName(SymbolCollector& c, const GroupPair& pair) {
+    MappingTables& t = *c.tables;
+    if (c.kind == TableKind::Ltype) {
+        collectLineType(t, withoutLineEnd(pair), *c.console);
+    } else if (c.kind == TableKind::Layer) {
         setEntryName(c.pendingLayer.name, withoutLineEnd(pair));
         c.pendingLayer.level = t.layerCount;
         c.pendingNamed = true;
-    } else if (pair.code == 6 && c.kind == TableKind::Layer) {
-        // A record without a name counts the fresh entry as it stands.
-        if (c.pendingNamed) {
-            collectLayer(t, c.pendingLayer, console);
-        } else {
-            addLayer(t, console) = c.pendingLayer;
-        }
-        c.pendingLayer = LayerEntry{};
-        c.pendingNamed = false;
     }
+    return false;
 }
+
+// A layer is counted at its group 6.
+bool handleLayerLineType(SymbolCollector& c, const GroupPair&) {
+    if (c.kind != TableKind::Layer) return false;
+    // A record without a name counts the fresh entry as it stands.
+    if (c.pendingNamed) {
+        collectLayer(*c.tables, c.pendingLayer, *c.console);
+    } else {
+        addLayer(*c.tables, *c.console) = c.pendingLayer;
+    }
+    c.pendingLayer = LayerEntry{};
+    c.pendingNamed = false;
+    return false;
+}
+
+bool handleBlocksEnd(SymbolCollector&, const GroupPair& pair) { return beginsWith(pair, "ENDSEC"); }
+
+// Every group 2 of the section names a block; anonymous ones ("*") are not counted.
+bool handleBlockName(SymbolCollector& c, const GroupPair& pair) {
+    if (pair.valueLine[0] != '*') collectBlock(*c.tables, withoutLineEnd(pair), *c.console);
+    return false;
+}
+
+constexpr GroupUse<SymbolCollector> kTableGroupList[] = {
+    {0, kAllModes, handleTableEnd},
+    {2, kGenerating, handleEntryName},
+    {6, kGenerating, handleLayerLineType},
+};
+
+constexpr GroupUse<SymbolCollector> kBlockGroupList[] = {
+    {0, kAllModes, handleBlocksEnd},
+    {2, kGenerating, handleBlockName},
+};
 
 }  // namespace
 
-bool handleTablesValue(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
-                       Console& console) {
+constexpr GroupTable<SymbolCollector> kTableGroups{kTableGroupList};
+constexpr GroupTable<SymbolCollector> kBlockGroups{kBlockGroupList};
+
+bool handleTablesValue(SymbolCollector& c, const GroupPair& pair) {
     switch (c.state) {
         case TableState::AwaitingTable:
             if (beginsWith(pair, "TABLE")) {
@@ -67,17 +95,9 @@ bool handleTablesValue(SymbolCollector& c, MappingTables& t, const GroupPair& pa
             }
             return false;
         case TableState::InTable:
-            handleInTable(c, t, pair, console);
+            kTableGroups.handle(collectorMode(c), c, pair);
             return false;
     }
-    return false;
-}
-
-bool handleBlocksValue(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
-                       Console& console) {
-    if (pair.code == 0) return beginsWith(pair, "ENDSEC");
-    if (pair.code == 2 && c.collect && pair.valueLine[0] != '*')
-        collectBlock(t, withoutLineEnd(pair), console);
     return false;
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/messages.h"
 #include "dxf/group_pair.h"
+#include "dxf/group_table.h"
 #include "settings/tables.h"
 
 namespace dxftzp {
@@ -33,24 +34,31 @@ struct SymbolCollector {
     TableKind kind = TableKind::NoTable;
     LayerEntry pendingLayer{};  // named at its group 2, counted at its group 6
     bool pendingNamed = false;
+    MappingTables* tables = nullptr;
+    Console* console = nullptr;
 };
+
+inline unsigned collectorMode(const SymbolCollector& c) { return c.collect ? kGenerating : kConverting; }
+
+// The groups inside a table (0 in both modes, 2 and 6 in settings
+// generation) and in the BLOCKS section (0 in both, 2 in generation).
+extern const GroupTable<SymbolCollector> kTableGroups;
+extern const GroupTable<SymbolCollector> kBlockGroups;
 
 // Whether a pair of this group code can have any effect in the TABLES or
 // BLOCKS section as the machine stands; the value lines of all others may be
 // passed over unread.  Outside a table every value line counts.
 inline bool tablesUseGroup(const SymbolCollector& c, int32_t code) {
-    if (c.state != TableState::InTable) return true;
-    return code == 0 || (c.collect && (code == 2 || code == 6));
+    return c.state != TableState::InTable || kTableGroups.uses(collectorMode(c), code);
 }
 inline bool blocksUseGroup(const SymbolCollector& c, int32_t code) {
-    return code == 0 || (c.collect && code == 2);
+    return kBlockGroups.uses(collectorMode(c), code);
 }
 
-bool handleTablesValue(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
-                       Console& console);
-bool handleBlocksValue(SymbolCollector& c, MappingTables& t, const GroupPair& pair,
-                       Console& console);
-
-void countLineType(MappingTables& t, std::string_view name, Console& console);
+// Handle one pair of the section; true when it ended the section.
+bool handleTablesValue(SymbolCollector& c, const GroupPair& pair);
+inline bool handleBlocksValue(SymbolCollector& c, const GroupPair& pair) {
+    return kBlockGroups.handle(collectorMode(c), c, pair);
+}
 
 }  // namespace dxftzp

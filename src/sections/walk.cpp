@@ -2,9 +2,32 @@
 
 #include <string_view>
 
-#include "dxf/numbers.h"
+#include "dxf/group_reader.h"
 
 namespace dxftzp {
+
+void startDrawingReading(DrawingReading& d, const ReadingSetup& s) {
+    d.walk = DrawingWalk{};
+    d.walk.extents = initialExtents(s.maxCoordinate);
+    d.walk.symbols.collect = s.mode == kGenerating;
+    d.walk.symbols.tables = s.tables;
+    d.walk.symbols.console = s.console;
+    d.walk.console = s.console;
+    d.walk.entities = &d.entities;
+    d.entities = EntityReader{};
+    d.entities.mode = s.mode;
+    d.entities.tables = s.tables;
+    d.entities.geometry = &d.geometry;
+    d.entities.console = s.console;
+    d.geometry = Geometry{};
+    d.geometry.model = s.model;
+    d.geometry.extents = &d.walk.extents;
+    d.geometry.fixedMapping = s.fixedMapping;
+    d.geometry.mapping = s.mapping;
+    d.geometry.pointTypeForPoints = s.tables->pointTypeForPoints;
+    d.geometry.maxCoordinate = s.maxCoordinate;
+    resetModel(*s.model);
+}
 
 namespace {
 
@@ -34,21 +57,46 @@ void openSectionByName(DrawingWalk& w, const GroupPair& pair) {
     }
 }
 
-bool handleSection(DrawingWalk& w, const GroupPair& pair) {
+bool inEntities(const DrawingWalk& w) {
+    return w.state == SectionState::InSection && w.kind == SectionKind::Entities;
+}
+
+// A pair of every section but ENTITIES, whose pairs go straight to their
+// handler (deliver); true when it ended the section.
+bool handleOtherSection(DrawingWalk& w, const GroupPair& pair) {
     switch (w.kind) {
-        case SectionKind::Header: return handleHeaderValue(w.extents, pair, w.maxCoordinate);
-        case SectionKind::Tables: return handleTablesValue(w.symbols, *w.tables, pair, *w.console);
-        case SectionKind::Blocks: return handleBlocksValue(w.symbols, *w.tables, pair, *w.console);
-        case SectionKind::Entities: return handleEntityValue(*w.entities, pair);
+        case SectionKind::Header: return handleHeaderValue(w.extents, pair);
+        case SectionKind::Tables: return handleTablesValue(w.symbols, pair);
+        case SectionKind::Blocks: return handleBlocksValue(w.symbols, pair);
         case SectionKind::Eof: return beginsWith(pair, "ENDSEC");
+        case SectionKind::Entities:
         case SectionKind::NoSection: return false;
     }
     return false;
 }
 
-}  // namespace
+// Whether the value line of this group code can change anything outside the
+// ENTITIES section: inside another section as its handler says; between
+// sections every value line is compared with the section names.
+bool otherValueCounts(const DrawingWalk& w, int32_t code) {
+    if (w.state != SectionState::InSection) return true;
+    switch (w.kind) {
+        case SectionKind::Header: return kHeaderGroups.uses(kAllModes, code);
+        case SectionKind::Tables: return tablesUseGroup(w.symbols, code);
+        case SectionKind::Blocks: return blocksUseGroup(w.symbols, code);
+        default: return true;
+    }
+}
 
-void dispatchValue(DrawingWalk& w, const GroupPair& pair) {
+// Hands one pair to its section; whether the ENTITIES section is open
+// afterwards.  The pairs of that section, nearly all of a drawing, go
+// straight to the entity reader.
+inline bool deliver(DrawingWalk& w, bool entitiesOpen, const GroupPair& pair) {
+    if (entitiesOpen) {
+        if (!handleEntityValue(*w.entities, pair)) return true;
+        w.state = SectionState::AwaitingSectionName;
+        return false;
+    }
     switch (w.state) {
         case SectionState::AwaitingSection:
             if (beginsWith(pair, "SECTION")) w.state = SectionState::AwaitingSectionName;
@@ -57,96 +105,26 @@ void dispatchValue(DrawingWalk& w, const GroupPair& pair) {
             openSectionByName(w, pair);
             break;
         case SectionState::InSection:
-            if (handleSection(w, pair)) w.state = SectionState::AwaitingSectionName;
+            if (handleOtherSection(w, pair)) w.state = SectionState::AwaitingSectionName;
             break;
     }
-}
-
-namespace {
-
-// Whether the value line of this group code can change anything: only inside
-// an open section, and there as its handler says.  Between sections every
-// value line is compared with the section names.
-bool valueCounts(const DrawingWalk& w, int32_t code) {
-    if (w.state != SectionState::InSection) return true;
-    switch (w.kind) {
-        case SectionKind::Entities: return entityUsesGroup(*w.entities, code);
-        case SectionKind::Header: return headerUsesGroup(code);
-        case SectionKind::Tables: return tablesUseGroup(w.symbols, code);
-        case SectionKind::Blocks: return blocksUseGroup(w.symbols, code);
-        default: return true;
-    }
-}
-
-bool inEntities(const DrawingWalk& w) {
-    return w.state == SectionState::InSection && w.kind == SectionKind::Entities;
-}
-
-// dispatchValue, with the pairs of the ENTITIES section, nearly all of a
-// drawing, handed straight to their handler; whether that section is still
-// open afterwards.
-inline bool deliver(DrawingWalk& w, bool entities, const GroupPair& pair) {
-    if (entities) {
-        if (!handleEntityValue(*w.entities, pair)) return true;
-        w.state = SectionState::AwaitingSectionName;
-        return false;
-    }
-    dispatchValue(w, pair);
     return inEntities(w);
 }
 
 }  // namespace
 
 void readDxfFile(TextReader& reader, DrawingWalk& w) {
-    // Lines come in pairs, a code line and a value line; a file with an odd
-    // number of lines ends after a code line.  A line that lies whole in the
-    // read block is read where it lies, and a value line that no handler
-    // would look at is passed over without being read.  The handlers never
-    // see the reader, so its place is held here, apart from it, and handed
-    // back only for the lines that readAnyLine reads.  Whether the ENTITIES
-    // section is open, nearly all of a drawing, is held here too: only the
-    // pairs that go to dispatchValue or end the section can change it.
-    LineCursor at = holdCursor(reader);
-    auto readOther = [&reader, &at]() {
-        releaseCursor(reader, at);
-        bool read = readAnyLine(reader);
-        at = holdCursor(reader);
-        return read;
-    };
-    // The mode of the run, and with it the entity groups used, stays the same through the walk.
-    const unsigned useBit = w.entities != nullptr ? entityUseBit(*w.entities) : 0;
+    // Whether the ENTITIES section is open, and the run's mode, are held in
+    // locals, which stay in registers: only a delivered pair can change the first.
+    const unsigned mode = w.entities->mode;
     bool entities = inEntities(w);
-    for (;;) {
-        char* text;
-        std::size_t span;
-        int32_t code;
-        if (takePlainLine(at, text, span)) {
-            code = parseGroupCodeAt(text, span);
-        } else {
-            if (!readOther()) break;
-            code = parseGroupCode(reader.line);
-        }
-        w.groupCode = code;
-        bool counts = entities ? entityGroupUsed(useBit, code) : valueCounts(w, code);
-        if (!counts) {
-            if (takePlainLine(at, text, span)) continue;
-            if (!readOther()) break;
-            continue;
-        }
-        if (takePlainLine(at, text, span)) {
-            // Handed on where it lies, its line end made the single "\n".
-            std::size_t length = span + 1;
-            if (span > 0 && text[span - 1] == '\r') {
-                text[span - 1] = '\n';
-                length = span;
-            }
-            entities = deliver(w, entities, GroupPair{code, text, length});
-            continue;
-        }
-        if (!readOther()) break;
-        entities = deliver(w, entities, GroupPair{code, reader.line, reader.length});
-    }
-    releaseCursor(reader, at);
+    auto wanted = [&w, &entities, mode](int32_t code) {
+        return entities ? entityGroupUsed(mode, code) : otherValueCounts(w, code);
+    };
+    GroupReader groups = startGroups(reader);
+    GroupPair pair;
+    while (nextPair(groups, wanted, pair)) entities = deliver(w, entities, pair);
+    finishGroups(groups);
 }
 
 }  // namespace dxftzp

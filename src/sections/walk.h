@@ -1,19 +1,27 @@
-// The drawing walk: reads the drawing line by line, pairs each group code
-// line (odd line numbers) with the value line after it, follows the sections
-// and hands every pair of an open section to that section's handler.
+// The drawing walk: follows the sections of the drawing and hands every
+// group pair of an open section to that section's handler.
 //
 // Between sections every value line is compared with the five section names;
 // the first that a line begins with opens its section and prints its line.
-// Each section recognises its own end.  Nothing here stops the run.
+// Each section recognises its own end.  Nothing here stops the run but the
+// handlers' messages (a table beyond its capacity).
+//
+// One reading of the drawing is a DrawingReading: the walk, the entity
+// reader and the geometry, wired together by startDrawingReading.  Callers
+// guarantee that the tables, the model and the console given to it outlive
+// the reading, and that the reading itself does not move while it is read.
 #pragma once
 
 #include <cstdint>
 
 #include "base/messages.h"
+#include "geometry/geometry.h"
 #include "io/line_reader.h"
+#include "model/drawing_model.h"
+#include "model/mapping.h"
+#include "sections/entity_reader.h"
 #include "sections/header.h"
 #include "sections/symbols.h"
-#include "sections/entity_reader.h"
 #include "settings/tables.h"
 
 namespace dxftzp {
@@ -29,19 +37,34 @@ enum class SectionKind { NoSection, Header, Tables, Blocks, Entities, Eof };
 struct DrawingWalk {
     SectionState state = SectionState::AwaitingSection;
     SectionKind kind = SectionKind::NoSection;
-    int32_t groupCode = 0;
-    uint32_t maxCoordinate = 65500;
     DrawingExtents extents;
     SymbolCollector symbols;
     EntityReader* entities = nullptr;
-    MappingTables* tables = nullptr;
     Console* console = nullptr;
 };
 
+struct DrawingReading {
+    DrawingWalk walk;
+    EntityReader entities;
+    Geometry geometry;
+};
+
+// What one reading is for.  Conversion: the entities go to `model`, mapped
+// by the header's extents or, when `fixedMapping`, by `mapping`.
+struct ReadingSetup {
+    RunMode mode;
+    uint32_t maxCoordinate;
+    MappingTables* tables;
+    DrawingModel* model;
+    Console* console;
+    bool fixedMapping = false;
+    Mapping mapping{};
+};
+
+// Wires a fresh reading and empties the model.
+void startDrawingReading(DrawingReading& reading, const ReadingSetup& setup);
+
 // Reads the whole drawing from `reader`.
 void readDxfFile(TextReader& reader, DrawingWalk& walk);
-
-// Dispatches one value line with the current group code.
-void dispatchValue(DrawingWalk& walk, const GroupPair& pair);
 
 }  // namespace dxftzp

@@ -158,12 +158,15 @@ TEST(NumberForms, GroupCodesAsStrtolReadsThem) {
     auto expectLikeStrtol = [](const std::string& line) {
         long wide = std::strtol(line.c_str(), nullptr, 10);
         auto expected = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(wide)));
-        EXPECT_EQ(parseGroupCode(line.c_str()), expected) << '"' << line << '"';
+        // As the reader's line buffer holds it: NUL-terminated, its "\n" last.
+        std::size_t span = std::strlen(line.c_str());
+        if (span > 0 && line[span - 1] == '\n') --span;
+        EXPECT_EQ(parseGroupCode(line.c_str(), span), expected) << '"' << line << '"';
         // Where it lies in the block, with either line end: the LF is its last readable byte.
         if (line.find('\n') != std::string::npos) return;
         for (const std::string& lineEnd : {std::string("\n"), std::string("\r\n")}) {
             std::string raw = line + lineEnd;
-            EXPECT_EQ(parseGroupCodeAt(inPlace(raw).get(), raw.size() - 1), expected)
+            EXPECT_EQ(parseGroupCode(inPlace(raw).get(), raw.size() - 1), expected)
                 << '"' << line << "\" in place";
         }
     };

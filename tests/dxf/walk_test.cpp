@@ -19,7 +19,9 @@ using testing_support::groups;
 // One walk over a drawing in settings-generation mode, with what it left.
 struct Walked {
     std::unique_ptr<MappingTables> tables = std::make_unique<MappingTables>();
-    std::unique_ptr<DrawingWalk> walk = std::make_unique<DrawingWalk>();
+    std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
+    std::unique_ptr<DrawingReading> reading = std::make_unique<DrawingReading>();
+    DrawingWalk* walk = nullptr;
     std::string console;
     int exitCode = -1;
     std::vector<std::string> layers, lineTypes, blocks;
@@ -33,20 +35,12 @@ Walked walk(const std::string& drawing) {
     std::rewind(in);
     std::FILE* out = std::tmpfile();
     Console console{out, false};
-    EntityReader entities;
-    entities.collectNames = true;
-    entities.tables = w.tables.get();
-    entities.console = &console;
-    DrawingWalk& d = *w.walk;
-    d.extents = initialExtents(65500);
-    d.symbols.collect = true;
-    d.tables = w.tables.get();
-    d.console = &console;
-    d.entities = &entities;
+    startDrawingReading(*w.reading, {kGenerating, 65500, w.tables.get(), w.model.get(), &console});
+    w.walk = &w.reading->walk;
     auto reader = std::make_unique<TextReader>();
     startReading(*reader, in);
     try {
-        readDxfFile(*reader, d);
+        readDxfFile(*reader, *w.walk);
     } catch (const RunExit& e) {
         w.exitCode = e.code;
     }
@@ -72,7 +66,8 @@ TEST(GroupCodes, CodeLines) {
         {"  0\n", 0}, {" 10\n", 10}, {"999\n", 999}, {"\n", 0}, {"ABC\n", 0},
         {"-5x\n", -5}, {"\t+42\n", 42}, {"99999999999999999999\n", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(parseGroupCode(c.first), c.second) << c.first;
+    for (const auto& c : cases)
+        EXPECT_EQ(parseGroupCode(c.first, std::strlen(c.first) - 1), c.second) << c.first;
 }
 
 TEST(Sections, NamesOpenSectionsBetweenSections) {
@@ -174,9 +169,9 @@ TEST(Header, PairsAnywhereAroundABlockEnd) {
     }
 }
 
-// The walk passes over the value lines of groups that headerUsesGroup,
-// tablesUseGroup and blocksUseGroup reject without reading them: for every
-// such group the handler must change nothing and end nothing.
+// The walk passes over the value lines of groups that the HEADER, table and
+// BLOCKS groups reject without reading them: for every such group the
+// handler must change nothing and end nothing.
 TEST(Sections, GroupsPassedOverChangeNothing) {
     const char* const values[] = {"ENDSEC\n", "ENDTAB\n", "TABLE\n", "LAYER\n", "$EXTMIN\n", "12.5\n", "*U\n"};
     auto tables = std::make_unique<MappingTables>();
@@ -186,10 +181,10 @@ TEST(Sections, GroupsPassedOverChangeNothing) {
     for (int32_t code = -3; code < 1100; ++code) {
         for (const char* value : values) {
             GroupPair pair{code, value, std::strlen(value)};
-            if (!headerUsesGroup(code)) {
+            if (!kHeaderGroups.uses(kAllModes, code)) {
                 DrawingExtents e = initialExtents(65500);
                 e.pendingVariable = HeaderVariable::ExtMin;
-                EXPECT_FALSE(handleHeaderValue(e, pair, 65500)) << code;
+                EXPECT_FALSE(handleHeaderValue(e, pair)) << code;
                 EXPECT_EQ(e.pendingVariable, HeaderVariable::ExtMin) << code;
                 EXPECT_EQ(e.headerX, 0.0) << code;
                 EXPECT_EQ(e.headerY, 0.0) << code;
@@ -198,17 +193,19 @@ TEST(Sections, GroupsPassedOverChangeNothing) {
             for (bool collect : {false, true}) {
                 SymbolCollector c;
                 c.collect = collect;
+                c.tables = tables.get();
+                c.console = &console;
                 c.state = TableState::InTable;
                 c.kind = TableKind::Layer;
                 if (!tablesUseGroup(c, code)) {
-                    EXPECT_FALSE(handleTablesValue(c, *tables, pair, console)) << code;
+                    EXPECT_FALSE(handleTablesValue(c, pair)) << code;
                     EXPECT_EQ(c.state, TableState::InTable) << code;
                     EXPECT_FALSE(c.pendingNamed) << code;
                 }
                 c.kind = TableKind::Ltype;
-                if (!tablesUseGroup(c, code)) handleTablesValue(c, *tables, pair, console);
+                if (!tablesUseGroup(c, code)) handleTablesValue(c, pair);
                 if (!blocksUseGroup(c, code)) {
-                    EXPECT_FALSE(handleBlocksValue(c, *tables, pair, console)) << code;
+                    EXPECT_FALSE(handleBlocksValue(c, pair)) << code;
                 }
             }
         }

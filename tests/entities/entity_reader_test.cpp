@@ -219,7 +219,7 @@ bool sameEntity(const dxftzp::CurrentEntity& a, const dxftzp::CurrentEntity& b) 
 }
 
 // The drawing walk passes over the value lines of the groups that
-// entityUsesGroup rejects without reading them: for every such group, in
+// entityGroupUsed rejects without reading them: for every such group, in
 // either mode, the handler must change nothing at all (no geometry, console
 // or table is even at hand here).
 TEST(EntityGroups, GroupsPassedOverChangeNothing) {
@@ -228,14 +228,13 @@ TEST(EntityGroups, GroupsPassedOverChangeNothing) {
     resetTables(*tables);
     for (bool convert : {false, true}) {
         EntityReader r;
-        r.convert = convert;
-        r.collectNames = !convert;
+        r.mode = convert ? kConverting : kGenerating;
         r.tables = tables.get();
         r.entity.kind = EntityKind::LightweightPolyline;  // the kind most groups act on
         r.vertexPending = true;
         const CurrentEntity before = r.entity;
         for (int32_t code = -3; code < 1100; ++code) {
-            if (entityUsesGroup(r, code)) continue;
+            if (entityGroupUsed(r.mode, code)) continue;
             for (const char* value : {"1.5\n", "*X\n", "LINE\n", "ENDSEC\n", "7"}) {
                 GroupPair pair{code, value, std::strlen(value)};
                 EXPECT_FALSE(handleEntityValue(r, pair)) << code;
