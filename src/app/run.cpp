@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "base/messages.h"
@@ -261,20 +262,38 @@ void runPhases(Run& r, int argc, const char* const* argv) {
 
 }  // namespace
 
-int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
-    auto run = std::make_unique<Run>();
-    Run& r = *run;
-    r.hooks = &hooks;
-    r.console.out = hooks.console != nullptr ? hooks.console : stdout;
-    resetTables(r.tables);
+namespace {
+
+int runWith(Run& r, int argc, const char* const* argv) {
     int code = 0;
     try {
         runPhases(r, argc, argv);
     } catch (const RunExit& exit) {
         code = exit.code;
+    } catch (const std::bad_alloc&) {
+        // What the run wrote so far is removed with it, as for every message.
+        code = reportMessage(r.console, kMsgNoMemory);
     }
     std::fflush(r.console.out);
     return code;
+}
+
+}  // namespace
+
+int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
+    std::FILE* out = hooks.console != nullptr ? hooks.console : stdout;
+    std::unique_ptr<Run> run;
+    try {
+        run = std::make_unique<Run>();
+    } catch (const std::bad_alloc&) {
+        Console console{out, false};
+        return reportMessage(console, kMsgNoMemory);
+    }
+    Run& r = *run;
+    r.hooks = &hooks;
+    r.console.out = out;
+    resetTables(r.tables);
+    return runWith(r, argc, argv);
 }
 
 }  // namespace dxftzp

@@ -68,10 +68,14 @@ void printMessage(Console& c, int number, const MessageArgs& a) {
 
 }  // namespace
 
-void exitWithMessage(Console& console, int number, const MessageArgs& args) {
+int reportMessage(Console& console, int number, const MessageArgs& args) {
     printMessage(console, number, args);
     if (console.out != nullptr) std::fflush(console.out);
-    throw RunExit{number};
+    return number;
+}
+
+void exitWithMessage(Console& console, int number, const MessageArgs& args) {
+    throw RunExit{reportMessage(console, number, args)};
 }
 
 }  // namespace dxftzp

@@ -46,6 +46,9 @@ struct MessageArgs {
     unsigned count = 0;      // format version, capacity
 };
 
+// Prints message `number` with its arguments and returns the number.
+int reportMessage(Console& console, int number, const MessageArgs& args = {});
+
 // Prints message `number` with its arguments and throws RunExit{number}.
 [[noreturn]] void exitWithMessage(Console& console, int number, const MessageArgs& args = {});
 

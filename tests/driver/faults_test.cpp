@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -271,6 +272,26 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
         EXPECT_EQ(r.console, (c.failsAtTheEnd ? full.result.console : "\n") + kNoScratch);
         expectFolder(dir, files);
     }
+}
+
+// ---- memory ----------------------------------------------------------------
+
+std::FILE* scratchWithoutMemory() { throw std::bad_alloc(); }
+
+// Memory that runs out anywhere in the run ends it with message 5, and the
+// run leaves the folder as it was.
+TEST(NoMemory, MemoryThatRunsOutGivesMessage5) {
+    const Files files{{"PLAN.DXF", exampleDrawing()},
+                      {"PLAN.INS", exampleSettings()},
+                      {"PLAN.TZP", kEarlierTzp}};
+    TempDir dir;
+    putFiles(dir, files);
+    dxftzp::RunHooks hooks;
+    hooks.createScratch = scratchWithoutMemory;
+    RunResult r = runIn(dir.path, {"PLAN"}, hooks);
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(r.console, "\nFehler bei der Speicherzuweisung\n");
+    expectFolder(dir, files);
 }
 
 // ---- drawings that are no ASCII drawing, or end too early ----------------------
