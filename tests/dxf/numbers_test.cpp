@@ -185,4 +185,13 @@ TEST(NumberForms, GroupCodesAsStrtolReadsThem) {
     for (const std::string& line : lines) expectLikeStrtol(line);
 }
 
+TEST(GroupCodes, CodeLines) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"  0\n", 0}, {" 10\n", 10}, {"999\n", 999}, {"\n", 0}, {"ABC\n", 0},
+        {"-5x\n", -5}, {"\t+42\n", 42}, {"99999999999999999999\n", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseGroupCode(c.first, std::strlen(c.first) - 1), c.second) << c.first;
+}
+
 }  // namespace
