@@ -37,12 +37,10 @@ bool handleEntryName(SymbolCollector& c, const GroupPair& pair) {
 // A layer is counted at its group 6.
 bool handleLayerLineType(SymbolCollector& c, const GroupPair&) {
     if (c.kind != TableKind::Layer) return false;
-    // A record without a name counts the fresh entry as it stands.
-    if (c.pendingNamed) {
-        collectLayer(*c.tables, c.pendingLayer, *c.console);
-    } else {
-        addLayer(*c.tables, *c.console) = c.pendingLayer;
-    }
+    // A name counted already is not counted again, and the record stays
+    // named; a record without a name counts the fresh entry as it stands.
+    if (c.pendingNamed && namedLayerIndex(*c.tables, c.pendingLayer.name) >= 0) return false;
+    addLayer(*c.tables, *c.console) = c.pendingLayer;
     c.pendingLayer = LayerEntry{};
     c.pendingNamed = false;
     return false;

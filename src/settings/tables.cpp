@@ -75,11 +75,8 @@ uint32_t collectBlock(MappingTables& t, std::string_view name, Console& console)
     return t.blockCount - 1;
 }
 
-uint32_t collectLayer(MappingTables& t, const LayerEntry& entry, Console& console) {
-    int32_t at = exactIndex(t.layerTable, t.layerCount, entry.name);
-    if (at >= 0) return static_cast<uint32_t>(at);
-    addLayer(t, console) = entry;
-    return t.layerCount - 1;
+int32_t namedLayerIndex(const MappingTables& t, const char* name) {
+    return exactIndex(t.layerTable, t.layerCount, name);
 }
 
 template <class Entry>

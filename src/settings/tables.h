@@ -87,8 +87,8 @@ BlockEntry& addBlock(MappingTables& t, Console& console);
 // kNameChars), appended with its proposed numbers all 0 when there is none.
 uint32_t collectLineType(MappingTables& t, std::string_view name, Console& console);
 uint32_t collectBlock(MappingTables& t, std::string_view name, Console& console);
-// The same for a layer entry, by its name.
-uint32_t collectLayer(MappingTables& t, const LayerEntry& entry, Console& console);
+// The position of the layer entry whose name is exactly `name`, or -1.
+int32_t namedLayerIndex(const MappingTables& t, const char* name);
 
 // The part of a value line that a lookup compares.
 std::string_view lookupKey(std::string_view line);

@@ -25,7 +25,9 @@ TEST(Tables, NamesAreCollectedByTheTableMachine) {
         {0, "LAYER"}, {2, "NOLINETYPE"},  // not counted: the next name takes its entry
         {0, "LAYER"}, {2, "WALLS"}, {6, "CONTINUOUS"},
         {0, "LAYER"}, {2, "WALLS"}, {6, "CONTINUOUS"},  // a repeated name is counted once
+        {0, "LAYER"}, {2, "WALLS"}, {6, "A"}, {6, "B"},  // still named at its second group 6
         {0, "LAYER"}, {2, std::string(40, 'L')}, {6, "CONTINUOUS"},
+        {0, "LAYER"}, {6, "CONTINUOUS"},  // no name: the fresh entry counts as it stands
         {0, "ENDTAB"},
         {0, "TABLE"}, {2, "BLOCK_RECORD"}, {2, "HIDDEN"}, {0, "ENDTAB"},
         {0, "ENDSEC"},
@@ -35,7 +37,7 @@ TEST(Tables, NamesAreCollectedByTheTableMachine) {
         {0, "ENDSEC"},
     }));
     EXPECT_EQ(w.lineTypes, (Names{"CONTINUOUS", "STRICH"}));
-    EXPECT_EQ(w.layers, (Names{"0:0", "1:WALLS", "2:" + std::string(31, 'L')}));
+    EXPECT_EQ(w.layers, (Names{"0:0", "1:WALLS", "2:" + std::string(31, 'L'), "0:"}));
     EXPECT_EQ(w.blocks, (Names{"DOOR", "WINDOW"}));
     EXPECT_EQ(w.console, "  Lese TABLES\n  Lese BLOCKS\n");
 }
