@@ -70,7 +70,7 @@ std::string readInput(const std::string& name) {
             break;
         }
         // A file that does not begin like a TZP file is decided by its first byte.
-        if (static_cast<unsigned char>(bytes[0]) != 0x1A) break;
+        if (static_cast<unsigned char>(bytes[0]) != tzp::kOpeningTag) break;
         if (bytes.size() > kMaxInputBytes) break;
     }
     std::fclose(f);

@@ -9,16 +9,13 @@ namespace dxftzp {
 
 namespace {
 
-constexpr uint32_t kFileCoordinateRange = 65500;
-constexpr uint32_t kRecordsPerLine = 30;
-
 void writeTag(TextWriter& w, unsigned char tag) {
     writeChar(w, static_cast<char>(tag));
     writeChar(w, '\n');
 }
 
 void putTriple(unsigned char*& p, uint32_t value) {
-    encodeTriple(value, p);
+    tzp::encodeTriple(value, p);
     p += 3;
 }
 
@@ -61,7 +58,7 @@ void writeRecord(TextWriter& w, const RecordWord& record) {
 
 // After the k-th record of a section (from 1), a line break every 30 records.
 void endRecord(TextWriter& w, uint32_t k) {
-    if (k % kRecordsPerLine == 0) writeChar(w, '\n');
+    if (k % tzp::kRecordsPerLine == 0) writeChar(w, '\n');
 }
 
 void writeFrame(TextWriter& w, float scale) {
@@ -69,34 +66,35 @@ void writeFrame(TextWriter& w, float scale) {
     double whole = std::floor(s);
     unsigned char frame[12];
     unsigned char* p = frame;
-    putTriple(p, kFileCoordinateRange);
-    putTriple(p, kFileCoordinateRange);
+    putTriple(p, tzp::kCoordinateRange);
+    putTriple(p, tzp::kCoordinateRange);
     putTriple(p, static_cast<uint32_t>(trunc32(whole)));
-    putTriple(p, static_cast<uint32_t>(trunc32((s - whole) * 65500.0)));
+    const double fractionUnits = static_cast<double>(tzp::kCoordinateRange);
+    putTriple(p, static_cast<uint32_t>(trunc32((s - whole) * fractionUnits)));
     writeBytes(w, frame);
     writeChar(w, '\n');
 }
 
 void writeLevelList(TextWriter& w, const MappingTables& t) {
-    writeTag(w, 0x19);
+    writeTag(w, tzp::kLevelTag);
     for (uint32_t i = 0; i < t.layerCount; ++i) {
         const LayerEntry& e = t.layerTable[i];
-        writeChar(w, static_cast<char>(attributeByte(e.level)));
-        writeChar(w, static_cast<char>(attributeByte(e.colour)));
+        writeChar(w, static_cast<char>(tzp::attributeByte(e.level)));
+        writeChar(w, static_cast<char>(tzp::attributeByte(e.colour)));
         writeText(w, e.name);
         writeChar(w, '\n');
     }
 }
 
 void writePoints(TextWriter& w, const DrawingModel& m) {
-    writeTag(w, 0x16);
+    writeTag(w, tzp::kPointTag);
     for (uint32_t i = 0; i < m.pointCount; ++i) {
         const PointRecord& pt = m.points[i];
         RecordWord record{};
         unsigned char* p = record;
-        *p++ = attributeByte(pt.pointType);
+        *p++ = tzp::attributeByte(pt.pointType);
         putTriple(p, pt.x);
-        putTriple(p, kFileCoordinateRange - pt.y);
+        putTriple(p, tzp::kCoordinateRange - pt.y);
         writeRecord(w, record);
         endRecord(w, i + 1);
     }
@@ -104,14 +102,14 @@ void writePoints(TextWriter& w, const DrawingModel& m) {
 
 void writeLines(TextWriter& w, DrawingModel& m) {
     writeChar(w, '\n');
-    writeTag(w, 0x17);
+    writeTag(w, tzp::kLineTag);
     for (uint32_t k = 1; k <= m.lineCount; ++k) {
         unsigned char raw[kLineRecordSize];
         readScratch(*m.lineScratch, raw, sizeof raw);
         LineRecord line = decodeLineRecord(raw);
         RecordWord record{};
         unsigned char* p = record;
-        *p++ = attributeByte(line.level);
+        *p++ = tzp::attributeByte(line.level);
         putTriple(p, line.fromPoint);
         putTriple(p, line.toPoint);
         writeRecord(w, record);
@@ -121,7 +119,7 @@ void writeLines(TextWriter& w, DrawingModel& m) {
 
 void writeArcs(TextWriter& w, DrawingModel& m) {
     writeChar(w, '\n');
-    writeTag(w, 0x18);
+    writeTag(w, tzp::kArcTag);
     for (uint32_t k = 1; k <= m.arcCount; ++k) {
         unsigned char raw[kArcRecordSize];
         readScratch(*m.arcScratch, raw, sizeof raw);
@@ -131,7 +129,7 @@ void writeArcs(TextWriter& w, DrawingModel& m) {
         RecordWord record{};
         unsigned char* p = record;
         putTriple(p, arc.lineIndex);
-        *p++ = arc.value < 0 ? 0x33 : 0x32;
+        *p++ = arc.value < 0 ? tzp::kArcNegative : tzp::kArcNotNegative;
         putTriple(p, magnitude);
         writeRecord(w, record);
         endRecord(w, k);
@@ -145,20 +143,20 @@ uint32_t estimateFileSize(const MappingTables& t, uint32_t points, uint32_t line
     uint32_t size = 34;
     for (uint32_t i = 0; i < t.layerCount; ++i)
         size += static_cast<uint32_t>(std::strlen(t.layerTable[i].name)) + 4;
-    size += 7 * points + 2 * (points / 30);
-    size += 7 * lines + 2 * (lines / 30);
+    size += 7 * points + 2 * (points / tzp::kRecordsPerLine);
+    size += 7 * lines + 2 * (lines / tzp::kRecordsPerLine);
     size += 2 * (3 * arcs + arcs / 35);
     return size;
 }
 
 void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
     DrawingModel& m = *in.model;
-    writeTag(w, 0x1A);
-    writeTag(w, 0x3D);
-    writeTag(w, 0x14);
+    writeTag(w, tzp::kOpeningTag);
+    writeTag(w, tzp::kOpeningData);
+    writeTag(w, tzp::kProjectTag);
     writeText(w, in.projectName);
     writeChar(w, '\n');
-    writeTag(w, 0x15);
+    writeTag(w, tzp::kFrameTag);
     writeFrame(w, in.mapping.scale);
     writeLevelList(w, *in.tables);
     writePoints(w, m);
@@ -167,7 +165,7 @@ void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
     consolePrint(console, "  Linien: %u\n", m.lineCount - m.arcCount);
     if (m.arcCount > 0) writeArcs(w, m);
     writeChar(w, '\n');
-    writeTag(w, 0x31);
+    writeTag(w, tzp::kEndTag);
     consolePrint(console, "  B\x94gen : %u\n", m.arcCount);
     uint32_t estimate = estimateFileSize(*in.tables, m.pointCount, m.lineCount, m.arcCount);
     consolePrint(console, "Dateigr\x94\xE1" "e: %lukb", static_cast<unsigned long>(estimate >> 10));

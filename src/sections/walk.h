@@ -15,6 +15,7 @@
 #include "sections/symbols.h"
 #include "sections/entity_reader.h"
 #include "settings/tables.h"
+#include "tzp/format.h"
 
 namespace dxftzp {
 
@@ -30,7 +31,7 @@ struct DrawingWalk {
     SectionState state = SectionState::AwaitingSection;
     SectionKind kind = SectionKind::NoSection;
     int32_t groupCode = 0;
-    uint32_t maxCoordinate = 65500;
+    uint32_t maxCoordinate = tzp::kCoordinateRange;
     DrawingExtents extents;
     SymbolCollector symbols;
     EntityReader* entities = nullptr;

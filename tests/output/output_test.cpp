@@ -28,7 +28,7 @@ TEST(EncodeTriple, DigitsAndWrapping) {
     };
     for (const auto& c : cases) {
         unsigned char out[3];
-        encodeTriple(c.first, out);
+        tzp::encodeTriple(c.first, out);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), c.second) << c.first;
     }
 }

@@ -16,7 +16,7 @@ namespace {
 
 std::string t(uint32_t n) {
     unsigned char b[3];
-    dxftzp::encodeTriple(n, b);
+    tzp::encodeTriple(n, b);
     return std::string(reinterpret_cast<char*>(b), 3);
 }
 
@@ -64,14 +64,14 @@ std::string smallFile() {
 TEST(TzpTriple, DecodesWhatTheConverterEncodesModuloTheTripleRange) {
     for (uint32_t n = 0; n < 3000000; ++n) {
         unsigned char b[3];
-        dxftzp::encodeTriple(n, b);
+        tzp::encodeTriple(n, b);
         uint32_t v = 0;
         ASSERT_TRUE(tzp::decodeTriple(b, v)) << n;
         ASSERT_EQ(v, n % tzp::kTripleModulus) << n;
     }
     for (uint32_t n : {4294967295u, 2147483648u, 123456789u}) {
         unsigned char b[3];
-        dxftzp::encodeTriple(n, b);
+        tzp::encodeTriple(n, b);
         uint32_t v = 0;
         ASSERT_TRUE(tzp::decodeTriple(b, v));
         EXPECT_EQ(v, n % tzp::kTripleModulus) << n;
