@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/arithmetic.h"
+#include "base/words.h"
 #include "tzp/format.h"
 #include "output/output.h"
 
@@ -24,29 +25,25 @@ void putTriple(unsigned char*& p, uint32_t value) {
 // 2 160 000 to 2 169 999, or one of the wrapped triples from 2 560 000 on)
 // cannot be stored, and the file is failed like a write that did not go
 // through, so that the run ends with an error and the earlier file stays.
+// The bytes are tested a word at a time (their covering words, all whole).
 template <std::size_t N>
 void writeBytes(TextWriter& w, const unsigned char (&bytes)[N]) {
-    bool lineBreak = false;
-    for (unsigned char b : bytes) lineBreak |= (b == '\n');
+    static_assert(N >= 8, "the covering words of 8 bytes and more are whole loads");
+    bool lineBreak = !visitCoveringWords(
+        N, [](uint64_t word) { return !wordHoldsByte(word, '\n'); }, bytes);
     if (lineBreak) w.failed = true;
     writeText(w, reinterpret_cast<const char*>(bytes), N);
 }
 
-// The same for the 7 data bytes of a point, line or arc record, built in 8
-// bytes whose last one is spare, so that the test and the copy take one word
-// each.  The spare byte lands beyond the written bytes and is overwritten by
-// whatever follows.
+// The same for the 7 data bytes of a point, line or arc record, built in a
+// zeroed word of 8 bytes whose last one is spare, so that the test and the
+// copy take one word each.  The spare byte stays zero, never a line break,
+// and lands beyond the written bytes, to be overwritten by whatever follows.
 constexpr std::size_t kRecordBytes = 7;
 using RecordWord = unsigned char[8];
 
 void writeRecord(TextWriter& w, const RecordWord& record) {
-    uint64_t word, spare;
-    const unsigned char spareByte[8] = {0, 0, 0, 0, 0, 0, 0, 0xFF};
-    std::memcpy(&word, record, 8);
-    std::memcpy(&spare, spareByte, 8);
-    // A byte equal to the line end becomes zero; the spare byte never does.
-    uint64_t x = (word ^ 0x0A0A0A0A0A0A0A0Aull) | spare;
-    bool lineBreak = ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+    bool lineBreak = wordHoldsByte(loadWord64(record), '\n');
     if (lineBreak) w.failed = true;
     if (lineBreak || w.used + sizeof record > sizeof w.buffer) {
         writeText(w, reinterpret_cast<const char*>(record), kRecordBytes);
