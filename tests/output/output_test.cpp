@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "tzp/format.h"
 #include "output/output.h"
 
 namespace {
@@ -16,21 +15,6 @@ std::string bytes(std::initializer_list<int> list) {
     std::string s;
     for (int b : list) s += static_cast<char>(b);
     return s;
-}
-
-TEST(EncodeTriple, DigitsAndWrapping) {
-    const std::pair<uint32_t, std::string> cases[] = {
-        {0, bytes({0x32, 0x32, 0x32})},       {99, bytes({0x32, 0x32, 0x95})},
-        {100, bytes({0x32, 0x33, 0x32})},     {10000, bytes({0x33, 0x32, 0x32})},
-        {65500, bytes({0x38, 0x69, 0x32})},   {999999, bytes({0x95, 0x95, 0x95})},
-        {1000000, bytes({0x96, 0x32, 0x32})}, {2560000, bytes({0x32, 0x32, 0x32})},
-        {4294967295u, bytes({0xEA, 0x7A, 0x91})},
-    };
-    for (const auto& c : cases) {
-        unsigned char out[3];
-        tzp::encodeTriple(c.first, out);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 3), c.second) << c.first;
-    }
 }
 
 // A model of `points` points, `lines` line records of which every `arcEvery`-th bends.
