@@ -15,7 +15,7 @@
 #include "sections/walk.h"
 #include "sections/entity_reader.h"
 #include "geometry/geometry.h"
-#include "output/output.h"
+#include "output/output_file.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
 

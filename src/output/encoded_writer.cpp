@@ -1,10 +1,11 @@
+#include "output/encoded_writer.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "base/arithmetic.h"
 #include "base/words.h"
 #include "tzp/format.h"
-#include "output/output.h"
 
 namespace dxftzp {
 
@@ -166,19 +167,6 @@ void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
     consolePrint(console, "  B\x94gen : %u\n", m.arcCount);
     uint32_t estimate = estimateFileSize(*in.tables, m.pointCount, m.lineCount, m.arcCount);
     consolePrint(console, "Dateigr\x94\xE1" "e: %lukb", static_cast<unsigned long>(estimate >> 10));
-}
-
-void writeOutputFile(TextWriter& w, const OutputInput& in, bool textListing, Console& console) {
-    consolePrint(console, "Schreibe TZP-Datei %s.TZP ", in.projectName);
-    rewindScratch(*in.model->lineScratch);
-    rewindScratch(*in.model->arcScratch);
-    if (textListing) {
-        consolePrint(console, "im Textmodus\n");
-        writeTextListing(w, in);
-    } else {
-        consolePrint(console, "\n");
-        writeEncodedFile(w, in, console);
-    }
 }
 
 }  // namespace dxftzp

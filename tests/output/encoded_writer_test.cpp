@@ -1,76 +1,15 @@
-// The encoded TZP file, the text listing and the statistics, byte for byte.
+// The encoded TZP file and the statistics, byte for byte.
+#include "output/encoded_writer.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include "output/output.h"
+#include "output_test_support.h"
 
 namespace {
 
-using namespace dxftzp;
-
-std::string bytes(std::initializer_list<int> list) {
-    std::string s;
-    for (int b : list) s += static_cast<char>(b);
-    return s;
-}
-
-// A model of `points` points, `lines` line records of which every `arcEvery`-th bends.
-struct Model {
-    std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
-    std::unique_ptr<ScratchFile> lines = std::make_unique<ScratchFile>();
-    std::unique_ptr<ScratchFile> arcs = std::make_unique<ScratchFile>();
-    std::unique_ptr<MappingTables> tables = std::make_unique<MappingTables>();
-    Model(uint32_t points, uint32_t lineCount, uint32_t arcCount) {
-        lines->file = std::tmpfile();
-        arcs->file = std::tmpfile();
-        model->lineScratch = lines.get();
-        model->arcScratch = arcs.get();
-        resetModel(*model);
-        resetTables(*tables);
-        for (uint32_t i = 0; i < points; ++i) {
-            bool isNew;
-            findOrAppendPoint(*model, i, 0, isNew);
-        }
-        for (uint32_t i = 0; i < lineCount; ++i) {
-            if (i < arcCount) appendArcRecord(*model, ArcRecord{i, -120});
-            appendLineRecord(*model, LineRecord{1, 1, 0, points > 1 ? 1u : 0u});
-        }
-    }
-    void addLayer(const char* name, uint32_t level, uint32_t colour) {
-        LayerEntry& e = tables->layerTable[tables->layerCount++];
-        setEntryName(e.name, name);
-        e.level = level;
-        e.colour = colour;
-    }
-};
-
-struct Written {
-    std::string file;
-    std::string console;
-};
-
-Written write(Model& m, float scale, bool textListing, const char* project = "PLAN") {
-    std::FILE* out = std::tmpfile();
-    std::FILE* con = std::tmpfile();
-    Console console{con, false};
-    auto w = std::make_unique<TextWriter>();
-    startWriting(*w, out);
-    OutputInput in{project, Mapping{-1, -1, scale}, m.tables.get(), m.model.get()};
-    writeOutputFile(*w, in, textListing, console);
-    flushWriter(*w);
-    Written result;
-    char buffer[1 << 16];
-    std::rewind(out);
-    result.file.assign(buffer, std::fread(buffer, 1, sizeof buffer, out));
-    std::rewind(con);
-    result.console.assign(buffer, std::fread(buffer, 1, sizeof buffer, con));
-    std::fclose(out);
-    std::fclose(con);
-    return result;
-}
+using namespace output_testing;
 
 TEST(EncodedFile, HeaderRecordsAndEmptyModel) {
     Model m(0, 0, 0);
@@ -136,26 +75,6 @@ TEST(EncodedFile, LengthAndEstimate) {
     EXPECT_EQ(w.file.size(), 18452u);
     EXPECT_NE(w.console.find("  Punkte: 1000\n  Linien: 1400\n  B\x94gen : 100\nDateigr\x94\xE1" "e: 17kb"),
               std::string::npos);
-}
-
-TEST(TextListing, FieldsAndTitles) {
-    Model m(0, 0, 0);
-    EXPECT_EQ(write(m, 65.5f, true).file, "* Punkte\r\n* Linien\r\n* Kreisb\x94gen\r\n");
-
-    Model n(2, 2, 0);
-    n.model->points[0] = PointRecord{65, 131, 3, 0};
-    appendArcRecord(*n.model, ArcRecord{7, -131});
-    Written w = write(n, 65.5f, true);
-    EXPECT_EQ(w.console, "Schreibe TZP-Datei PLAN.TZP im Textmodus\n");
-    EXPECT_EQ(w.file,
-              "* Punkte\r\n"
-              "    0 00 03      1.000     -0.008\r\n"
-              "    1 00 00     -1.000     -0.985\r\n"
-              "* Linien\r\n"
-              "    0  1  1     0     1\r\n"
-              "    1  1  1     0     1\r\n"
-              "* Kreisb\x94gen\r\n"
-              "    0     7     -2.000\r\n");
 }
 
 }  // namespace
