@@ -4,15 +4,14 @@
 //
 // Without a second argument the picture goes beside the input, its extension
 // replaced by .svg; "-" writes it to standard output.  The picture is written
-// to a temporary file beside the target and renamed over it when complete, so
-// a failed run leaves no partial picture.  Messages go to standard error, in
+// as the converter writes its files (io/target_file.h): to a temporary file
+// beside the target, renamed over it when complete, so a failed run leaves no
+// partial picture; a target that could not be written in place (read-only,
+// or no plain file) is refused and stays.  Messages go to standard error, in
 // German, UTF-8.  Exit codes: 0 picture written (or usage shown), 1 input not
 // readable or not a valid TZP file, 2 picture not writable, 3 wrong command line.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "io/target_file.h"
 #include "tzp/svg_picture.h"
 #include "tzp/tzp_file.h"
 
@@ -70,7 +70,7 @@ std::string readInput(const std::string& name) {
             break;
         }
         // A file that does not begin like a TZP file is decided by its first byte.
-        if (static_cast<unsigned char>(bytes[0]) != 0x1A) break;
+        if (static_cast<unsigned char>(bytes[0]) != tzp::kOpeningTag) break;
         if (bytes.size() > kMaxInputBytes) break;
     }
     std::fclose(f);
@@ -97,14 +97,6 @@ bool sameFile(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-mode_t modeForNewFile(const std::string& target) {
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 void writeToStandardOutput(const std::string& svg) {
     bool ok = std::fwrite(svg.data(), 1, svg.size(), stdout) == svg.size();
     ok = std::fflush(stdout) == 0 && ok;
@@ -113,29 +105,11 @@ void writeToStandardOutput(const std::string& svg) {
 
 // Writes beside the target and renames over it; nothing is left on failure.
 void writePicture(const std::string& target, const std::string& svg) {
-    std::string pattern = target + ".tmpXXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) fail(kExitCannotWrite, cannotWrite(target));
-    std::string temporary = name.data();
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < svg.size()) {
-        ssize_t n = ::write(fd, svg.data() + done, svg.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fchmod(fd, modeForNewFile(target)) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        fail(kExitCannotWrite, cannotWrite(target));
-    }
+    dxftzp::TargetFile file;
+    bool ok = dxftzp::openTargetFile(file, target);
+    ok = ok && std::fwrite(svg.data(), 1, svg.size(), file.file) == svg.size();
+    ok = ok && dxftzp::commitTargetFile(file);
+    if (!ok) fail(kExitCannotWrite, cannotWrite(target));
 }
 
 int run(int argc, char** argv) {

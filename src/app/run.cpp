@@ -14,7 +14,7 @@
 #include "io/line_reader.h"
 #include "io/text_writer.h"
 #include "sections/walk.h"
-#include "output/output.h"
+#include "output/output_file.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
 

@@ -18,6 +18,7 @@
 #include "model/drawing_model.h"
 #include "model/mapping.h"
 #include "geometry/entity.h"
+#include "tzp/format.h"
 
 namespace dxftzp {
 
@@ -42,7 +43,7 @@ struct Geometry {
     bool fixedMapping = false;                // use `mapping` instead of the header's
     Mapping mapping{};
     uint32_t pointTypeForPoints = 0;
-    uint32_t maxCoordinate = 65500;
+    uint32_t maxCoordinate = tzp::kCoordinateRange;
     PolylineState polyline;
     ExtentsCheck check;
 };

@@ -8,9 +8,10 @@
 // in the table, so the first match is the only match).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "base/words.h"
 #include "io/scratch_file.h"
 
 namespace dxftzp {
@@ -81,45 +82,25 @@ inline void prefetchPoint(const DrawingModel& model, uint32_t x, uint32_t y) {
     __builtin_prefetch(&model.slots[pointSlotOf(x, y)]);
 }
 
-// The little-endian 32-bit fields of the records: one copy on a
-// little-endian machine, byte by byte elsewhere.
-inline void putRecordWord(unsigned char* out, uint32_t v) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(out, &v, 4);
-#else
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(v >> (8 * i));
-#endif
-}
-
-inline uint32_t getRecordWord(const unsigned char* in) {
-    uint32_t v = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(&v, in, 4);
-#else
-    for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
-#endif
-    return v;
-}
-
 inline void encodeLineRecord(const LineRecord& r, unsigned char out[kLineRecordSize]) {
     out[0] = r.level;
     out[1] = r.lineType;
     out[2] = out[3] = 0;
-    putRecordWord(out + 4, r.fromPoint);
-    putRecordWord(out + 8, r.toPoint);
+    storeLittle32(out + 4, r.fromPoint);
+    storeLittle32(out + 8, r.toPoint);
 }
 
 inline LineRecord decodeLineRecord(const unsigned char in[kLineRecordSize]) {
-    return LineRecord{in[0], in[1], getRecordWord(in + 4), getRecordWord(in + 8)};
+    return LineRecord{in[0], in[1], loadLittle32(in + 4), loadLittle32(in + 8)};
 }
 
 inline void encodeArcRecord(const ArcRecord& r, unsigned char out[kArcRecordSize]) {
-    putRecordWord(out, r.lineIndex);
-    putRecordWord(out + 4, static_cast<uint32_t>(r.value));
+    storeLittle32(out, r.lineIndex);
+    storeLittle32(out + 4, static_cast<uint32_t>(r.value));
 }
 
 inline ArcRecord decodeArcRecord(const unsigned char in[kArcRecordSize]) {
-    return ArcRecord{getRecordWord(in), static_cast<int32_t>(getRecordWord(in + 4))};
+    return ArcRecord{loadLittle32(in), static_cast<int32_t>(loadLittle32(in + 4))};
 }
 
 inline void appendLineRecord(DrawingModel& m, const LineRecord& r) {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "tzp/format.h"
+
 namespace dxftzp {
 
 struct Mapping {
@@ -56,7 +58,7 @@ struct DrawingExtents {
     int32_t maxX = 0;
     int32_t maxY = 0;
     float scale = 0.0f;
-    uint32_t maxCoordinate = 65500;  // the grid the scale maps onto
+    uint32_t maxCoordinate = tzp::kCoordinateRange;  // the grid the scale maps onto
     // What the conversion needs to judge whether the header's extents are usable.
     bool headerEnded = false;  // some HEADER section reached its "ENDSEC"
     bool extMinCompleted = false, extMaxCompleted = false;

@@ -1,4 +1,4 @@
-#include "output/output.h"
+#include "output/text_listing.h"
 
 namespace dxftzp {
 

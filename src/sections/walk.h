@@ -23,6 +23,7 @@
 #include "sections/header.h"
 #include "sections/symbols.h"
 #include "settings/tables.h"
+#include "tzp/format.h"
 
 namespace dxftzp {
 

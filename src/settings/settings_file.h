@@ -21,6 +21,7 @@
 #include "io/line_reader.h"
 #include "io/text_writer.h"
 #include "settings/tables.h"
+#include "tzp/format.h"
 
 namespace dxftzp {
 
@@ -34,7 +35,7 @@ struct VersionLimits {
 };
 
 constexpr VersionLimits kVersionLimits[] = {
-    {99, 99, 99, 99, 65500},
+    {99, 99, 99, 99, tzp::kCoordinateRange},  // version 0: the grid of the TZP file
     {99, 99, 99, 99, 40000},
     {99, 99, 99, 99, 40000},
 };

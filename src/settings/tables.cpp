@@ -96,33 +96,15 @@ template int32_t findIndexByName(std::string_view, const BlockEntry*, uint32_t);
 
 namespace {
 
-// Every byte of the key counts, taken 8 at a time (the last word overlaps
-// the one before it); the length is mixed in first.
+// Every byte of the key counts, through its covering words; the length is
+// mixed in first.
 uint32_t hashKey(std::string_view key) {
-    const char* p = key.data();
-    const std::size_t n = key.size();
-    uint64_t h = (n + 1) * 0x9E3779B97F4A7C15ull;
-    auto mix = [&h](uint64_t word) {
+    uint64_t h = (key.size() + 1) * 0x9E3779B97F4A7C15ull;
+    visitCoveringWords(key.size(), [&h](uint64_t word) {
         h = (h ^ word) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
-    };
-    if (n >= 8) {
-        uint64_t word;
-        for (std::size_t i = 0; i + 8 < n; i += 8) {
-            std::memcpy(&word, p + i, 8);
-            mix(word);
-        }
-        std::memcpy(&word, p + n - 8, 8);
-        mix(word);
-    } else if (n >= 4) {
-        uint32_t first, last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + n - 4, 4);
-        mix(first | (static_cast<uint64_t>(last) << 32));
-    } else if (n > 0) {
-        auto byte = [p](std::size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
-        mix(byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16));
-    }
+        return true;
+    }, key.data());
     return static_cast<uint32_t>(h ^ (h >> 29));
 }
 

@@ -8,15 +8,6 @@ namespace tzp {
 
 namespace {
 
-constexpr unsigned char kOpeningTag = 0x1A;
-constexpr unsigned char kProjectTag = 0x14;
-constexpr unsigned char kFrameTag = 0x15;
-constexpr unsigned char kLevelTag = 0x19;
-constexpr unsigned char kPointTag = 0x16;
-constexpr unsigned char kLineTag = 0x17;
-constexpr unsigned char kArcTag = 0x18;
-constexpr unsigned char kEndTag = '1';
-
 // Thrown inside the decoder only; decodeTzp turns it into a ReadError.
 struct Failure {
     std::size_t offset;
@@ -32,10 +23,6 @@ std::string format(const char* pattern, ...) {
     std::vsnprintf(text, sizeof text, pattern, list);
     va_end(list);
     return text;
-}
-
-bool isDigitByte(unsigned char b) {
-    return b >= 50 && b <= 149;
 }
 
 struct Cursor {
@@ -128,7 +115,7 @@ void readHeader(Cursor& c, Drawing& d) {
     if (c.bytes.substr(0, 8) == "* Punkte")
         c.fail(0, "die Datei ist eine Textausgabe (dxf-tzp -t), keine codierte TZP-Datei");
     c.tagLine(kOpeningTag, "Kennung 0x1A des Eröffnungssatzes");
-    c.expectByte('=', "Datenbyte '=' des Eröffnungssatzes");
+    c.expectByte(kOpeningData, "Datenbyte '=' des Eröffnungssatzes");
     c.lineBreak("Zeilenende nach dem Eröffnungssatz");
     c.tagLine(kProjectTag, "Kennung 0x14 des Projektsatzes");
     d.project = std::string(c.restOfLine("Projektname"));
@@ -136,13 +123,15 @@ void readHeader(Cursor& c, Drawing& d) {
     std::size_t at = c.pos;
     d.frame.rangeX = c.triple("Koordinatenbereich x");
     if (d.frame.rangeX != kCoordinateRange)
-        c.fail(at, format("Koordinatenbereich x ist %u statt 65500", d.frame.rangeX));
+        c.fail(at, format("Koordinatenbereich x ist %u statt %u", d.frame.rangeX,
+                          kCoordinateRange));
     at = c.pos;
     d.frame.rangeY = c.triple("Koordinatenbereich y");
     if (d.frame.rangeY != kCoordinateRange)
-        c.fail(at, format("Koordinatenbereich y ist %u statt 65500", d.frame.rangeY));
+        c.fail(at, format("Koordinatenbereich y ist %u statt %u", d.frame.rangeY,
+                          kCoordinateRange));
     d.frame.scaleWhole = c.triple("Maßstab (ganzer Teil)");
-    d.frame.scaleFraction = c.tripleUpTo(65499, "Maßstab (Bruchteil)");
+    d.frame.scaleFraction = c.tripleUpTo(kCoordinateRange - 1, "Maßstab (Bruchteil)");
     c.lineBreak("Zeilenende nach dem Rahmensatz");
 }
 
@@ -207,12 +196,12 @@ void readArcs(Cursor& c, Drawing& d) {
                               a.line, d.arcs.back().line));
         c.need(1, "Vorzeichen des Bogens");
         unsigned char sign = c.peek();
-        if (sign != '2' && sign != '3')
+        if (sign != kArcNotNegative && sign != kArcNegative)
             c.fail(c.pos,
                    format("Vorzeichen des Bogens '2' oder '3' erwartet, 0x%02X gelesen", sign));
         ++c.pos;
         int32_t magnitude = static_cast<int32_t>(c.triple("Bogenwert"));
-        a.value = sign == '3' ? -magnitude : magnitude;
+        a.value = sign == kArcNegative ? -magnitude : magnitude;
         d.arcs.push_back(a);
     });
     if (n == 0) c.fail(first, "der Bogenabschnitt ist leer");
@@ -250,13 +239,6 @@ void readSections(Cursor& c, Drawing& d) {
 }
 
 }  // namespace
-
-bool decodeTriple(const unsigned char b[3], uint32_t& value) {
-    if (!isDigitByte(b[1]) || !isDigitByte(b[2])) return false;
-    uint32_t high = static_cast<uint8_t>(b[0] - 50);
-    value = high * 10000u + (b[1] - 50u) * 100u + (b[2] - 50u);
-    return true;
-}
 
 bool decodeTzp(std::string_view bytes, Drawing& drawing, ReadError& error) {
     drawing = Drawing{};

@@ -12,9 +12,8 @@
 //   '1'                              end record
 // Each tag stands on a line of its own; the tags of the line and arc sections
 // and of the end record follow a line break of their own, and the records of
-// a section stand 30 to a line.  A triple is three base-100 digits plus 50,
-// most significant first; its first digit is taken modulo 256, so a triple
-// holds a value modulo 2 560 000.
+// a section stand 30 to a line.  The tags, the triple and the attribute byte
+// are those of tzp/format.h.
 //
 // The decoder is strict: it accepts exactly what the converter writes and
 // names the byte where anything else begins.  It reads only inside the given
@@ -27,11 +26,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tzp {
+#include "tzp/format.h"
 
-constexpr uint32_t kCoordinateRange = 65500;  // the grid runs from 0 to this, both axes
-constexpr uint32_t kTripleModulus = 2560000;  // a triple holds its value modulo this
-constexpr uint32_t kRecordsPerLine = 30;
+namespace tzp {
 
 struct LevelEntry {
     uint32_t level;
@@ -70,7 +67,8 @@ struct Frame {
 
 // Output units per drawing unit, to the frame's precision (truncated to 1/65500).
 inline double scaleOf(const Frame& f) {
-    return static_cast<double>(f.scaleWhole) + static_cast<double>(f.scaleFraction) / 65500.0;
+    return static_cast<double>(f.scaleWhole) +
+           static_cast<double>(f.scaleFraction) / static_cast<double>(kCoordinateRange);
 }
 
 struct Drawing {
@@ -90,9 +88,5 @@ struct ReadError {
 // Decodes a whole file.  False, with `error` set, when the bytes are not a
 // TZP file as the converter writes it; `drawing` then holds what was read.
 bool decodeTzp(std::string_view bytes, Drawing& drawing, ReadError& error);
-
-// The value of a triple, or false when its second or third byte is no digit
-// (a byte from 0x32 to 0x95).
-bool decodeTriple(const unsigned char bytes[3], uint32_t& value);
 
 }  // namespace tzp

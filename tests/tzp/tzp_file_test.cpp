@@ -1,6 +1,6 @@
-// The TZP reader on files put together byte by byte: the triples, a complete
-// small file, the files it refuses (with the byte where it stops), and its
-// safety on damaged bytes.
+// The TZP reader on files put together byte by byte: a complete small file,
+// the files it refuses (with the byte where it stops), and its safety on
+// damaged bytes.
 #include "tzp/tzp_file.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 std::string t(uint32_t n) {
     unsigned char b[3];
-    dxftzp::encodeTriple(n, b);
+    tzp::encodeTriple(n, b);
     return std::string(reinterpret_cast<char*>(b), 3);
 }
 
@@ -57,33 +57,6 @@ std::string smallFile() {
            "\x16\r\n" + records({point(0, 0, 0), point(3, 65500, 65500), point(99, 100, 200)}) +
            "\r\n\x17\r\n" + records({line(1, 0, 1), line(2, 2, 2), line(1, 1, 2)}) +
            "\r\n\x18\r\n" + records({arc(1, 300), arc(2, -120)}) + kEnd;
-}
-
-// ---- triples ----------------------------------------------------------------
-
-TEST(TzpTriple, DecodesWhatTheConverterEncodesModuloTheTripleRange) {
-    for (uint32_t n = 0; n < 3000000; ++n) {
-        unsigned char b[3];
-        dxftzp::encodeTriple(n, b);
-        uint32_t v = 0;
-        ASSERT_TRUE(tzp::decodeTriple(b, v)) << n;
-        ASSERT_EQ(v, n % tzp::kTripleModulus) << n;
-    }
-    for (uint32_t n : {4294967295u, 2147483648u, 123456789u}) {
-        unsigned char b[3];
-        dxftzp::encodeTriple(n, b);
-        uint32_t v = 0;
-        ASSERT_TRUE(tzp::decodeTriple(b, v));
-        EXPECT_EQ(v, n % tzp::kTripleModulus) << n;
-    }
-}
-
-TEST(TzpTriple, RefusesMiddleAndLastBytesThatAreNoDigits) {
-    const unsigned char cases[][3] = {{0x32, 0x31, 0x32}, {0x32, 0x96, 0x32}, {0x32, 0x32, 0x0D}};
-    for (const auto& b : cases) {
-        uint32_t v = 7;
-        EXPECT_FALSE(tzp::decodeTriple(b, v));
-    }
 }
 
 // ---- complete files ---------------------------------------------------------

@@ -79,11 +79,13 @@ TEST(TzpSvgTool, PictureThatCannotBeWrittenEndsWithCodeTwoAndLeavesNothing) {
     TempDir dir;
     writeFile(dir.file("GOOD.TZP"), encodedFile(dir));
     ASSERT_EQ(::mkdir(dir.file("GOOD.svg").c_str(), 0777), 0);  // a folder where the picture goes
+    ASSERT_EQ(::mkfifo(dir.file("PIPE.svg").c_str(), 0666), 0);  // no plain file: not replaced
     const std::vector<std::string> before = listDir(dir.path);
     const struct {
         std::string arguments, message;
     } cases[] = {
         {"GOOD.TZP", "tzp-svg: Kann Datei GOOD.svg nicht zum Schreiben öffnen!\n"},
+        {"GOOD.TZP PIPE.svg", "tzp-svg: Kann Datei PIPE.svg nicht zum Schreiben öffnen!\n"},
         {"GOOD.TZP NOWHERE/P.svg",
          "tzp-svg: Kann Datei NOWHERE/P.svg nicht zum Schreiben öffnen!\n"},
         {"GOOD.TZP ./GOOD.TZP",
@@ -100,6 +102,9 @@ TEST(TzpSvgTool, PictureThatCannotBeWrittenEndsWithCodeTwoAndLeavesNothing) {
         EXPECT_TRUE(listDir(dir.file("GOOD.svg")).empty());
     }
     EXPECT_EQ(readFile(dir.file("GOOD.TZP")).compare(0, 1, "\x1A"), 0);
+    struct stat pipe;
+    ASSERT_EQ(::stat(dir.file("PIPE.svg").c_str(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
 }
 
 TEST(TzpSvgTool, CommandLine) {
