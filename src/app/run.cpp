@@ -8,6 +8,7 @@
 
 #include "base/messages.h"
 #include "model/drawing_model.h"
+#include "io/file_names.h"
 #include "io/scratch_file.h"
 #include "io/target_file.h"
 #include "io/line_reader.h"
@@ -22,8 +23,6 @@
 namespace dxftzp {
 
 namespace {
-
-constexpr std::size_t kStemChars = 9;
 
 struct RunState {
     std::string projectName;
@@ -80,13 +79,6 @@ void parseOption(Run& r, const char* arg) {
     }
 }
 
-// The cut to 9 characters applies to the name after the last "/" only.
-std::string fileStemOf(const std::string& projectName) {
-    std::size_t slash = projectName.rfind('/');
-    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return projectName.substr(0, base) + projectName.substr(base, kStemChars);
-}
-
 [[noreturn]] void cannotWrite(Run& r, const std::string& name) {
     MessageArgs m;
     m.text = name.c_str();
@@ -108,21 +100,25 @@ std::FILE* openForReading(const std::string& name) {
 }
 
 void openFiles(Run& r) {
-    std::string dxfName = r.state.fileStem + ".DXF";
+    ProjectFiles files =
+        findProjectFiles(r.state.projectName, listFolder(folderOf(r.state.projectName)));
+    r.state.projectName = files.projectName;
+    r.state.fileStem = files.fileStem;
+    const std::string& dxfName = files.dxfName;
     r.dxfFile.file = openForReading(dxfName);
     if (r.dxfFile.file == nullptr) {
         MessageArgs m;
         m.text = dxfName.c_str();
         exitWithMessage(r.console, kMsgCannotRead, m);
     }
-    std::string insName = r.state.fileStem + ".INS";
+    const std::string& insName = files.insName;
     r.settingsIn.file = openForReading(insName);
     if (r.settingsIn.file == nullptr) {
         r.state.settingsExist = false;
         if (!openTargetFile(r.target, insName)) cannotWrite(r, insName);
         return;
     }
-    std::string tzpName = r.state.fileStem + ".TZP";
+    const std::string& tzpName = files.tzpName;
     if (!openTargetFile(r.target, tzpName)) cannotWrite(r, tzpName);
     auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
     r.lineScratch.file = create();
@@ -260,7 +256,6 @@ void runPhases(Run& r, int argc, const char* const* argv) {
     if (argc < 2) exitWithMessage(r.console, kMsgUsage);
     r.state.projectName = argv[1];
     for (int i = 2; i < argc; ++i) parseOption(r, argv[i]);
-    r.state.fileStem = fileStemOf(r.state.projectName);
     openFiles(r);
     startWriting(r.writer, r.target.file);
     r.writer.budget = r.hooks->writeBudget;
