@@ -282,6 +282,8 @@ int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
     Run& r = *run;
     r.hooks = &hooks;
     r.console.out = hooks.console != nullptr ? hooks.console : stdout;
+    r.console.utf8 = hooks.encoding == ConsoleEncoding::Utf8 ||
+                     (hooks.encoding == ConsoleEncoding::Detect && terminalTakesUtf8(r.console.out));
     resetTables(r.tables);
     int code = 0;
     try {
@@ -289,6 +291,7 @@ int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
     } catch (const RunExit& exit) {
         code = exit.code;
     }
+    endConsole(r.console);
     std::fflush(r.console.out);
     return code;
 }

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/messages.h"
+
 namespace dxftzp {
 
 // What tests and fuzzers may replace; the program uses the defaults.
@@ -23,6 +25,7 @@ struct RunHooks {
     std::FILE* console = nullptr;               // standard output when null
     std::FILE* (*createScratch)() = nullptr;    // std::tmpfile when null
     std::size_t writeBudget = SIZE_MAX;         // bytes the written file may take
+    ConsoleEncoding encoding = ConsoleEncoding::Detect;
 };
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});
