@@ -251,7 +251,23 @@ void convert(Run& r) {
     finishWrittenFile(r);
 }
 
+// `-h`, `--help` and `--version` as the only argument answer and end the run.
+bool answeredQuestion(Run& r, int argc, const char* const* argv) {
+    if (argc != 2) return false;
+    std::string_view a(argv[1]);
+    if (a == "-h" || a == "--help") {
+        printHelp(r.console);
+        return true;
+    }
+    if (a == "--version") {
+        consolePrint(r.console, "dxf-tzp %s\n", DXF_TZP_VERSION);
+        return true;
+    }
+    return false;
+}
+
 void runPhases(Run& r, int argc, const char* const* argv) {
+    if (answeredQuestion(r, argc, argv)) return;
     consolePrint(r.console, "\n");
     if (argc < 2) exitWithMessage(r.console, kMsgUsage);
     r.state.projectName = argv[1];

@@ -105,6 +105,13 @@ const char* const kUsageLines[] = {
     "          -t                 Ausgabe erfolgt im Textmodus\n",
 };
 
+// The help adds the options that the usage text does not name.
+const char* const kHelpLines[] = {
+    "          -u                 Installationsdatei um neue Namen erg\xE4nzen\n",
+    "DXF-TZP -h, --help          diese Hilfe\n",
+    "DXF-TZP --version           Programmversion\n",
+};
+
 // The nouns of messages 4 and 9 are texts of the program, the file names and
 // options of the others bytes of the command line.
 void printMessage(Console& c, int number, const MessageArgs& a) {
@@ -153,6 +160,11 @@ void printMessage(Console& c, int number, const MessageArgs& a) {
 }
 
 }  // namespace
+
+void printHelp(Console& console) {
+    for (const char* line : kUsageLines) consoleText(console, line);
+    for (const char* line : kHelpLines) consoleText(console, line);
+}
 
 void exitWithMessage(Console& console, int number, const MessageArgs& args) {
     printMessage(console, number, args);

@@ -75,6 +75,9 @@ struct MessageArgs {
     unsigned count = 0;      // format version, capacity
 };
 
+// The usage text of message 0 followed by the options it does not name.
+void printHelp(Console& console);
+
 // Prints message `number` with its arguments and throws RunExit{number}.
 [[noreturn]] void exitWithMessage(Console& console, int number, const MessageArgs& args = {});
 

@@ -21,6 +21,12 @@ const std::string kUsage =
     "                             0=vorl\xE4ufiges Format\n"
     "          -t                 Ausgabe erfolgt im Textmodus\n";
 
+// The usage text without its leading empty line, then the options it does not name.
+const std::string kHelp = kUsage.substr(1) +
+    "          -u                 Installationsdatei um neue Namen erg\xE4nzen\n"
+    "DXF-TZP -h, --help          diese Hilfe\n"
+    "DXF-TZP --version           Programmversion\n";
+
 const std::string kTinyDrawing = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}});
 
 const std::string kGeneration =
@@ -38,6 +44,13 @@ struct CommandCase {
 TEST(CommandLine, OptionsMessagesAndFiles) {
     const CommandCase cases[] = {
         {"no argument", {}, 0, kUsage, {}},
+        {"-h", {"-h"}, 0, kHelp, {}},
+        {"--help", {"--help"}, 0, kHelp, {}},
+        {"--version", {"--version"}, 0, std::string("dxf-tzp ") + DXF_TZP_VERSION + "\n", {}},
+        {"-h is a project name when options follow", {"-h", "-t"}, 1,
+         "\nKann Datei -h.DXF nicht zum Lesen \xF6" "ffnen!\n", {}},
+        {"--version too", {"--version", "-v:0"}, 1,
+         "\nKann Datei --version.DXF nicht zum Lesen \xF6" "ffnen!\n", {}},
         {"-v:0 and -v:01 are accepted", {"PLAN", "-v:0", "-v:01"}, 0, kGeneration, {"PLAN.INS"}},
         {"-v:1", {"PLAN", "-v:1"}, 3,
          "\nFalscher Parameter -v:1, TZP-Version 1 nicht implimentiert!\n", {}},
