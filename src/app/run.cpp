@@ -30,6 +30,8 @@ struct RunState {
     int32_t formatVersion = 0;
     bool textListing = false;
     bool settingsExist = true;
+    bool update = false;       // -u: the settings file gets the drawing's new names
+    std::string settingsName;  // the settings file's name in its folder
 };
 
 struct OpenFile {
@@ -45,18 +47,22 @@ struct Run {
     Console console;
     const RunHooks* hooks = nullptr;
     MappingTables tables;
+    MappingTables drawingNames, newNames;  // an update: the drawing's names, those the file lacks
     DrawingModel model;
     DrawingWalk walk;
     EntityReader entities;
     Geometry geometry;
     TextReader reader;
     TextWriter writer;
-    OpenFile dxfFile, settingsIn, replayCopy;
+    OpenFile dxfFile, settingsIn, replayCopy, settingsCopy;
     TargetFile target;  // the settings file (generation) or the TZP file (conversion)
     ScratchFile lineScratch, arcScratch;
 };
 
 const VersionLimits& limitsOf(const Run& r) { return kVersionLimits[r.state.formatVersion]; }
+
+// With -u and a settings file, the run updates it instead of converting.
+bool updating(const Run& r) { return r.state.update && r.state.settingsExist; }
 
 // ---- command line ----------------------------------------------------------
 
@@ -70,6 +76,8 @@ void parseOption(Run& r, const char* arg) {
             m.number = r.state.formatVersion;
             exitWithMessage(r.console, kMsgBadVersion, m);
         }
+    } else if (a == "-u") {
+        r.state.update = true;
     } else if (a.substr(0, 2) == "-t") {
         r.state.textListing = true;
     } else {
@@ -113,11 +121,13 @@ void openFiles(Run& r) {
     }
     const std::string& insName = files.insName;
     r.settingsIn.file = openForReading(insName);
+    r.state.settingsName = insName;
     if (r.settingsIn.file == nullptr) {
         r.state.settingsExist = false;
         if (!openTargetFile(r.target, insName)) cannotWrite(r, insName);
         return;
     }
+    if (updating(r)) return;  // the settings file is written at the end, if at all
     const std::string& tzpName = files.tzpName;
     if (!openTargetFile(r.target, tzpName)) cannotWrite(r, tzpName);
     auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
@@ -130,19 +140,20 @@ void openFiles(Run& r) {
 // ---- reading the drawing ---------------------------------------------------
 
 void prepareWalk(Run& r) {
-    bool generating = !r.state.settingsExist;
+    bool generating = !r.state.settingsExist || updating(r);
+    MappingTables& names = updating(r) ? r.drawingNames : r.tables;
     uint32_t maxCoordinate = limitsOf(r).maxCoordinate;
     r.walk = DrawingWalk{};
     r.walk.maxCoordinate = maxCoordinate;
     r.walk.extents = initialExtents(maxCoordinate);
     r.walk.symbols.collect = generating;
-    r.walk.tables = &r.tables;
+    r.walk.tables = &names;
     r.walk.console = &r.console;
     r.walk.entities = &r.entities;
     r.entities = EntityReader{};
     r.entities.convert = !generating;
     r.entities.collectNames = generating;
-    r.entities.tables = &r.tables;
+    r.entities.tables = &names;
     r.entities.geometry = &r.geometry;
     r.entities.console = &r.console;
     bool fixed = r.geometry.fixedMapping;
@@ -167,7 +178,7 @@ void firstReading(Run& r) {
     startReading(r.reader, r.dxfFile.file);
     // A drawing that cannot be read again (a pipe) is copied while it is read,
     // in case the conversion has to map it a second time.
-    if (r.state.settingsExist && !isRegularFile(r.dxfFile.file)) {
+    if (r.state.settingsExist && !updating(r) && !isRegularFile(r.dxfFile.file)) {
         r.replayCopy.file = std::tmpfile();
         r.reader.tee = r.replayCopy.file;
     }
@@ -226,13 +237,39 @@ void finishWrittenFile(Run& r) {
     if (!flushWriter(r.writer) || !commitTargetFile(r.target)) cannotWrite(r, r.target.target);
 }
 
-void generateSettings(Run& r) {
+void printSettingsRequest(Run& r) {
     consolePrint(r.console,
                  "Schreibe Installationsdatei %s.INS\n\xFC" "berpr\xFC" "fen Sie die "
                  "Einstellungen und starten Sie DXF-TZP erneut!",
                  r.state.projectName.c_str());
+}
+
+void generateSettings(Run& r) {
+    printSettingsRequest(r);
     writeSettingsFile(r.writer, r.tables, r.state.projectName.c_str(), r.state.formatVersion,
                       limitsOf(r));
+    finishWrittenFile(r);
+}
+
+// An update: the names the settings file lacks are appended to it; when
+// there are none, it stays untouched.
+void updateSettings(Run& r) {
+    MappingTables& added = r.newNames;
+    collectNewNames(r.tables, r.drawingNames, added, r.console);
+    if (!anyNames(added)) {
+        consolePrint(r.console, "Installationsdatei %s.INS ist aktuell\n",
+                     r.state.projectName.c_str());
+        return;
+    }
+    std::string earlier;
+    if (r.reader.teeFailed || std::fseek(r.settingsCopy.file, 0, SEEK_SET) != 0 ||
+        !readWholeText(r.settingsCopy.file, earlier))
+        exitWithMessage(r.console, kMsgNoScratch);
+    if (!openTargetFile(r.target, r.state.settingsName)) cannotWrite(r, r.state.settingsName);
+    startWriting(r.writer, r.target.file);
+    r.writer.budget = r.hooks->writeBudget;
+    printSettingsRequest(r);
+    writeSettingsUpdate(r.writer, earlier, added);
     finishWrittenFile(r);
 }
 
@@ -278,13 +315,25 @@ void runPhases(Run& r, int argc, const char* const* argv) {
     if (r.state.settingsExist) {
         consolePrint(r.console, "Lese Installationsdatei %s.INS\n", r.state.projectName.c_str());
         startReading(r.reader, r.settingsIn.file);
+        if (updating(r)) {
+            // The file is rewritten from what was read, so the bytes read are kept.
+            auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
+            r.settingsCopy.file = create();
+            if (r.settingsCopy.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+            r.reader.tee = r.settingsCopy.file;
+        }
         readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console);
-        r.model.lineScratch = &r.lineScratch;
-        r.model.arcScratch = &r.arcScratch;
+        r.reader.tee = nullptr;
+        if (!updating(r)) {
+            r.model.lineScratch = &r.lineScratch;
+            r.model.arcScratch = &r.arcScratch;
+        }
     }
     consolePrint(r.console, "Lese DXF-Datei %s.DXF\n", r.state.projectName.c_str());
     firstReading(r);
-    if (r.state.settingsExist) {
+    if (updating(r)) {
+        updateSettings(r);
+    } else if (r.state.settingsExist) {
         convert(r);
     } else {
         generateSettings(r);
@@ -301,6 +350,8 @@ int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
     r.console.utf8 = hooks.encoding == ConsoleEncoding::Utf8 ||
                      (hooks.encoding == ConsoleEncoding::Detect && terminalTakesUtf8(r.console.out));
     resetTables(r.tables);
+    resetTables(r.drawingNames);
+    resetTables(r.newNames);
     int code = 0;
     try {
         runPhases(r, argc, argv);
