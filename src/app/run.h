@@ -28,7 +28,7 @@ struct RunHooks {
     std::FILE* console = nullptr;               // standard output when null
     std::FILE* (*createScratch)() = nullptr;    // std::tmpfile when null
     std::size_t writeBudget = SIZE_MAX;         // bytes the written file may take
-    ConsoleEncoding encoding = ConsoleEncoding::Detect;
+    ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
 };
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});
