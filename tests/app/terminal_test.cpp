@@ -78,6 +78,9 @@ struct TerminalCase {
 };
 
 TEST(Terminal, Utf8TerminalGetsUtf8TextsEverythingElseTheStoredBytes) {
+    int probe = posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0) GTEST_SKIP() << "no pseudo-terminal on this machine";
+    close(probe);
     const TerminalCase cases[] = {
         {"the usage text", {}, nullptr, 0,
          "\nDXF-TZP --- Umsetzung von AutoCad-DXF nach TZP (Tezap)\n"
