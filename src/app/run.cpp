@@ -9,6 +9,7 @@
 
 #include "base/messages.h"
 #include "model/drawing_model.h"
+#include "io/file_names.h"
 #include "io/scratch_file.h"
 #include "io/target_file.h"
 #include "io/line_reader.h"
@@ -22,14 +23,14 @@ namespace dxftzp {
 
 namespace {
 
-constexpr std::size_t kStemChars = 9;
-
 struct RunState {
     std::string projectName;
     std::string fileStem;
     int32_t formatVersion = 0;
     bool textListing = false;
     bool settingsExist = true;
+    bool update = false;       // -u: the settings file gets the drawing's new names
+    std::string settingsName;  // the settings file's name in its folder
 };
 
 struct OpenFile {
@@ -45,16 +46,20 @@ struct Run {
     Console console;
     const RunHooks* hooks = nullptr;
     MappingTables tables;
+    MappingTables drawingNames, newNames;  // an update: the drawing's names, those the file lacks
     DrawingModel model;
     DrawingReading reading;
     TextReader reader;
     TextWriter writer;
-    OpenFile dxfFile, settingsIn, replayCopy;
+    OpenFile dxfFile, settingsIn, replayCopy, settingsCopy;
     TargetFile target;  // the settings file (generation) or the TZP file (conversion)
     ScratchFile lineScratch, arcScratch;
 };
 
 const VersionLimits& limitsOf(const Run& r) { return kVersionLimits[r.state.formatVersion]; }
+
+// With -u and a settings file, the run updates it instead of converting.
+bool updating(const Run& r) { return r.state.update && r.state.settingsExist; }
 
 // ---- command line ----------------------------------------------------------
 
@@ -68,6 +73,8 @@ void parseOption(Run& r, const char* arg) {
             m.number = r.state.formatVersion;
             exitWithMessage(r.console, kMsgBadVersion, m);
         }
+    } else if (a == "-u") {
+        r.state.update = true;
     } else if (a.substr(0, 2) == "-t") {
         r.state.textListing = true;
     } else {
@@ -75,13 +82,6 @@ void parseOption(Run& r, const char* arg) {
         m.text = arg;
         exitWithMessage(r.console, kMsgUnknownOption, m);
     }
-}
-
-// The cut to 9 characters applies to the name after the last "/" only.
-std::string fileStemOf(const std::string& projectName) {
-    std::size_t slash = projectName.rfind('/');
-    std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return projectName.substr(0, base) + projectName.substr(base, kStemChars);
 }
 
 [[noreturn]] void cannotWrite(Run& r, const std::string& name) {
@@ -105,21 +105,27 @@ std::FILE* openForReading(const std::string& name) {
 }
 
 void openFiles(Run& r) {
-    std::string dxfName = r.state.fileStem + ".DXF";
+    ProjectFiles files =
+        findProjectFiles(r.state.projectName, listFolder(folderOf(r.state.projectName)));
+    r.state.projectName = files.projectName;
+    r.state.fileStem = files.fileStem;
+    const std::string& dxfName = files.dxfName;
     r.dxfFile.file = openForReading(dxfName);
     if (r.dxfFile.file == nullptr) {
         MessageArgs m;
         m.text = dxfName.c_str();
         exitWithMessage(r.console, kMsgCannotRead, m);
     }
-    std::string insName = r.state.fileStem + ".INS";
+    const std::string& insName = files.insName;
     r.settingsIn.file = openForReading(insName);
+    r.state.settingsName = insName;
     if (r.settingsIn.file == nullptr) {
         r.state.settingsExist = false;
         if (!openTargetFile(r.target, insName)) cannotWrite(r, insName);
         return;
     }
-    std::string tzpName = r.state.fileStem + ".TZP";
+    if (updating(r)) return;  // the settings file is written at the end, if at all
+    const std::string& tzpName = files.tzpName;
     if (!openTargetFile(r.target, tzpName)) cannotWrite(r, tzpName);
     auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
     r.lineScratch.file = create();
@@ -130,11 +136,14 @@ void openFiles(Run& r) {
 
 // ---- reading the drawing ---------------------------------------------------
 
-// A fresh reading of the drawing: in the run's mode, mapped by the header's
-// extents, or by `mapping` when one is given.
+// A fresh reading of the drawing: in the run's mode (an update collects the
+// drawing's names as generation does, into tables of their own), mapped by
+// the header's extents, or by `mapping` when one is given.
 void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
-    ReadingSetup setup{r.state.settingsExist ? kConverting : kGenerating, limitsOf(r).maxCoordinate,
-                       &r.tables, &r.model, &r.console};
+    bool generating = !r.state.settingsExist || updating(r);
+    MappingTables& names = updating(r) ? r.drawingNames : r.tables;
+    ReadingSetup setup{generating ? kGenerating : kConverting, limitsOf(r).maxCoordinate, &names,
+                       &r.model, &r.console};
     if (mapping != nullptr) {
         setup.fixedMapping = true;
         setup.mapping = *mapping;
@@ -152,7 +161,7 @@ void firstReading(Run& r) {
     startReading(r.reader, r.dxfFile.file);
     // A drawing that cannot be read again (a pipe) is copied while it is read,
     // in case the conversion has to map it a second time.
-    if (r.state.settingsExist && !isRegularFile(r.dxfFile.file)) {
+    if (r.state.settingsExist && !updating(r) && !isRegularFile(r.dxfFile.file)) {
         r.replayCopy.file = std::tmpfile();
         r.reader.tee = r.replayCopy.file;
     }
@@ -210,13 +219,39 @@ void finishWrittenFile(Run& r) {
     if (!flushWriter(r.writer) || !commitTargetFile(r.target)) cannotWrite(r, r.target.target);
 }
 
-void generateSettings(Run& r) {
+void printSettingsRequest(Run& r) {
     consolePrint(r.console,
                  "Schreibe Installationsdatei %s.INS\n\xFC" "berpr\xFC" "fen Sie die "
                  "Einstellungen und starten Sie DXF-TZP erneut!",
                  r.state.projectName.c_str());
+}
+
+void generateSettings(Run& r) {
+    printSettingsRequest(r);
     writeSettingsFile(r.writer, r.tables, r.state.projectName.c_str(), r.state.formatVersion,
                       limitsOf(r));
+    finishWrittenFile(r);
+}
+
+// An update: the names the settings file lacks are appended to it; when
+// there are none, it stays untouched.
+void updateSettings(Run& r) {
+    MappingTables& added = r.newNames;
+    collectNewNames(r.tables, r.drawingNames, added, r.console);
+    if (!anyNames(added)) {
+        consolePrint(r.console, "Installationsdatei %s.INS ist aktuell\n",
+                     r.state.projectName.c_str());
+        return;
+    }
+    std::string earlier;
+    if (r.reader.teeFailed || std::fseek(r.settingsCopy.file, 0, SEEK_SET) != 0 ||
+        !readWholeText(r.settingsCopy.file, earlier))
+        exitWithMessage(r.console, kMsgNoScratch);
+    if (!openTargetFile(r.target, r.state.settingsName)) cannotWrite(r, r.state.settingsName);
+    startWriting(r.writer, r.target.file);
+    r.writer.budget = r.hooks->writeBudget;
+    printSettingsRequest(r);
+    writeSettingsUpdate(r.writer, earlier, added);
     finishWrittenFile(r);
 }
 
@@ -235,25 +270,52 @@ void convert(Run& r) {
     finishWrittenFile(r);
 }
 
+// `-h`, `--help` and `--version` as the only argument answer and end the run.
+bool answeredQuestion(Run& r, int argc, const char* const* argv) {
+    if (argc != 2) return false;
+    std::string_view a(argv[1]);
+    if (a == "-h" || a == "--help") {
+        printHelp(r.console);
+        return true;
+    }
+    if (a == "--version") {
+        consolePrint(r.console, "dxf-tzp %s\n", DXF_TZP_VERSION);
+        return true;
+    }
+    return false;
+}
+
 void runPhases(Run& r, int argc, const char* const* argv) {
+    if (answeredQuestion(r, argc, argv)) return;
     consolePrint(r.console, "\n");
     if (argc < 2) exitWithMessage(r.console, kMsgUsage);
     r.state.projectName = argv[1];
     for (int i = 2; i < argc; ++i) parseOption(r, argv[i]);
-    r.state.fileStem = fileStemOf(r.state.projectName);
     openFiles(r);
     startWriting(r.writer, r.target.file);
     r.writer.budget = r.hooks->writeBudget;
     if (r.state.settingsExist) {
         consolePrint(r.console, "Lese Installationsdatei %s.INS\n", r.state.projectName.c_str());
         startReading(r.reader, r.settingsIn.file);
+        if (updating(r)) {
+            // The file is rewritten from what was read, so the bytes read are kept.
+            auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
+            r.settingsCopy.file = create();
+            if (r.settingsCopy.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+            r.reader.tee = r.settingsCopy.file;
+        }
         readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console);
-        r.model.lineScratch = &r.lineScratch;
-        r.model.arcScratch = &r.arcScratch;
+        r.reader.tee = nullptr;
+        if (!updating(r)) {
+            r.model.lineScratch = &r.lineScratch;
+            r.model.arcScratch = &r.arcScratch;
+        }
     }
     consolePrint(r.console, "Lese DXF-Datei %s.DXF\n", r.state.projectName.c_str());
     firstReading(r);
-    if (r.state.settingsExist) {
+    if (updating(r)) {
+        updateSettings(r);
+    } else if (r.state.settingsExist) {
         convert(r);
     } else {
         generateSettings(r);
@@ -263,6 +325,11 @@ void runPhases(Run& r, int argc, const char* const* argv) {
 }  // namespace
 
 namespace {
+
+bool consoleInUtf8(const RunHooks& hooks, std::FILE* out) {
+    return hooks.encoding == ConsoleEncoding::Utf8 ||
+           (hooks.encoding == ConsoleEncoding::Detect && terminalTakesUtf8(out));
+}
 
 int runWith(Run& r, int argc, const char* const* argv) {
     int code = 0;
@@ -274,6 +341,7 @@ int runWith(Run& r, int argc, const char* const* argv) {
         // What the run wrote so far is removed with it, as for every message.
         code = reportMessage(r.console, kMsgNoMemory);
     }
+    endConsole(r.console);
     std::fflush(r.console.out);
     return code;
 }
@@ -286,13 +354,20 @@ int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
     try {
         run = std::make_unique<Run>();
     } catch (const std::bad_alloc&) {
-        Console console{out, false};
-        return reportMessage(console, kMsgNoMemory);
+        Console console;
+        console.out = out;
+        console.utf8 = consoleInUtf8(hooks, out);
+        int code = reportMessage(console, kMsgNoMemory);
+        endConsole(console);
+        return code;
     }
     Run& r = *run;
     r.hooks = &hooks;
     r.console.out = out;
+    r.console.utf8 = consoleInUtf8(hooks, out);
     resetTables(r.tables);
+    resetTables(r.drawingNames);
+    resetTables(r.newNames);
     return runWith(r, argc, argv);
 }
 

@@ -1,4 +1,5 @@
-// One whole run of the converter: `dxf-tzp <projekt> [-v:<VerNum>] [-t]`.
+// One whole run of the converter: `dxf-tzp <projekt> [-v:<VerNum>] [-t] [-u]`,
+// or `dxf-tzp -h | --help | --version`.
 //
 // runDxfTzp takes the command line and returns the exit code.  Every piece of
 // run state (tables, counts, extents, the drawing model, streams) belongs to
@@ -6,8 +7,10 @@
 // converter many times in one process.  Files:
 //   <stem>.DXF  the drawing, read;
 //   <stem>.INS  the settings: read when it exists (conversion), otherwise
-//               generated from the drawing (settings generation);
+//               generated from the drawing (settings generation); with -u,
+//               read and completed by the names of the drawing it lacks;
 //   <stem>.TZP  the output, written in conversion mode.
+// The names are found in the folder as file_names.h says.
 // Files the run writes appear only when complete; a failed run leaves them
 // as they were.
 #pragma once
@@ -16,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/messages.h"
+
 namespace dxftzp {
 
 // What tests and fuzzers may replace; the program uses the defaults.
@@ -23,6 +28,7 @@ struct RunHooks {
     std::FILE* console = nullptr;               // standard output when null
     std::FILE* (*createScratch)() = nullptr;    // std::tmpfile when null
     std::size_t writeBudget = SIZE_MAX;         // bytes the written file may take
+    ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
 };
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});

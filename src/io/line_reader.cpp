@@ -79,4 +79,25 @@ bool readAnyLine(TextReader& r) {
     return true;
 }
 
+bool readWholeText(std::FILE* file, std::string& text) {
+    text.clear();
+    char block[1 << 14];
+    bool pendingCr = false;  // a CR at the end of a block waits for the next byte
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = block[i];
+            if (c == 0x1A) {
+                if (pendingCr) text += '\r';
+                return true;
+            }
+            if (pendingCr && c != '\n') text += '\r';
+            pendingCr = (c == '\r');
+            if (!pendingCr) text += c;
+        }
+    }
+    if (pendingCr) text += '\r';
+    return std::ferror(file) == 0;
+}
+
 }  // namespace dxftzp

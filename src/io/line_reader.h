@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -146,5 +147,10 @@ inline bool readLine(TextReader& r) {
 static_assert(kWindow <= kMaxLineChars, "a line found in a window keeps all its characters");
 
 inline std::string_view currentLine(const TextReader& r) { return {r.line, r.length}; }
+
+// The whole text of `file` from where it stands, as text mode reads it: CR LF
+// as one "\n", a CR not followed by LF as it is, and nothing from a 0x1A on;
+// lines whole, however long.  False on a read error.
+bool readWholeText(std::FILE* file, std::string& text);
 
 }  // namespace dxftzp

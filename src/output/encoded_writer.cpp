@@ -164,9 +164,10 @@ void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
     if (m.arcCount > 0) writeArcs(w, m);
     writeChar(w, '\n');
     writeTag(w, tzp::kEndTag);
-    consolePrint(console, "  B\x94gen : %u\n", m.arcCount);
+    consolePrintIn(console, CodePage::Cp850, "  B\x94gen : %u\n", m.arcCount);
     uint32_t estimate = estimateFileSize(*in.tables, m.pointCount, m.lineCount, m.arcCount);
-    consolePrint(console, "Dateigr\x94\xE1" "e: %lukb", static_cast<unsigned long>(estimate >> 10));
+    consolePrintIn(console, CodePage::Cp850, "Dateigr\x94\xE1" "e: %lukb",
+                   static_cast<unsigned long>(estimate >> 10));
 }
 
 }  // namespace dxftzp

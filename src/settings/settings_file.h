@@ -12,6 +12,10 @@
 //
 // Writing (settings generation): the fixed comment lines and one record per
 // collected name, with proposed numbers, for the user to edit.
+//
+// Updating (option -u): the names of the drawing that the settings file's
+// lookups do not find are appended to the file as it stands, each as a
+// record that transfers nothing until the user sets its numbers.
 #pragma once
 
 #include <cstdint>
@@ -58,5 +62,21 @@ void readSettingsFile(TextReader& reader, MappingTables& tables, const VersionLi
 // Writes the proposed settings file for the collected tables.
 void writeSettingsFile(TextWriter& writer, const MappingTables& tables, const char* projectName,
                        int32_t formatVersion, const VersionLimits& limits);
+
+// The names of `drawing` (collected as settings generation collects them)
+// that the lookups of `settings` do not find, each once, in their order,
+// into the empty tables `added`.  An empty name names nothing and is left out.
+// When the settings file with them would hold more entries than a table
+// takes, the run ends with message 9, as the next conversion would.
+void collectNewNames(const MappingTables& settings, const MappingTables& drawing,
+                     MappingTables& added, Console& console);
+
+// Whether any name was added.
+bool anyNames(const MappingTables& added);
+
+// The settings file anew: `earlier`, the old file's text as text mode read
+// it, its last line completed by a line end; then a comment and one record
+// per added name, layers first, then line types, then blocks.
+void writeSettingsUpdate(TextWriter& writer, std::string_view earlier, const MappingTables& added);
 
 }  // namespace dxftzp

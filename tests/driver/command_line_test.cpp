@@ -1,5 +1,6 @@
 // The command line, the files a run opens and leaves, and the console bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ const std::string kUsage =
     "                             0=vorl\xE4ufiges Format\n"
     "          -t                 Ausgabe erfolgt im Textmodus\n";
 
+// The usage text without its leading empty line, then the options it does not name.
+const std::string kHelp = kUsage.substr(1) +
+    "          -u                 Installationsdatei um neue Namen erg\xE4nzen\n"
+    "DXF-TZP -h, --help          diese Hilfe\n"
+    "DXF-TZP --version           Programmversion\n";
+
 const std::string kTinyDrawing = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}});
 
 const std::string kGeneration =
@@ -37,6 +44,13 @@ struct CommandCase {
 TEST(CommandLine, OptionsMessagesAndFiles) {
     const CommandCase cases[] = {
         {"no argument", {}, 0, kUsage, {}},
+        {"-h", {"-h"}, 0, kHelp, {}},
+        {"--help", {"--help"}, 0, kHelp, {}},
+        {"--version", {"--version"}, 0, std::string("dxf-tzp ") + DXF_TZP_VERSION + "\n", {}},
+        {"-h is a project name when options follow", {"-h", "-t"}, 1,
+         "\nKann Datei -h.DXF nicht zum Lesen \xF6" "ffnen!\n", {}},
+        {"--version too", {"--version", "-v:0"}, 1,
+         "\nKann Datei --version.DXF nicht zum Lesen \xF6" "ffnen!\n", {}},
         {"-v:0 and -v:01 are accepted", {"PLAN", "-v:0", "-v:01"}, 0, kGeneration, {"PLAN.INS"}},
         {"-v:1", {"PLAN", "-v:1"}, 3,
          "\nFalscher Parameter -v:1, TZP-Version 1 nicht implimentiert!\n", {}},
@@ -89,6 +103,37 @@ TEST(CommandLine, ConversionAnnouncesItsSteps) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.console.find("Schreibe TZP-Datei PLAN.TZP im Textmodus\n"), std::string::npos);
     EXPECT_EQ(readFile(dir.file("PLAN.TZP")), "* Punkte\r\n* Linien\r\n* Kreisb\x94gen\r\n");
+}
+
+TEST(CommandLine, FilesNamedInAnotherCaseAreUsedUnderTheirOwnNames) {
+    TempDir dir;
+    writeFile(dir.file("plan.dxf"), kTinyDrawing);
+    // The typed extension is taken off: the project is "plan".
+    RunResult r = runIn(dir.path, {"plan.dxf"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.console.find("\nLese DXF-Datei plan.DXF\n"), std::string::npos) << r.console;
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"plan.INS", "plan.dxf"}));
+    EXPECT_NE(readFile(dir.file("plan.INS")).find("Projekt: plan\r\n"), std::string::npos);
+
+    // Settings and an earlier output in cases of their own are read and replaced
+    // under their names; the permissions of the earlier output stay.
+    ASSERT_EQ(std::rename(dir.file("plan.INS").c_str(), dir.file("plan.ins").c_str()), 0);
+    writeFile(dir.file("Plan.Tzp"), "earlier result");
+    ASSERT_EQ(chmod(dir.file("Plan.Tzp").c_str(), 0640), 0);
+    r = runIn(dir.path, {"PLAN"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.console.find("Lese Installationsdatei PLAN.INS\n"), std::string::npos);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"Plan.Tzp", "plan.dxf", "plan.ins"}));
+    std::string tzp = readFile(dir.file("Plan.Tzp"));
+    EXPECT_EQ(tzp.substr(0, 15), "\x1A\r\n=\r\n\x14\r\nPLAN\r\n");
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("Plan.Tzp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A drawing found nowhere is named as the rules name it.
+    r = runIn(dir.path, {"other.dxf"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console, "\nKann Datei other.DXF nicht zum Lesen \xF6" "ffnen!\n");
 }
 
 TEST(CommandLine, AFailedRunLeavesEarlierFilesAsTheyWere) {

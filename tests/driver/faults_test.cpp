@@ -101,6 +101,9 @@ TEST(FullDisk, WrittenFileThatDoesNotFitLeavesTheFolderAsItWas) {
          {"PLAN", "-t"}, "PLAN.TZP", kCannotWriteTzp},
         {"settings file", {{"PLAN.DXF", exampleDrawing()}}, {"PLAN"}, "PLAN.INS",
          kCannotWriteIns},
+        {"updated settings file", {{"PLAN.DXF", exampleDrawing()},
+                                   {"PLAN.INS", "* earlier\r\nE 001 001 001 WAND\r\n"}},
+         {"PLAN", "-u"}, "PLAN.INS", kCannotWriteIns},
     };
     for (const FullDiskCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +275,16 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
         EXPECT_EQ(r.console, (c.failsAtTheEnd ? full.result.console : "\n") + kNoScratch);
         expectFolder(dir, files);
     }
+    // An update keeps the bytes of the settings file it reads in a scratch file.
+    Files incomplete{{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", "E 001 001 001 WAND\r\n"}};
+    TempDir dir;
+    putFiles(dir, incomplete);
+    dxftzp::RunHooks hooks;
+    hooks.createScratch = noScratch;
+    RunResult r = runIn(dir.path, {"PLAN", "-u"}, hooks);
+    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_EQ(r.console, "\nLese Installationsdatei PLAN.INS\n" + kNoScratch);
+    expectFolder(dir, incomplete);
 }
 
 // ---- memory ----------------------------------------------------------------

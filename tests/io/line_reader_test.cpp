@@ -4,6 +4,7 @@
 // it stands, reads as the rule says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -120,6 +121,52 @@ TEST(LineReader, AnEndOfFileMarkAnywhereEndsTheReading) {
         std::string marked = bytes;
         marked[rng() % marked.size()] = '\x1A';
         ASSERT_EQ(readerLines(marked), ruleLines(marked)) << "mark " << n;
+    }
+}
+
+// The whole text as text mode reads it: up to the first 0x1A, CR LF as "\n".
+std::string ruleText(std::string bytes) {
+    bytes.resize(std::min(bytes.find('\x1A'), bytes.size()));
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
+    return text;
+}
+
+std::string wholeText(const std::string& bytes) {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    std::string text;
+    EXPECT_TRUE(dxftzp::readWholeText(f, text));
+    std::fclose(f);
+    return text;
+}
+
+TEST(LineReader, WholeTextKeepsEveryLineWhole) {
+    struct Case {
+        const char* purpose;
+        std::string bytes, text;
+    };
+    const std::string longLine(70000, 'x');  // longer than any block read
+    const Case cases[] = {
+        {"CR LF and LF alike", "a\r\nb\nc", "a\nb\nc"},
+        {"a lone CR stays, also at the end", "a\rb\r\r\nc\r", "a\rb\r\nc\r"},
+        {"0x1A ends it, a CR before it stays", "a\r\x1A\r\nb", "a\r"},
+        {"NULs and long lines whole", std::string("a\0b\r\n", 5) + longLine + "\r\n",
+         std::string("a\0b\n", 4) + longLine + "\n"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wholeText(c.bytes), c.text) << c.purpose;
+    std::mt19937 rng(44);
+    for (int crlf = 0; crlf < 2; ++crlf) {
+        std::string bytes = drawingBytes(rng, crlf == 1, 5);
+        EXPECT_EQ(wholeText(bytes), ruleText(bytes)) << "random, crlf " << crlf;
+    }
+    // A CR LF across the end of a block read.
+    for (std::size_t at : {std::size_t{16383}, std::size_t{16384}, std::size_t{65535}}) {
+        std::string bytes = std::string(at, 'y') + "\r\nz";
+        EXPECT_EQ(wholeText(bytes), ruleText(bytes)) << "CR at " << at;
     }
 }
 
