@@ -253,7 +253,8 @@ std::string windows1252ToUtf8(std::string_view bytes) {
         0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
-    for (unsigned char c : bytes) {
+    for (char byte : bytes) {
+        auto c = static_cast<unsigned char>(byte);
         uint32_t cp = c;
         if (c >= 0x80 && c <= 0x9F) cp = kHigh[c - 0x80];
         if (cp == 0 || (c < 0x20 && c != '\t') || c == 0x7F) cp = 0xFFFD;
