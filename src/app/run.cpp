@@ -54,6 +54,7 @@ struct Run {
     OpenFile dxfFile, settingsIn, replayCopy, settingsCopy;
     TargetFile target;  // the settings file (generation) or the TZP file (conversion)
     ScratchFile lineScratch, arcScratch;
+    LightweightVertices lightweight;  // its spill file the third scratch file
 };
 
 const VersionLimits& limitsOf(const Run& r) { return kVersionLimits[r.state.formatVersion]; }
@@ -132,6 +133,8 @@ void openFiles(Run& r) {
     if (r.lineScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
     r.arcScratch.file = create();
     if (r.arcScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+    r.lightweight.spill.file = create();
+    if (r.lightweight.spill.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
 }
 
 // ---- reading the drawing ---------------------------------------------------
@@ -148,6 +151,7 @@ void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
         setup.fixedMapping = true;
         setup.mapping = *mapping;
     }
+    setup.lightweight = &r.lightweight;
     startDrawingReading(r.reading, setup);
 }
 
@@ -266,7 +270,8 @@ void convert(Run& r) {
     if (widened) consolePrint(r.console, "  Zeichnungsgrenzen neu bestimmt\n");
     OutputInput in{r.state.projectName.c_str(), mapping, &r.tables, &r.model};
     writeOutputFile(r.writer, in, r.state.textListing, r.console);
-    if (r.lineScratch.failed || r.arcScratch.failed) exitWithMessage(r.console, kMsgNoScratch);
+    if (r.lineScratch.failed || r.arcScratch.failed || r.lightweight.spill.failed)
+        exitWithMessage(r.console, kMsgNoScratch);
     finishWrittenFile(r);
 }
 

@@ -22,7 +22,7 @@ enum RunMode : uint8_t {
     kAllModes = kGenerating | kConverting,
 };
 
-constexpr std::size_t kGroupCodes = 128;
+constexpr std::size_t kGroupCodes = 256;
 
 // A handler: true when the pair ended its section.
 template <class Context>

@@ -6,6 +6,9 @@
 
 namespace dxftzp {
 
+// 3.1415926535 / 180: the angle factor of the drawing's degrees.
+constexpr double kDegreesToRadians = 0.017453292519444445;
+
 enum class EntityKind : uint8_t {
     None = 0,
     Point = 1,
@@ -27,7 +30,9 @@ enum class EntityKind : uint8_t {
     SequenceEnd = 21,
 };
 
-// Not cleared between entities: a field keeps its value until a group writes it.
+// Not cleared between entities: a field keeps its value until a group writes
+// it.  Only the plane's normal and the entity's own flags start afresh at
+// every group 0, since they belong to the one entity that gives them.
 struct CurrentEntity {
     EntityKind kind = EntityKind::None;
     uint8_t level = 0;
@@ -38,6 +43,10 @@ struct CurrentEntity {
     bool hasBulge = false;
     double startAngle = 0, endAngle = 0;  // radians
     uint32_t flags = 0;
+    // The normal of the plane the entity is drawn in (its extrusion
+    // direction, groups 210, 220, 230); (0, 0, 1) is the drawing's own plane.
+    double normalX = 0, normalY = 0, normalZ = 1;
+    uint32_t ownFlags = 0;  // the group 70 read in this entity, 0 without one
 };
 
 }  // namespace dxftzp

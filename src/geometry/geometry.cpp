@@ -1,6 +1,7 @@
 #include "geometry/geometry.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "base/arithmetic.h"
 
@@ -86,27 +87,75 @@ void finishArc(Geometry& g, const CurrentEntity& e) {
     appendBentSegment(g, e.level, e.typeNumber, from, to, value);
 }
 
-void finishVertex(Geometry& g, const CurrentEntity& e) {
+// 180 degrees in the drawing's radians: a mirrored arc runs from P - end to P - start.
+constexpr double kHalfTurn = 180 * kDegreesToRadians;
+
+// A CIRCLE, ARC or INSERT of a plane seen from below, in the drawing's plane.
+CurrentEntity mirroredEntity(const CurrentEntity& e) {
+    CurrentEntity m = e;
+    m.x1 = -e.x1;
+    if (e.kind == EntityKind::Arc) {
+        m.startAngle = kHalfTurn - e.endAngle;
+        m.endAngle = kHalfTurn - e.startAngle;
+    }
+    return m;
+}
+
+// Converts a CIRCLE, ARC or INSERT in its plane: `finish` gets the entity in
+// the drawing's coordinates; a tilted one is passed over.
+template <class Finish>
+void finishInPlane(Geometry& g, const CurrentEntity& e, Finish finish) {
+    switch (planeOf(e)) {
+        case Plane::Up: finish(g, e); break;
+        case Plane::Mirrored: finish(g, mirroredEntity(e)); break;
+        case Plane::Tilted: break;
+    }
+}
+
+void finishInsert(Geometry& g, const CurrentEntity& e) {
+    if (e.typeNumber != 0) addTypedPoint(g, e.x1, e.y1, e.typeNumber);
+}
+
+void finishVertex(Geometry& g, const PolylineVertex& v) {
     PolylineState& p = g.polyline;
-    p.lastLevel = e.level;
-    p.lastLineType = e.typeNumber;
-    if (!transferred(e)) return;
+    p.lastLevel = v.level;
+    p.lastLineType = v.typeNumber;
+    if (v.typeNumber == 0 || v.level == 0) return;
     PointRecord at{};
-    uint32_t point = addSegmentPoint(g, e.x1, e.y1, Minima::Exact, &at);
+    uint32_t point = addSegmentPoint(g, v.x, v.y, Minima::Exact, &at);
     if (p.vertexCount == 0) {
         p.firstPoint = point;
         p.firstAt = at;
     } else if (p.previousHasBulge) {
         int32_t value = bulgeValue(p.previousAt, at, p.previousNegatedBulge);
-        appendBentSegment(g, e.level, e.typeNumber, p.previousPoint, point, value);
+        appendBentSegment(g, v.level, v.typeNumber, p.previousPoint, point, value);
     } else {
-        appendSegment(g, e.level, e.typeNumber, p.previousPoint, point);
+        appendSegment(g, v.level, v.typeNumber, p.previousPoint, point);
     }
-    p.previousHasBulge = e.hasBulge;
-    if (e.hasBulge) p.previousNegatedBulge = -e.bulge;
+    p.previousHasBulge = v.hasBulge;
+    if (v.hasBulge) p.previousNegatedBulge = -v.bulge;
     p.previousPoint = point;
     p.previousAt = at;
     ++p.vertexCount;
+}
+
+PolylineVertex vertexOf(const CurrentEntity& e) {
+    PolylineVertex v;
+    v.x = e.x1;
+    v.y = e.y1;
+    v.bulge = e.bulge;
+    v.level = e.level;
+    v.typeNumber = e.typeNumber;
+    v.hasBulge = e.hasBulge;
+    return v;
+}
+
+// A vertex of a plane seen from below: x negated, and the bulge, since the
+// segment turns the other way.
+PolylineVertex mirroredVertex(PolylineVertex v) {
+    v.x = -v.x;
+    v.bulge = -v.bulge;
+    return v;
 }
 
 void closePolyline(Geometry& g, uint32_t flags) {
@@ -130,7 +179,101 @@ void closePolyline(Geometry& g, uint32_t flags) {
     p.vertexCount = 0;
 }
 
+// A POLYLINE's own flags and plane decide what its vertices are: a mesh
+// (16: polygon mesh, 64: polyface mesh) has none that form a path; a 3D
+// polyline (8) is in the drawing's coordinates whatever its plane.
+VertexUse vertexUseOf(const CurrentEntity& polyline) {
+    if ((polyline.flags & (16u | 64u)) != 0) return VertexUse::PassedOver;
+    if ((polyline.flags & 8u) != 0) return VertexUse::AsRead;
+    switch (planeOf(polyline)) {
+        case Plane::Up: return VertexUse::AsRead;
+        case Plane::Mirrored: return VertexUse::Mirrored;
+        case Plane::Tilted: break;
+    }
+    return VertexUse::PassedOver;
+}
+
+void finishPolylineVertex(Geometry& g, const CurrentEntity& e) {
+    // The frame of a spline-fit polyline (its own flag 16) is not drawn.
+    if ((e.ownFlags & 16u) != 0) return;
+    switch (g.polyline.vertexUse) {
+        case VertexUse::AsRead: finishVertex(g, vertexOf(e)); break;
+        case VertexUse::Mirrored: finishVertex(g, mirroredVertex(vertexOf(e))); break;
+        case VertexUse::PassedOver: break;
+    }
+}
+
+// ---- the held vertices of a lightweight polyline ----------------------------
+
+// A vertex in the scratch file: x, y and bulge as their 8 bytes each, then
+// level, type number and whether it has a bulge.
+constexpr std::size_t kSpilledVertexSize = 3 * sizeof(double) + 3;
+
+void spillVertices(LightweightVertices& v) {
+    ScratchFile& s = v.spill;
+    if (s.file == nullptr) s.failed = true;  // nothing to write to: the run reports it
+    for (std::size_t i = 0; i < v.heldCount; ++i) {
+        const PolylineVertex& h = v.held[i];
+        unsigned char raw[kSpilledVertexSize];
+        std::memcpy(raw, &h.x, sizeof h.x);
+        std::memcpy(raw + 8, &h.y, sizeof h.y);
+        std::memcpy(raw + 16, &h.bulge, sizeof h.bulge);
+        raw[24] = h.level;
+        raw[25] = h.typeNumber;
+        raw[26] = h.hasBulge ? 1 : 0;
+        appendScratch(s, raw, sizeof raw);
+    }
+    v.spilledCount += v.heldCount;
+    v.heldCount = 0;
+}
+
+PolylineVertex unspilledVertex(ScratchFile& s) {
+    unsigned char raw[kSpilledVertexSize];
+    readScratch(s, raw, sizeof raw);
+    PolylineVertex h;
+    std::memcpy(&h.x, raw, sizeof h.x);
+    std::memcpy(&h.y, raw + 8, sizeof h.y);
+    std::memcpy(&h.bulge, raw + 16, sizeof h.bulge);
+    h.level = raw[24];
+    h.typeNumber = raw[25];
+    h.hasBulge = raw[26] != 0;
+    return h;
+}
+
+void holdVertex(LightweightVertices& v, const PolylineVertex& vertex) {
+    if (v.heldCount == kHeldVertices) spillVertices(v);
+    v.held[v.heldCount++] = vertex;
+}
+
+// Converts the held vertices in their order, then empties the store.
+void finishHeldVertices(Geometry& g, Plane plane) {
+    LightweightVertices& v = *g.lightweight;
+    auto take = [&g, plane](const PolylineVertex& vertex) {
+        if (plane == Plane::Up) finishVertex(g, vertex);
+        if (plane == Plane::Mirrored) finishVertex(g, mirroredVertex(vertex));
+    };
+    if (v.spilledCount > 0 && plane != Plane::Tilted && v.spill.file != nullptr) {
+        rewindScratch(v.spill);
+        for (uint64_t i = 0; i < v.spilledCount; ++i) take(unspilledVertex(v.spill));
+    }
+    for (std::size_t i = 0; i < v.heldCount; ++i) take(v.held[i]);
+    resetLightweightVertices(v);
+}
+
 }  // namespace
+
+Plane planeOf(const CurrentEntity& e) {
+    double x = std::fabs(e.normalX), y = std::fabs(e.normalY), z = std::fabs(e.normalZ);
+    if (e.normalX == 0 && e.normalY == 0 && e.normalZ == 0) return Plane::Up;
+    if (e.normalZ != 0 && x * 64 < z && y * 64 < z) return e.normalZ > 0 ? Plane::Up : Plane::Mirrored;
+    return Plane::Tilted;
+}
+
+void resetLightweightVertices(LightweightVertices& v) {
+    if (v.spilledCount > 0 && v.spill.file != nullptr) clearScratch(v.spill);
+    v.heldCount = 0;
+    v.spilledCount = 0;
+}
 
 void anticipatePoint(const Geometry& g, double x, double y) {
     MappedPoint v = mapPoint(currentMapping(g), x, y, Minima::Exact);
@@ -150,22 +293,26 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
             if (g.pointTypeForPoints != 0)
                 addTypedPoint(g, e.x1, e.y1, static_cast<uint8_t>(g.pointTypeForPoints));
             break;
-        case EntityKind::Insert:
-            if (e.typeNumber != 0) addTypedPoint(g, e.x1, e.y1, e.typeNumber);
-            break;
+        case EntityKind::Insert: finishInPlane(g, e, finishInsert); break;
         case EntityKind::Line: finishLine(g, e); break;
-        case EntityKind::Circle: finishCircle(g, e); break;
-        case EntityKind::Arc: finishArc(g, e); break;
+        case EntityKind::Circle: finishInPlane(g, e, finishCircle); break;
+        case EntityKind::Arc: finishInPlane(g, e, finishArc); break;
         case EntityKind::Polyline:
             g.polyline.vertexCount = 0;
             g.polyline.polylineFlags = e.flags;
+            g.polyline.vertexUse = vertexUseOf(e);
             break;
-        case EntityKind::Vertex: finishVertex(g, e); break;
-        case EntityKind::SequenceEnd: closePolyline(g, g.polyline.polylineFlags); break;
+        case EntityKind::Vertex: finishPolylineVertex(g, e); break;
+        case EntityKind::SequenceEnd:
+            closePolyline(g, g.polyline.polylineFlags);
+            g.polyline.vertexUse = VertexUse::AsRead;
+            break;
         case EntityKind::LightweightPolyline:
-            // Its vertices were finished as they were read; what is left is the close.
+            // Its plane is known now: its vertices are converted, then it closes.
+            finishHeldVertices(g, planeOf(e));
             closePolyline(g, e.flags);
             g.polyline.polylineFlags = e.flags;
+            g.polyline.vertexUse = VertexUse::AsRead;
             break;
         default:
             break;
@@ -174,6 +321,6 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
 
 void startLightweightPolyline(Geometry& g) { g.polyline.vertexCount = 0; }
 
-void finishLightweightVertex(Geometry& g, const CurrentEntity& e) { finishVertex(g, e); }
+void finishLightweightVertex(Geometry& g, const CurrentEntity& e) { holdVertex(*g.lightweight, vertexOf(e)); }
 
 }  // namespace dxftzp

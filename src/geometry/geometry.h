@@ -7,20 +7,63 @@
 // the arc runs clockwise from the record's first point to its second (y
 // upwards); a circle is a record from its centre to itself with its radius.
 //
+// Entities drawn in a plane of their own (CIRCLE, ARC, INSERT, a POLYLINE's
+// vertices, LWPOLYLINE) give their points in that plane's coordinates.  A
+// plane seen from below, as every mirror command writes it, is the
+// drawing's plane with x negated (and arcs and bulges turning the other
+// way); a tilted plane cannot be shown in the drawing's plane, and its
+// entities are passed over.  Polygon and polyface meshes and the frame
+// vertices of spline-fit polylines are passed over too: they are no path.
+// LINE, POINT and 3D polylines are in the drawing's coordinates.
+//
+// A lightweight polyline names its plane after its vertices, so its
+// vertices are held until its end (LightweightVertices) and only then
+// converted, in their order.
+//
 // While it maps, the geometry also notes the rectangle of the drawing points
 // it was given and whether each one landed inside the output grid, so that
 // the conversion can tell whether the header's extents really enclose the
 // drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "io/scratch_file.h"
 #include "model/drawing_model.h"
 #include "model/mapping.h"
 #include "geometry/entity.h"
 #include "tzp/format.h"
 
 namespace dxftzp {
+
+// How an entity's plane lies, seen from above the drawing.
+enum class Plane : uint8_t {
+    Up,        // the drawing's plane: coordinates as they are
+    Mirrored,  // the drawing's plane seen from below: x negated
+    Tilted,    // any other: not shown
+};
+
+// The plane of the entity's normal: up when it is (0, 0, 0) or when z
+// outweighs x and y each more than 64 times over, upwards; mirrored when the
+// same holds downwards; tilted otherwise (also for a NaN).
+Plane planeOf(const CurrentEntity& e);
+
+// What becomes of the VERTEX entities up to the next SEQEND.
+enum class VertexUse : uint8_t {
+    AsRead,      // in the drawing's coordinates
+    Mirrored,    // x and bulge negated
+    PassedOver,  // a tilted plane or a mesh: as if absent
+};
+
+// One vertex of a polyline as it is converted.
+struct PolylineVertex {
+    double x = 0, y = 0;
+    double bulge = 0;  // meaningful only with hasBulge
+    uint8_t level = 0;
+    uint8_t typeNumber = 0;
+    bool hasBulge = false;
+};
 
 struct PolylineState {
     uint32_t vertexCount = 0;
@@ -35,7 +78,25 @@ struct PolylineState {
     bool previousHasBulge = false;
     double previousNegatedBulge = 0.0;
     uint32_t polylineFlags = 0;  // the flags the POLYLINE itself had; SEQEND closes by them
+    VertexUse vertexUse = VertexUse::AsRead;  // set by the POLYLINE, until its SEQEND
 };
+
+// The vertices of the lightweight polyline being read, in their order: up to
+// kHeldVertices in memory, the earlier ones, in blocks of that many, in a
+// scratch file, so that a polyline of any length takes bounded memory.  The
+// run gives the file; a write or read that fails marks it failed, which the
+// run reports at its end.
+constexpr std::size_t kHeldVertices = 4096;
+
+struct LightweightVertices {
+    PolylineVertex held[kHeldVertices];
+    std::size_t heldCount = 0;
+    uint64_t spilledCount = 0;  // in `spill`, before those held
+    ScratchFile spill;
+};
+
+// Empties the vertices for a fresh reading (a failure stays marked).
+void resetLightweightVertices(LightweightVertices& v);
 
 struct Geometry {
     DrawingModel* model = nullptr;
@@ -45,6 +106,7 @@ struct Geometry {
     uint32_t pointTypeForPoints = 0;
     uint32_t maxCoordinate = tzp::kCoordinateRange;
     PolylineState polyline;
+    LightweightVertices* lightweight = nullptr;  // needed in conversion mode
     ExtentsCheck check;
 };
 
@@ -52,8 +114,9 @@ struct Geometry {
 void finishEntity(Geometry& g, const CurrentEntity& e);
 
 // A lightweight polyline is a POLYLINE, its VERTEX entities and a SEQEND in
-// one entity: it starts a polyline, finishes each vertex as it is complete,
-// and closes at its end (finishEntity).
+// one entity: it starts a polyline, holds each vertex as it is complete
+// (with the entity's level and type number at that moment), and at its end
+// (finishEntity) converts them in the entity's plane and closes.
 void startLightweightPolyline(Geometry& g);
 void finishLightweightVertex(Geometry& g, const CurrentEntity& vertex);
 

@@ -1,5 +1,5 @@
-// The two scratch files of a conversion: fixed-size raw records, written in
-// large blocks and read back once, in order.  Unnamed; they vanish when closed.
+// The scratch files of a conversion: fixed-size raw records, written in
+// large blocks and read back in order.  Unnamed; they vanish when closed.
 #pragma once
 
 #include <cstddef>

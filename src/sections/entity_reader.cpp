@@ -57,6 +57,12 @@ void finishCollected(EntityReader& r) {
 bool handleKeyword(EntityReader& r, const GroupPair& pair) {
     finishCollected(r);
     CurrentEntity& e = r.entity;
+    // The plane and the own flags are the entity's alone; every other field
+    // keeps what earlier entities left.
+    e.normalX = 0;
+    e.normalY = 0;
+    e.normalZ = 1;
+    e.ownFlags = 0;
     e.kind = recogniseKeyword(pair);
     switch (e.kind) {
         case EntityKind::Polyline: e.flags = 0; break;
@@ -162,9 +168,13 @@ bool handleStartAngle(EntityReader& r, const GroupPair& pair) { return readAngle
 bool handleEndAngle(EntityReader& r, const GroupPair& pair) { return readAngle(pair, r.entity.endAngle); }
 
 bool handleFlags(EntityReader& r, const GroupPair& pair) {
-    parseUnsigned(pair.valueLine, pair.length, r.entity.flags);
+    if (parseUnsigned(pair.valueLine, pair.length, r.entity.flags)) r.entity.ownFlags = r.entity.flags;
     return false;
 }
+
+bool handleNormalX(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.normalX); }
+bool handleNormalY(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.normalY); }
+bool handleNormalZ(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.normalZ); }
 
 // Settings generation takes only names from the entities; the numbers are
 // read for the conversion alone.
@@ -176,6 +186,8 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {40, kConverting, handleRadius},     {42, kConverting, handleBulge},
     {50, kConverting, handleStartAngle}, {51, kConverting, handleEndAngle},
     {70, kConverting, handleFlags},
+    {210, kConverting, handleNormalX},   {220, kConverting, handleNormalY},
+    {230, kConverting, handleNormalZ},
 };
 
 }  // namespace

@@ -5,10 +5,11 @@
 // comes after "POLYLINE" and "ARC" matches anything that begins with ARC.
 // Group 8 gives the level and the layer's line type, group 6 a line type of
 // its own, group 2 a block's point type (an anonymous "*" block drops the
-// entity); coordinates, radius, bulge, angles (degrees) and flags are read
-// into the current entity, which keeps every field until a group writes it.
-// A lightweight polyline finishes a vertex at each of its group 10 and at its
-// end.  In settings generation nothing is converted; instead layer and line
+// entity); coordinates, radius, bulge, angles (degrees), flags and the
+// normal of the entity's plane are read into the current entity, which keeps
+// every field until a group writes it, but for the normal and the entity's
+// own flags, which start afresh at each group 0.  A lightweight polyline
+// finishes a vertex at each of its group 10 and at its end.  In settings generation nothing is converted; instead layer and line
 // type names that the tables lack are added to them.
 #pragma once
 
@@ -21,9 +22,6 @@
 
 namespace dxftzp {
 
-// 3.1415926535 / 180: the angle factor of the drawing's degrees.
-constexpr double kDegreesToRadians = 0.017453292519444445;
-
 struct EntityReader {
     CurrentEntity entity;
     RunMode mode = kGenerating;  // conversion: finished entities go to the geometry;
@@ -35,7 +33,8 @@ struct EntityReader {
 };
 
 // The groups of the ENTITIES section: 0, 2, 6 and 8 in both modes, and in
-// conversion mode the numbers 10, 20, 11, 21, 40, 42, 50, 51 and 70.
+// conversion mode the numbers 10, 20, 11, 21, 40, 42, 50, 51, 70, 210, 220
+// and 230.
 extern const GroupTable<EntityReader> kEntityGroups;
 
 inline bool entityGroupUsed(unsigned mode, int32_t code) { return kEntityGroups.uses(mode, code); }

@@ -26,6 +26,8 @@ void startDrawingReading(DrawingReading& d, const ReadingSetup& s) {
     d.geometry.mapping = s.mapping;
     d.geometry.pointTypeForPoints = s.tables->pointTypeForPoints;
     d.geometry.maxCoordinate = s.maxCoordinate;
+    d.geometry.lightweight = s.lightweight;
+    if (s.lightweight != nullptr) resetLightweightVertices(*s.lightweight);
     resetModel(*s.model);
 }
 

@@ -51,7 +51,9 @@ struct DrawingReading {
 };
 
 // What one reading is for.  Conversion: the entities go to `model`, mapped
-// by the header's extents or, when `fixedMapping`, by `mapping`.
+// by the header's extents or, when `fixedMapping`, by `mapping`; the
+// vertices of lightweight polylines are held in `lightweight`, which
+// conversion needs.
 struct ReadingSetup {
     RunMode mode;
     uint32_t maxCoordinate;
@@ -60,9 +62,10 @@ struct ReadingSetup {
     Console* console;
     bool fixedMapping = false;
     Mapping mapping{};
+    LightweightVertices* lightweight = nullptr;
 };
 
-// Wires a fresh reading and empties the model.
+// Wires a fresh reading and empties the model and the held vertices.
 void startDrawingReading(DrawingReading& reading, const ReadingSetup& setup);
 
 // Reads the whole drawing from `reader`.

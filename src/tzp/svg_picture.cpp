@@ -19,6 +19,10 @@ constexpr double kLegendRow = 20;
 constexpr double kStrokePixels = 1.5;
 constexpr double kDotPixels = 1.6;  // radius of a point
 constexpr double kMaxAspect = 4;    // a flatter drawing gets room above and below
+// The least side of the part shown, in output units.  A drawing whose points
+// all coincide has no extent of its own; shown over less than this, a dot's
+// radius in output units would be written as 0 and the point not drawn.
+constexpr double kMinimumSpan = 10;
 
 // Shortest form of a number with at most three decimals.
 std::string num(double v) {
@@ -294,7 +298,7 @@ SvgLayout layoutFor(const Drawing& d) {
     Box box = boundsOf(d);
     if (box.empty) box.add(0, 0), box.add(kCoordinateRange, kCoordinateRange);
     double w = box.maxX - box.minX, h = box.maxY - box.minY;
-    double span = std::max({w, h, 1.0});
+    double span = std::max({w, h, kMinimumSpan});
     double margin = span * 0.03;
     // Room around the drawing, and above and below (or beside) a flat one.
     double viewW = std::max(w, span / kMaxAspect) + 2 * margin;

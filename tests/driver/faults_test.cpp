@@ -245,26 +245,58 @@ std::FILE* onlyOneScratch() { return scratchFilesCreated++ == 0 ? std::tmpfile()
 // A scratch file on a full disk: created, but every write fails.
 std::FILE* scratchOnFullDisk() { return std::fopen("/dev/full", "w+"); }
 
+// The third scratch file, which holds the vertices of a long lightweight
+// polyline, on a full disk.
+std::FILE* spillOnFullDisk() {
+    return scratchFilesCreated++ < 2 ? std::tmpfile() : std::fopen("/dev/full", "w+");
+}
+
+// A drawing with a lightweight polyline of more vertices than are held in memory.
+std::string longLightweightPolyline() {
+    std::vector<std::pair<int, std::string>> g{{0, "LWPOLYLINE"}, {8, "WAND"}, {70, "1"}};
+    for (int i = 0; i < 10000; ++i) {
+        g.push_back({10, std::to_string(i % 100)});
+        g.push_back({20, std::to_string(i / 100)});
+    }
+    return testing_support::drawingWithEntities(g);
+}
+
+enum class ScratchFailure {
+    AtTheStart,           // the message comes at once
+    AtTheEnd,             // after the output, whose statistics are those of a sound run
+    AtTheEndWithLosses,   // after the output, which lacks what the file lost
+};
+
 struct ScratchCase {
     const char* name;
     std::FILE* (*createScratch)();
-    bool failsAtTheEnd;  // the message comes after the output was written
+    ScratchFailure failure;
+    std::string drawing;
 };
+
+// The console of a run up to its statistics.
+std::string upToTheStatistics(const std::string& console) {
+    return console.substr(0, console.find("  Punkte:"));
+}
 
 TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
     const ScratchCase cases[] = {
-        {"none can be created", noScratch, false},
-        {"the second cannot be created", onlyOneScratch, false},
-        {"writes fail", scratchOnFullDisk, true},
+        {"none can be created", noScratch, ScratchFailure::AtTheStart, exampleDrawing()},
+        {"the second cannot be created", onlyOneScratch, ScratchFailure::AtTheStart, exampleDrawing()},
+        {"writes fail", scratchOnFullDisk, ScratchFailure::AtTheEnd, exampleDrawing()},
+        {"the vertices of a long lightweight polyline cannot be written", spillOnFullDisk,
+         ScratchFailure::AtTheEndWithLosses, longLightweightPolyline()},
     };
-    const Files files{{"PLAN.DXF", exampleDrawing()},
-                      {"PLAN.INS", exampleSettings()},
-                      {"PLAN.TZP", kEarlierTzp}};
-    Reference full = referenceRun(files, {"PLAN"});
-    ASSERT_EQ(full.result.exitCode, 0);
     for (const ScratchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.createScratch == scratchOnFullDisk && access("/dev/full", W_OK) != 0) continue;
+        if (c.createScratch != noScratch && c.createScratch != onlyOneScratch &&
+            access("/dev/full", W_OK) != 0)
+            continue;
+        const Files files{{"PLAN.DXF", c.drawing},
+                          {"PLAN.INS", exampleSettings()},
+                          {"PLAN.TZP", kEarlierTzp}};
+        Reference full = referenceRun(files, {"PLAN"});
+        ASSERT_EQ(full.result.exitCode, 0);
         scratchFilesCreated = 0;
         TempDir dir;
         putFiles(dir, files);
@@ -272,7 +304,14 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
         hooks.createScratch = c.createScratch;
         RunResult r = runIn(dir.path, {"PLAN"}, hooks);
         EXPECT_EQ(r.exitCode, 7);
-        EXPECT_EQ(r.console, (c.failsAtTheEnd ? full.result.console : "\n") + kNoScratch);
+        switch (c.failure) {
+            case ScratchFailure::AtTheStart: EXPECT_EQ(r.console, "\n" + kNoScratch); break;
+            case ScratchFailure::AtTheEnd: EXPECT_EQ(r.console, full.result.console + kNoScratch); break;
+            case ScratchFailure::AtTheEndWithLosses:
+                EXPECT_EQ(upToTheStatistics(r.console), upToTheStatistics(full.result.console));
+                EXPECT_EQ(r.console.substr(r.console.find("kb")), "kb" + kNoScratch);
+                break;
+        }
         expectFolder(dir, files);
     }
     // An update keeps the bytes of the settings file it reads in a scratch file.

@@ -18,10 +18,13 @@ struct Fixture {
     std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
     std::unique_ptr<ScratchFile> lines = std::make_unique<ScratchFile>();
     std::unique_ptr<ScratchFile> arcs = std::make_unique<ScratchFile>();
+    std::unique_ptr<LightweightVertices> lightweight = std::make_unique<LightweightVertices>();
     Geometry geometry;
     Fixture() {
         lines->file = std::tmpfile();
         arcs->file = std::tmpfile();
+        lightweight->spill.file = std::tmpfile();
+        geometry.lightweight = lightweight.get();
         model->lineScratch = lines.get();
         model->arcScratch = arcs.get();
         resetModel(*model);
@@ -226,6 +229,174 @@ TEST(PointTable, FullTableRefusesNewPoints) {
     findOrAppendPoint(*f.model, 1, 1, isNew);
     EXPECT_TRUE(f.model->overflow);
     EXPECT_EQ(f.model->pointCount, kPointCapacity);
+}
+
+// ---- planes, meshes and spline frames -----------------------------------------
+
+TEST(Planes, ClassifiedByTheNormal) {
+    const double nan = NAN;
+    const struct {
+        double x, y, z;
+        Plane plane;
+    } cases[] = {
+        {0, 0, 1, Plane::Up},          {0, 0, 7.5, Plane::Up},
+        {0, 0, 0, Plane::Up},          {-0.0, 0, -0.0, Plane::Up},  // no direction: the drawing's
+        {0, 0, -1, Plane::Mirrored},   {0.01, -0.01, -1, Plane::Mirrored},
+        {1, 0, 64, Plane::Tilted},     {1, 0, 64.0001, Plane::Up},  // z must outweigh x 64 times
+        {0, -1, -64, Plane::Tilted},   {0, -1, -64.0001, Plane::Mirrored},
+        {1, 0, 0, Plane::Tilted},      {0, 1, 1e-300, Plane::Tilted},
+        {nan, 0, 1, Plane::Tilted},    {0, nan, -1, Plane::Tilted},
+        {0, 0, nan, Plane::Tilted},    {0, 0, INFINITY, Plane::Up},
+        {0, 0, -INFINITY, Plane::Mirrored},
+    };
+    for (const auto& c : cases) {
+        CurrentEntity e;
+        e.normalX = c.x;
+        e.normalY = c.y;
+        e.normalZ = c.z;
+        EXPECT_EQ(planeOf(e), c.plane) << c.x << " " << c.y << " " << c.z;
+    }
+}
+
+// What a conversion of entities leaves: points, lines, arcs.
+struct Converted {
+    Points points;
+    std::vector<std::vector<uint32_t>> lines;  // level, line type, from, to
+    std::vector<std::pair<uint32_t, int32_t>> arcs;
+    bool operator==(const Converted& o) const {
+        return points == o.points && lines == o.lines && arcs == o.arcs;
+    }
+};
+
+Converted resultOf(Fixture& f) {
+    Converted c{f.points(), {}, {}};
+    for (const LineRecord& r : f.lineRecords()) c.lines.push_back({r.level, r.lineType, r.fromPoint, r.toPoint});
+    for (const ArcRecord& a : f.arcRecords()) c.arcs.push_back({a.lineIndex, a.value});
+    return c;
+}
+
+using Entities = std::vector<CurrentEntity>;
+
+Converted converted(const Entities& entities) {
+    Fixture f;
+    for (const CurrentEntity& e : entities) f.finish(e);
+    return resultOf(f);
+}
+
+CurrentEntity facing(CurrentEntity e, double x, double y, double z) {
+    e.normalX = x;
+    e.normalY = y;
+    e.normalZ = z;
+    return e;
+}
+CurrentEntity down(const CurrentEntity& e) { return facing(e, 0, 0, -1); }
+
+CurrentEntity withFlags(CurrentEntity e, uint32_t flags) {
+    e.flags = e.ownFlags = flags;
+    return e;
+}
+
+CurrentEntity vertex(double x, double y, double bulge = NAN, uint8_t level = 1) {
+    CurrentEntity v = entity(EntityKind::Vertex, x, y);
+    v.level = level;
+    v.hasBulge = !std::isnan(bulge);
+    v.bulge = v.hasBulge ? bulge : 0;
+    return v;
+}
+
+CurrentEntity radiansArc(double x, double y, double start, double end) {
+    CurrentEntity e = entity(EntityKind::Arc, x, y);
+    e.radius = 10;
+    e.startAngle = start;
+    e.endAngle = end;
+    return e;
+}
+
+// Each drawing is compared with its twin: the same geometry drawn in the
+// drawing's own plane, or without what is passed over.  A passed-over vertex
+// leaves the polyline as it was: its level 0 would otherwise stop the close.
+TEST(Planes, EntitiesEqualTheirTwinsInTheDrawingsPlane) {
+    const double k = kDegreesToRadians;
+    CurrentEntity circle = entity(EntityKind::Circle, -30, 40);
+    circle.radius = 5;
+    CurrentEntity twinCircle = circle;
+    twinCircle.x1 = 30;
+    CurrentEntity insert = entity(EntityKind::Insert, -20, 10);
+    insert.typeNumber = 7;
+    CurrentEntity twinInsert = insert;
+    twinInsert.x1 = 20;
+    CurrentEntity line = entity(EntityKind::Line, 10, 20);
+    line.x2 = 30;
+    line.y2 = 40;
+    const CurrentEntity polyline = entity(EntityKind::Polyline, 0, 0);
+    const CurrentEntity seqend = entity(EntityKind::SequenceEnd, 0, 0);
+    const struct {
+        const char* name;
+        Entities drawing, twin;
+    } cases[] = {
+        {"mirrored circle", {down(circle)}, {twinCircle}},
+        {"mirrored insert", {down(insert)}, {twinInsert}},
+        {"mirrored arc across 0 degrees", {down(radiansArc(-50, 50, 300 * k, 60 * k))},
+         {radiansArc(50, 50, 120 * k, -120 * k)}},
+        {"mirrored bulged polyline, closed",
+         {down(withFlags(polyline, 1)), vertex(0, 0, 0.5), vertex(-10, 0, -1), vertex(-10, 10, 0.25), seqend},
+         {withFlags(polyline, 1), vertex(0, 0, -0.5), vertex(10, 0, 1), vertex(10, 10, -0.25), seqend}},
+        {"the polyline's plane ends at its SEQEND",
+         {down(polyline), vertex(-10, 0), seqend, polyline, vertex(10, 10), vertex(20, 10), seqend},
+         {polyline, vertex(10, 0), seqend, polyline, vertex(10, 10), vertex(20, 10), seqend}},
+        {"a 3D polyline is in the drawing's coordinates",
+         {down(withFlags(polyline, 8)), vertex(10, 0), vertex(20, 5), seqend},
+         {withFlags(polyline, 8), vertex(10, 0), vertex(20, 5), seqend}},
+        {"line and point ignore the normal", {down(line), facing(entity(EntityKind::Point, 5, 5), 1, 0, 0)},
+         {line, entity(EntityKind::Point, 5, 5)}},
+        {"tilted circle and insert", {line, facing(circle, 0, 1, 1), facing(insert, 1, 0, 0)}, {line}},
+        {"tilted polyline", {facing(withFlags(polyline, 1), 0.7, 0, 0.7), vertex(0, 0), vertex(10, 0), seqend, line},
+         {line}},
+        {"polygon mesh", {withFlags(polyline, 16), vertex(0, 0), vertex(10, 0), seqend, line}, {line}},
+        {"polyface mesh, a 3D polyline too",
+         {withFlags(polyline, 64 | 8), withFlags(vertex(0, 0), 192), withFlags(vertex(10, 0), 192),
+          withFlags(vertex(0, 0), 128), seqend, line},
+         {line}},
+        {"spline frame vertices",
+         {withFlags(polyline, 1 | 4), withFlags(vertex(0, 0), 8), withFlags(vertex(5, 9, NAN, 0), 16),
+          withFlags(vertex(10, 0), 8), withFlags(vertex(20, 9, NAN, 0), 16), seqend},
+         {withFlags(polyline, 1 | 4), withFlags(vertex(0, 0), 8), withFlags(vertex(10, 0), 8), seqend}},
+    };
+    for (const auto& c : cases) {
+        Converted drawing = converted(c.drawing), twin = converted(c.twin);
+        EXPECT_EQ(drawing, twin) << c.name;
+        EXPECT_FALSE(twin.points.empty()) << c.name;
+    }
+}
+
+// A lightweight polyline's vertices wait for its end, which names the
+// plane; held or spilled to the scratch file, they come back in order, each
+// with the level and type number it was read with.
+TEST(Planes, LightweightVerticesAreConvertedAtTheEndInTheirPlane) {
+    for (std::size_t count : {std::size_t{3}, kHeldVertices, 2 * kHeldVertices + 5}) {
+        for (Plane plane : {Plane::Up, Plane::Mirrored, Plane::Tilted}) {
+            const double sign = plane == Plane::Mirrored ? -1 : 1;
+            CurrentEntity end = withFlags(entity(EntityKind::LightweightPolyline, 0, 0), 1);
+            end = facing(end, 0, plane == Plane::Tilted ? 1 : 0, plane == Plane::Tilted ? 0 : sign);
+            Fixture f;
+            startLightweightPolyline(f.geometry);
+            for (std::size_t i = 0; i < count; ++i) {
+                CurrentEntity v = vertex(sign * static_cast<double>(i % 90), static_cast<double>(i / 90),
+                                         i % 3 == 0 ? sign * 0.25 : NAN, i == count / 2 ? 2 : 1);
+                finishLightweightVertex(f.geometry, v);
+            }
+            f.finish(end);
+            Entities twin{withFlags(entity(EntityKind::Polyline, 0, 0), 1)};
+            if (plane != Plane::Tilted)
+                for (std::size_t i = 0; i < count; ++i)
+                    twin.push_back(vertex(static_cast<double>(i % 90), static_cast<double>(i / 90),
+                                          i % 3 == 0 ? 0.25 : NAN, i == count / 2 ? 2 : 1));
+            twin.push_back(entity(EntityKind::SequenceEnd, 0, 0));
+            EXPECT_EQ(resultOf(f), converted(twin)) << count << " vertices, plane " << static_cast<int>(plane);
+            EXPECT_FALSE(f.lightweight->spill.failed);
+            EXPECT_EQ(f.lightweight->heldCount + f.lightweight->spilledCount, 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -207,6 +207,83 @@ TEST(LightweightPolyline, ItsLayerAndLineTypeReachEveryVertex) {
                                   "    2  1  5     2     0"}));
 }
 
+// ---- planes, meshes and spline frames -----------------------------------------
+
+// Each drawing converts exactly as its twin: the same geometry drawn in the
+// drawing's own plane, or without what is passed over.  Read as writers
+// write them: the normal after the entity's other groups.
+struct TwinCase {
+    const char* name;
+    Groups drawing, twin;
+};
+
+const Groups kLine{{0, "LINE"}, {8, "WAND"}, {10, "5"}, {20, "5"}, {11, "95"}, {21, "5"}};
+const Groups kDown{{210, "0.0"}, {220, "0.0"}, {230, "-1.0"}};
+
+Groups operator+(Groups a, const Groups& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(EntityPlanes, EntitiesConvertAsTheirTwinsInTheDrawingsPlane) {
+    const Groups circle{{0, "CIRCLE"}, {8, "WAND"}, {10, "-30"}, {20, "40"}, {40, "5"}};
+    const Groups arc{{0, "ARC"}, {8, "WAND"}, {10, "-50"}, {20, "50"}, {40, "10"}, {50, "300"}, {51, "60"}};
+    const Groups insert{{0, "INSERT"}, {8, "WAND"}, {2, "TUER"}, {10, "-20"}, {20, "30"}};
+    const TwinCase cases[] = {
+        {"mirrored circle", circle + kDown,
+         {{0, "CIRCLE"}, {8, "WAND"}, {10, "30"}, {20, "40"}, {40, "5"}}},
+        {"mirrored arc across 0 degrees", arc + kDown,
+         {{0, "ARC"}, {8, "WAND"}, {10, "50"}, {20, "50"}, {40, "10"}, {50, "120"}, {51, "-120"}}},
+        {"mirrored insert", insert + kDown, {{0, "INSERT"}, {8, "WAND"}, {2, "TUER"}, {10, "20"}, {20, "30"}}},
+        {"mirrored bulged lightweight polyline",
+         Groups{{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"}, {70, "1"}, {10, "-10"}, {20, "10"}, {42, "0.5"},
+                {10, "-60"}, {20, "10"}, {42, "-1"}, {10, "-60"}, {20, "60"}} + kDown,
+         {{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"}, {70, "1"}, {10, "10"}, {20, "10"}, {42, "-0.5"},
+          {10, "60"}, {20, "10"}, {42, "1"}, {10, "60"}, {20, "60"}}},
+        {"mirrored bulged polyline",
+         Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "1"}} + kDown +
+             Groups{{0, "VERTEX"}, {10, "-10"}, {20, "10"}, {42, "0.5"}, {0, "VERTEX"}, {10, "-60"},
+                    {20, "10"}, {0, "VERTEX"}, {10, "-60"}, {20, "60"}, {42, "-0.25"}, {0, "SEQEND"}},
+         {{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "1"}, {0, "VERTEX"}, {10, "10"}, {20, "10"},
+          {42, "-0.5"}, {0, "VERTEX"}, {10, "60"}, {20, "10"}, {0, "VERTEX"}, {10, "60"}, {20, "60"},
+          {42, "0.25"}, {0, "SEQEND"}}},
+        {"the normal starts afresh at every entity; one that does not parse is kept",
+         circle + Groups{{230, "-1e0"}, {230, "abwärts"}} + kLine + Groups{{0, "CIRCLE"}, {10, "30"}, {20, "40"}},
+         Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "30"}, {20, "40"}, {40, "5"}} + kLine +
+             Groups{{0, "CIRCLE"}, {10, "30"}, {20, "40"}}},
+        {"tilted circle", kLine + circle + Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}}, kLine},
+        {"polyface mesh",
+         kLine + Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "64"}, {71, "3"}, {72, "1"},
+                        {0, "VERTEX"}, {10, "10"}, {20, "10"}, {70, "192"},
+                        {0, "VERTEX"}, {10, "90"}, {20, "10"}, {70, "192"},
+                        {0, "VERTEX"}, {10, "50"}, {20, "90"}, {70, "192"},
+                        {0, "VERTEX"}, {10, "0"}, {20, "0"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"},
+                        {0, "SEQEND"}},
+         kLine},
+        {"spline-fit polyline: its frame is not drawn, and a vertex's own flags end with it",
+         Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "5"},
+                {0, "VERTEX"}, {10, "10"}, {20, "10"}, {70, "16"},
+                {0, "VERTEX"}, {10, "20"}, {20, "20"}, {70, "8"},
+                {0, "VERTEX"}, {8, "UNBEKANNT"}, {10, "50"}, {20, "90"}, {70, "16"},
+                {0, "VERTEX"}, {8, "WAND"}, {10, "40"}, {20, "20"},
+                {0, "SEQEND"}},
+         {{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "5"},
+          {0, "VERTEX"}, {10, "20"}, {20, "20"}, {70, "8"},
+          {0, "VERTEX"}, {8, "WAND"}, {10, "40"}, {20, "20"},
+          {0, "SEQEND"}}},
+    };
+    for (const TwinCase& c : cases) {
+        for (const char* option : {"-t", ""}) {
+            Converted drawing = convert(drawingWithEntities(c.drawing), kSettings, option);
+            Converted twin = convert(drawingWithEntities(c.twin), kSettings, option);
+            EXPECT_EQ(drawing.exitCode, 0) << c.name;
+            EXPECT_EQ(drawing.console, twin.console) << c.name << " " << option;
+            EXPECT_EQ(drawing.listing, twin.listing) << c.name << " " << option;
+        }
+        EXPECT_FALSE(section(convert(drawingWithEntities(c.twin)).listing, "* Punkte").empty()) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -215,7 +292,8 @@ bool sameEntity(const dxftzp::CurrentEntity& a, const dxftzp::CurrentEntity& b) 
     return a.kind == b.kind && a.level == b.level && a.typeNumber == b.typeNumber && a.x1 == b.x1 &&
            a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.radius == b.radius &&
            a.bulge == b.bulge && a.hasBulge == b.hasBulge && a.startAngle == b.startAngle &&
-           a.endAngle == b.endAngle && a.flags == b.flags;
+           a.endAngle == b.endAngle && a.flags == b.flags && a.normalX == b.normalX &&
+           a.normalY == b.normalY && a.normalZ == b.normalZ && a.ownFlags == b.ownFlags;
 }
 
 // The drawing walk passes over the value lines of the groups that

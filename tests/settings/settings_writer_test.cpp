@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/settings_file.h"
@@ -63,6 +64,40 @@ TEST(SettingsWriter, ProposesNumbersForEveryName) {
                            kLineTypes + "L 001 CONTINUOUS\nL 001 STRICH\n" + kPoints +
                            "B 000 TUER\n*\n";
     EXPECT_EQ(written(*t), testing_support::crlf(expected));
+}
+
+// Beyond the highest level (99) a layer is proposed as not transferred: the
+// level of its position would make the next run refuse the file.
+TEST(SettingsWriter, LayersBeyondTheHighestLevelAreProposedAsNotTransferred) {
+    auto t = std::make_unique<MappingTables>();
+    resetTables(*t);
+    for (uint32_t i = 0; i < 102; ++i) {
+        setEntryName(t->layerTable[i].name, "L" + std::to_string(i));
+        t->layerTable[i].level = i;
+    }
+    t->layerCount = 102;
+    std::string file = written(*t);
+    const std::pair<const char*, bool> lines[] = {
+        {"E 001 001 001 L1\r\n", true},    {"E 099 001 099 L99\r\n", true},
+        {"E 000 001 000 L100\r\n", true},  {"E 000 001 000 L101\r\n", true},
+        {"E 100 001 100 L100\r\n", false},
+    };
+    for (const auto& l : lines) EXPECT_EQ(file.find(l.first) != std::string::npos, l.second) << l.first;
+
+    // The next run reads the file without a message, every layer in its entry.
+    std::FILE* f = std::tmpfile();
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::rewind(f);
+    auto reader = std::make_unique<TextReader>();
+    startReading(*reader, f);
+    auto back = std::make_unique<MappingTables>();
+    resetTables(*back);
+    Console console{std::tmpfile(), false};
+    EXPECT_NO_THROW(readSettingsFile(*reader, *back, kVersionLimits[0], 0, console));
+    EXPECT_EQ(back->layerCount, 102u);
+    EXPECT_EQ(back->layerTable[101].level, 0u);
+    std::fclose(console.out);
+    std::fclose(f);
 }
 
 TEST(SettingsWriter, EmptyTablesGiveTheFixedLinesOnly) {

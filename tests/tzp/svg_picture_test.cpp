@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tzp/tzp_file.h"
 #include "tzp_test_support.h"
@@ -186,6 +188,47 @@ TEST(SvgPicture, RenderedSegmentsArcsAndCirclesStandWhereTheDrawingHasThem) {
     EXPECT_TRUE(showsColour(px, l.pixelX(centre.x), l.pixelY(centre.y + radius), circleColour));
     EXPECT_TRUE(showsColour(px, l.pixelX(centre.x - radius), l.pixelY(centre.y), circleColour));
     EXPECT_TRUE(blank(px, l.pixelX(centre.x + radius / 2), l.pixelY(centre.y + radius / 2)));
+}
+
+// A drawing whose points all coincide still shows its point: a dot of a
+// radius that the picture writes as more than 0, dark where the point is.
+TEST(SvgPicture, ADrawingOfOnePlaceShowsItsPoint) {
+    const struct {
+        const char* name;
+        std::vector<tzp::Point> points;
+        std::vector<tzp::Line> lines;
+    } cases[] = {
+        {"one point", {{5, 32749, 32749}}, {}},
+        {"many references at one place", {{5, 0, 65500}}, {{1, 0, 0}, {2, 0, 0}, {1, 0, 0}}},
+        {"two points one unit apart", {{5, 100, 100}, {5, 101, 100}}, {{1, 0, 1}}},
+    };
+    const bool canRender = haveProgram("rsvg-convert") && haveProgram("python3");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tzp::Drawing d;
+        d.project = "PUNKT";
+        d.frame = {65500, 65500, 65, 0};
+        d.points = c.points;
+        d.lines = c.lines;
+        std::string svg = tzp::renderSvg(d);
+        const std::string dotsBegin = "<path fill=\"#444\" d=\"M";
+        std::size_t dots = svg.find(dotsBegin);
+        ASSERT_NE(dots, std::string::npos);
+        std::size_t radius = svg.find('a', dots + dotsBegin.size()) + 1;  // "a<r> <r> 0 1 0 ..."
+        EXPECT_GT(std::stod(svg.substr(radius, svg.find(' ', radius) - radius)), 0.0);
+        if (!canRender) continue;
+        TempDir dir;
+        writeFile(dir.file("P.svg"), svg);
+        ASSERT_EQ(shell("rsvg-convert -f png -o " + shellQuoted(dir.file("P.png")) + " " +
+                        shellQuoted(dir.file("P.svg")))
+                      .exitCode,
+                  0);
+        Pixels px;
+        ASSERT_TRUE(readPixels(dir.file("P.png"), px));
+        tzp::SvgLayout l = tzp::layoutFor(d);
+        for (const tzp::Point& p : c.points)
+            EXPECT_TRUE(showsColour(px, l.pixelX(p.x), l.pixelY(p.y), "#444444")) << p.x;
+    }
 }
 
 }  // namespace
