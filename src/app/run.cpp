@@ -52,6 +52,7 @@ struct Run {
     OpenFile dxfFile, settingsIn, replayCopy;
     TargetFile target;  // the settings file (generation) or the TZP file (conversion)
     ScratchFile lineScratch, arcScratch;
+    BlockStore blocks;  // opened only when the settings ask for the geometry of blocks
 };
 
 const VersionLimits& limitsOf(const Run& r) { return kVersionLimits[r.state.formatVersion]; }
@@ -104,6 +105,12 @@ std::FILE* openForReading(const std::string& name) {
     return f;
 }
 
+std::FILE* createScratch(Run& r) {
+    std::FILE* file = r.hooks->createScratch != nullptr ? r.hooks->createScratch() : std::tmpfile();
+    if (file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+    return file;
+}
+
 void openFiles(Run& r) {
     std::string dxfName = r.state.fileStem + ".DXF";
     r.dxfFile.file = openForReading(dxfName);
@@ -121,11 +128,13 @@ void openFiles(Run& r) {
     }
     std::string tzpName = r.state.fileStem + ".TZP";
     if (!openTargetFile(r.target, tzpName)) cannotWrite(r, tzpName);
-    auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
-    r.lineScratch.file = create();
-    if (r.lineScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
-    r.arcScratch.file = create();
-    if (r.arcScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+    r.lineScratch.file = createScratch(r);
+    r.arcScratch.file = createScratch(r);
+}
+
+// The kept block definitions need a scratch file of their own.
+void openBlockStore(Run& r) {
+    if (r.tables.geometryCount > 0) openBlockStore(r.blocks, createScratch(r), r.tables);
 }
 
 // ---- reading the drawing ---------------------------------------------------
@@ -139,6 +148,7 @@ void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
         setup.fixedMapping = true;
         setup.mapping = *mapping;
     }
+    if (r.blocks.file.file != nullptr) setup.blocks = &r.blocks;
     startDrawingReading(r.reading, setup);
 }
 
@@ -231,7 +241,8 @@ void convert(Run& r) {
     if (widened) consolePrint(r.console, "  Zeichnungsgrenzen neu bestimmt\n");
     OutputInput in{r.state.projectName.c_str(), mapping, &r.tables, &r.model};
     writeOutputFile(r.writer, in, r.state.textListing, r.console);
-    if (r.lineScratch.failed || r.arcScratch.failed) exitWithMessage(r.console, kMsgNoScratch);
+    if (r.lineScratch.failed || r.arcScratch.failed || r.blocks.file.failed)
+        exitWithMessage(r.console, kMsgNoScratch);
     finishWrittenFile(r);
 }
 
@@ -248,6 +259,7 @@ void runPhases(Run& r, int argc, const char* const* argv) {
         consolePrint(r.console, "Lese Installationsdatei %s.INS\n", r.state.projectName.c_str());
         startReading(r.reader, r.settingsIn.file);
         readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console);
+        openBlockStore(r);
         r.model.lineScratch = &r.lineScratch;
         r.model.arcScratch = &r.arcScratch;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/arithmetic.h"
+#include "geometry/placement.h"
 
 namespace dxftzp {
 
@@ -133,6 +134,7 @@ void closePolyline(Geometry& g, uint32_t flags) {
 }  // namespace
 
 void anticipatePoint(const Geometry& g, double x, double y) {
+    if (g.placement != nullptr) return;  // block coordinates: no hint
     MappedPoint v = mapPoint(currentMapping(g), x, y, Minima::Exact);
     prefetchPoint(*g.model, static_cast<uint32_t>(trunc32(v.x)), static_cast<uint32_t>(trunc32(v.y)));
 }
@@ -145,6 +147,10 @@ int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negate
 }
 
 void finishEntity(Geometry& g, const CurrentEntity& e) {
+    if (g.placement != nullptr) {
+        finishPlacedEntity(g, e);
+        return;
+    }
     switch (e.kind) {
         case EntityKind::Point:
             if (g.pointTypeForPoints != 0)
@@ -174,6 +180,12 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
 
 void startLightweightPolyline(Geometry& g) { g.polyline.vertexCount = 0; }
 
-void finishLightweightVertex(Geometry& g, const CurrentEntity& e) { finishVertex(g, e); }
+void finishLightweightVertex(Geometry& g, const CurrentEntity& e) {
+    if (g.placement != nullptr) {
+        finishPlacedLightweightVertex(g, e);
+        return;
+    }
+    finishVertex(g, e);
+}
 
 }  // namespace dxftzp

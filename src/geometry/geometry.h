@@ -7,6 +7,10 @@
 // the arc runs clockwise from the record's first point to its second (y
 // upwards); a circle is a record from its centre to itself with its radius.
 //
+// The entities of a block that an INSERT places reach the geometry in the
+// block's coordinates while `placement` is set; they are finished in their
+// placed form (geometry/placement.h).
+//
 // While it maps, the geometry also notes the rectangle of the drawing points
 // it was given and whether each one landed inside the output grid, so that
 // the conversion can tell whether the header's extents really enclose the
@@ -36,6 +40,8 @@ struct PolylineState {
     uint32_t polylineFlags = 0;  // the flags the POLYLINE itself had; SEQEND closes by them
 };
 
+struct PlacementState;
+
 struct Geometry {
     DrawingModel* model = nullptr;
     const DrawingExtents* extents = nullptr;  // the header's mapping, as it stands
@@ -45,6 +51,7 @@ struct Geometry {
     uint32_t maxCoordinate = 65500;
     PolylineState polyline;
     ExtentsCheck check;
+    PlacementState* placement = nullptr;  // the placement of a block's entities, while one is replayed
 };
 
 // Converts one finished entity by its kind.

@@ -19,6 +19,7 @@
 #include "io/line_reader.h"
 #include "model/drawing_model.h"
 #include "model/mapping.h"
+#include "sections/block_store.h"
 #include "sections/entity_reader.h"
 #include "sections/header.h"
 #include "sections/symbols.h"
@@ -41,6 +42,7 @@ struct DrawingWalk {
     SymbolCollector symbols;
     EntityReader* entities = nullptr;
     Console* console = nullptr;
+    BlockStore* blocks = nullptr;  // conversion: where the wanted block definitions are kept
 };
 
 struct DrawingReading {
@@ -59,6 +61,7 @@ struct ReadingSetup {
     Console* console;
     bool fixedMapping = false;
     Mapping mapping{};
+    BlockStore* blocks = nullptr;  // conversion with A records: kept across readings
 };
 
 // Wires a fresh reading and empties the model.
