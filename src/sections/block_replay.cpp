@@ -59,7 +59,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     const uint32_t columns = insert.insert.columns > 0 ? insert.insert.columns : 1;
     const uint32_t rows = insert.insert.rows > 0 ? insert.insert.rows : 1;
     for (uint32_t row = 0; row < rows; ++row) {
-        for (uint32_t column = 0; column < columns && !g.model->overflow; ++column) {
+        for (uint32_t column = 0; column < columns; ++column) {
             PlacementState cell;
             cell.placement = insertPlacement(outer, insert, definition.baseX, definition.baseY, plane,
                                              column, row);

@@ -8,8 +8,9 @@
 // records again: its point by a B record, its geometry by an A record.
 // Replays nest at most kMaxBlockDepth deep, and a block that is being
 // replayed is not replayed again inside itself.  The polyline state of the
-// geometry is the block's own while it is replayed.  Once the point table has
-// refused a point, no more is replayed: the conversion is lost already.
+// geometry is the block's own while it is replayed.  Every replay goes on to
+// its end, also once the point table is full, so that the extents check of
+// the reading sees every point.
 #pragma once
 
 #include <cstdint>
