@@ -135,6 +135,15 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
           block("GROSS", "0", "0", insert("MITTE", "0", "1", {{50, "90"}}))},
          insert("GROSS", "50", "50", {{41, "-1"}}),
          line("50", "53", "50", "55") + arc("50", "53", "2", "0", "90")},
+        {"nested INSERTs by their own records: a point, geometry and point, nothing",
+         {block("KLEIN", "0", "0", line("0", "0", "1", "0")), teil("SYMBOL"),
+          block("MITTE", "0", "0",
+                insert("PUNKT", "1", "2") + insert("SYMBOL", "2", "0") + insert("ANDERS", "3", "3") +
+                    insert("KLEIN", "0", "1"))},
+         insert("MITTE", "50", "50", {{50, "90"}}),
+         insert("PUNKT", "48", "51") + insert("PUNKT", "50", "52") + line("50", "52", "50", "54") +
+             arc("50", "52", "2", "90", "180") + circle("48", "53", "0.5") +
+             bulged("50", "52", "0.5", "50", "54", "49", "54") + line("49", "50", "49", "51")},
         {"a block that inserts itself is drawn once",
          {block("SELBST", "0", "0", line("0", "0", "1", "0") + insert("SELBST", "5", "5"))},
          insert("SELBST", "10", "10"), line("10", "10", "11", "10")},
