@@ -55,6 +55,7 @@ struct Run {
     TargetFile target;  // the settings file (generation) or the TZP file (conversion)
     ScratchFile lineScratch, arcScratch;
     LightweightVertices lightweight;  // its spill file the third scratch file
+    BlockStore blocks;  // opened only when the settings ask for the geometry of blocks
 };
 
 const VersionLimits& limitsOf(const Run& r) { return kVersionLimits[r.state.formatVersion]; }
@@ -105,6 +106,12 @@ std::FILE* openForReading(const std::string& name) {
     return f;
 }
 
+std::FILE* createScratch(Run& r) {
+    std::FILE* file = r.hooks->createScratch != nullptr ? r.hooks->createScratch() : std::tmpfile();
+    if (file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+    return file;
+}
+
 void openFiles(Run& r) {
     ProjectFiles files =
         findProjectFiles(r.state.projectName, listFolder(folderOf(r.state.projectName)));
@@ -128,13 +135,14 @@ void openFiles(Run& r) {
     if (updating(r)) return;  // the settings file is written at the end, if at all
     const std::string& tzpName = files.tzpName;
     if (!openTargetFile(r.target, tzpName)) cannotWrite(r, tzpName);
-    auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
-    r.lineScratch.file = create();
-    if (r.lineScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
-    r.arcScratch.file = create();
-    if (r.arcScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
-    r.lightweight.spill.file = create();
-    if (r.lightweight.spill.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+    r.lineScratch.file = createScratch(r);
+    r.arcScratch.file = createScratch(r);
+    r.lightweight.spill.file = createScratch(r);
+}
+
+// The kept block definitions need a scratch file of their own.
+void openBlockStore(Run& r) {
+    if (r.tables.geometryCount > 0) openBlockStore(r.blocks, createScratch(r), r.tables);
 }
 
 // ---- reading the drawing ---------------------------------------------------
@@ -152,6 +160,7 @@ void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
         setup.mapping = *mapping;
     }
     setup.lightweight = &r.lightweight;
+    if (r.blocks.file.file != nullptr) setup.blocks = &r.blocks;
     startDrawingReading(r.reading, setup);
 }
 
@@ -270,7 +279,8 @@ void convert(Run& r) {
     if (widened) consolePrint(r.console, "  Zeichnungsgrenzen neu bestimmt\n");
     OutputInput in{r.state.projectName.c_str(), mapping, &r.tables, &r.model};
     writeOutputFile(r.writer, in, r.state.textListing, r.console);
-    if (r.lineScratch.failed || r.arcScratch.failed || r.lightweight.spill.failed)
+    if (r.lineScratch.failed || r.arcScratch.failed || r.lightweight.spill.failed ||
+        r.blocks.file.failed)
         exitWithMessage(r.console, kMsgNoScratch);
     finishWrittenFile(r);
 }
@@ -304,14 +314,13 @@ void runPhases(Run& r, int argc, const char* const* argv) {
         startReading(r.reader, r.settingsIn.file);
         if (updating(r)) {
             // The file is rewritten from what was read, so the bytes read are kept.
-            auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
-            r.settingsCopy.file = create();
-            if (r.settingsCopy.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
+            r.settingsCopy.file = createScratch(r);
             r.reader.tee = r.settingsCopy.file;
         }
         readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console);
         r.reader.tee = nullptr;
         if (!updating(r)) {
+            openBlockStore(r);
             r.model.lineScratch = &r.lineScratch;
             r.model.arcScratch = &r.arcScratch;
         }

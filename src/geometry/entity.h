@@ -30,6 +30,17 @@ enum class EntityKind : uint8_t {
     SequenceEnd = 21,
 };
 
+// How an INSERT places its block: its own groups, reset when an INSERT is
+// recognised, so that an absent group means its default.
+struct InsertGroups {
+    double xScale = 1, yScale = 1;             // 41, 42
+    double rotation = 0;                       // 50, degrees
+    uint32_t columns = 1, rows = 1;            // 70, 71: the array
+    double columnSpacing = 0, rowSpacing = 0;  // 44, 45
+    int32_t definition = -1;                   // the kept definition its group 2 names; -1: none
+};
+
+// Not cleared between entities: a field keeps its value until a group writes it.
 // Not cleared between entities: a field keeps its value until a group writes
 // it.  Only the plane's normal and the entity's own flags start afresh at
 // every group 0, since they belong to the one entity that gives them.
@@ -37,6 +48,12 @@ struct CurrentEntity {
     EntityKind kind = EntityKind::None;
     uint8_t level = 0;
     uint8_t typeNumber = 0;  // line type for segments, point type for an INSERT
+    // The line type as groups 8 and 6 left it, and that of the layer group 8
+    // named: what an INSERT hands on to the entities of its block, whose
+    // point type took typeNumber.
+    uint8_t lineType = 0;
+    uint8_t layerLineType = 0;
+    InsertGroups insert;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double radius = 0;
     double bulge = 0;

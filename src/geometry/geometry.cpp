@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/arithmetic.h"
+#include "geometry/placement.h"
 
 namespace dxftzp {
 
@@ -87,10 +88,8 @@ void finishArc(Geometry& g, const CurrentEntity& e) {
     appendBentSegment(g, e.level, e.typeNumber, from, to, value);
 }
 
-// 180 degrees in the drawing's radians: a mirrored arc runs from P - end to P - start.
-constexpr double kHalfTurn = 180 * kDegreesToRadians;
+}  // namespace
 
-// A CIRCLE, ARC or INSERT of a plane seen from below, in the drawing's plane.
 CurrentEntity mirroredEntity(const CurrentEntity& e) {
     CurrentEntity m = e;
     m.x1 = -e.x1;
@@ -100,6 +99,8 @@ CurrentEntity mirroredEntity(const CurrentEntity& e) {
     }
     return m;
 }
+
+namespace {
 
 // Converts a CIRCLE, ARC or INSERT in its plane: `finish` gets the entity in
 // the drawing's coordinates; a tilted one is passed over.
@@ -116,7 +117,9 @@ void finishInsert(Geometry& g, const CurrentEntity& e) {
     if (e.typeNumber != 0) addTypedPoint(g, e.x1, e.y1, e.typeNumber);
 }
 
-void finishVertex(Geometry& g, const PolylineVertex& v) {
+}  // namespace
+
+void addPolylineVertex(Geometry& g, const PolylineVertex& v) {
     PolylineState& p = g.polyline;
     p.lastLevel = v.level;
     p.lastLineType = v.typeNumber;
@@ -150,13 +153,13 @@ PolylineVertex vertexOf(const CurrentEntity& e) {
     return v;
 }
 
-// A vertex of a plane seen from below: x negated, and the bulge, since the
-// segment turns the other way.
 PolylineVertex mirroredVertex(PolylineVertex v) {
     v.x = -v.x;
     v.bulge = -v.bulge;
     return v;
 }
+
+namespace {
 
 void closePolyline(Geometry& g, uint32_t flags) {
     PolylineState& p = g.polyline;
@@ -197,8 +200,8 @@ void finishPolylineVertex(Geometry& g, const CurrentEntity& e) {
     // The frame of a spline-fit polyline (its own flag 16) is not drawn.
     if ((e.ownFlags & 16u) != 0) return;
     switch (g.polyline.vertexUse) {
-        case VertexUse::AsRead: finishVertex(g, vertexOf(e)); break;
-        case VertexUse::Mirrored: finishVertex(g, mirroredVertex(vertexOf(e))); break;
+        case VertexUse::AsRead: addPolylineVertex(g, vertexOf(e)); break;
+        case VertexUse::Mirrored: addPolylineVertex(g, mirroredVertex(vertexOf(e))); break;
         case VertexUse::PassedOver: break;
     }
 }
@@ -246,11 +249,18 @@ void holdVertex(LightweightVertices& v, const PolylineVertex& vertex) {
 }
 
 // Converts the held vertices in their order, then empties the store.
-void finishHeldVertices(Geometry& g, Plane plane) {
+}  // namespace
+
+void finishHeldVertices(Geometry& g, Plane plane, PlacementState* placed) {
     LightweightVertices& v = *g.lightweight;
-    auto take = [&g, plane](const PolylineVertex& vertex) {
-        if (plane == Plane::Up) finishVertex(g, vertex);
-        if (plane == Plane::Mirrored) finishVertex(g, mirroredVertex(vertex));
+    auto take = [&g, plane, placed](const PolylineVertex& vertex) {
+        if (plane == Plane::Tilted) return;
+        PolylineVertex own = plane == Plane::Mirrored ? mirroredVertex(vertex) : vertex;
+        if (placed != nullptr) {
+            addPlacedVertex(g, *placed, own);
+        } else {
+            addPolylineVertex(g, own);
+        }
     };
     if (v.spilledCount > 0 && plane != Plane::Tilted && v.spill.file != nullptr) {
         rewindScratch(v.spill);
@@ -259,8 +269,6 @@ void finishHeldVertices(Geometry& g, Plane plane) {
     for (std::size_t i = 0; i < v.heldCount; ++i) take(v.held[i]);
     resetLightweightVertices(v);
 }
-
-}  // namespace
 
 Plane planeOf(const CurrentEntity& e) {
     double x = std::fabs(e.normalX), y = std::fabs(e.normalY), z = std::fabs(e.normalZ);
@@ -276,6 +284,7 @@ void resetLightweightVertices(LightweightVertices& v) {
 }
 
 void anticipatePoint(const Geometry& g, double x, double y) {
+    if (g.placement != nullptr) return;  // block coordinates: no hint
     MappedPoint v = mapPoint(currentMapping(g), x, y, Minima::Exact);
     prefetchPoint(*g.model, static_cast<uint32_t>(trunc32(v.x)), static_cast<uint32_t>(trunc32(v.y)));
 }
@@ -288,6 +297,10 @@ int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negate
 }
 
 void finishEntity(Geometry& g, const CurrentEntity& e) {
+    if (g.placement != nullptr) {
+        finishPlacedEntity(g, e);
+        return;
+    }
     switch (e.kind) {
         case EntityKind::Point:
             if (g.pointTypeForPoints != 0)
@@ -309,7 +322,7 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
             break;
         case EntityKind::LightweightPolyline:
             // Its plane is known now: its vertices are converted, then it closes.
-            finishHeldVertices(g, planeOf(e));
+            finishHeldVertices(g, planeOf(e), nullptr);
             closePolyline(g, e.flags);
             g.polyline.polylineFlags = e.flags;
             g.polyline.vertexUse = VertexUse::AsRead;

@@ -19,6 +19,9 @@
 // A lightweight polyline names its plane after its vertices, so its
 // vertices are held until its end (LightweightVertices) and only then
 // converted, in their order.
+// The entities of a block that an INSERT places reach the geometry in the
+// block's coordinates while `placement` is set; they are finished in their
+// placed form (geometry/placement.h).
 //
 // While it maps, the geometry also notes the rectangle of the drawing points
 // it was given and whether each one landed inside the output grid, so that
@@ -98,6 +101,8 @@ struct LightweightVertices {
 // Empties the vertices for a fresh reading (a failure stays marked).
 void resetLightweightVertices(LightweightVertices& v);
 
+struct PlacementState;
+
 struct Geometry {
     DrawingModel* model = nullptr;
     const DrawingExtents* extents = nullptr;  // the header's mapping, as it stands
@@ -108,6 +113,7 @@ struct Geometry {
     PolylineState polyline;
     LightweightVertices* lightweight = nullptr;  // needed in conversion mode
     ExtentsCheck check;
+    PlacementState* placement = nullptr;  // the placement of a block's entities, while one is replayed
 };
 
 // Converts one finished entity by its kind.
@@ -123,6 +129,26 @@ void finishLightweightVertex(Geometry& g, const CurrentEntity& vertex);
 // A hint only, once a point's drawing coordinates are read: maps them and
 // prefetches their place in the point index (see prefetchPoint).
 void anticipatePoint(const Geometry& g, double x, double y);
+
+// 180 degrees in the drawing's radians: a mirrored arc runs from P - end to P - start.
+constexpr double kHalfTurn = 180 * kDegreesToRadians;
+
+// A CIRCLE, ARC or INSERT of a plane seen from below, in the drawing's plane.
+CurrentEntity mirroredEntity(const CurrentEntity& e);
+
+// A polyline vertex as the entity gives it, and the same in a plane seen from
+// below: x negated, and the bulge, since the segment turns the other way.
+PolylineVertex vertexOf(const CurrentEntity& e);
+PolylineVertex mirroredVertex(PolylineVertex v);
+
+// The next vertex of the polyline being drawn, in drawing coordinates: its
+// point, and the segment from the vertex before it.
+void addPolylineVertex(Geometry& g, const PolylineVertex& v);
+
+// Converts the held vertices of a lightweight polyline in their order, in
+// its plane (none when tilted), through the placement `placed` when one is
+// given; then empties them.
+void finishHeldVertices(Geometry& g, Plane plane, PlacementState* placed);
 
 // The mapping in effect for the next point.
 Mapping currentMapping(const Geometry& g);

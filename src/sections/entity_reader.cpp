@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "dxf/numbers.h"
+#include "sections/block_replay.h"
+#include "sections/block_store.h"
 
 namespace dxftzp {
 
@@ -50,7 +52,9 @@ void finishPendingVertex(EntityReader& r) {
 void finishCollected(EntityReader& r) {
     if (r.entity.kind == EntityKind::LightweightPolyline) finishPendingVertex(r);
     r.vertexPending = false;
-    if (converting(r)) finishEntity(*r.geometry, r.entity);
+    if (!converting(r)) return;
+    finishEntity(*r.geometry, r.entity);
+    if (r.entity.kind == EntityKind::Insert && r.entity.insert.definition >= 0) replayInsert(r, r.entity);
 }
 
 // Group 0: finish what was collected, then recognise the next entity.
@@ -67,6 +71,7 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
     switch (e.kind) {
         case EntityKind::Polyline: e.flags = 0; break;
         case EntityKind::Vertex: e.hasBulge = false; break;
+        case EntityKind::Insert: e.insert = InsertGroups{}; break;
         case EntityKind::LightweightPolyline:
             e.flags = 0;
             if (converting(r)) startLightweightPolyline(*r.geometry);
@@ -105,21 +110,50 @@ int32_t collectedLineType(EntityReader& r, const GroupPair& pair) {
 bool handleLayerName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     int32_t index = converting(r) ? findLayerIndex(t, pair.value()) : collectedLayer(r, pair);
-    r.entity.level = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].level);
-    r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].lineType);
+    CurrentEntity& e = r.entity;
+    e.level = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].level);
+    e.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].lineType);
+    if (r.frame != nullptr) inheritLayer(*r.frame, pair, e);
+    e.lineType = e.layerLineType = e.typeNumber;
     return false;
 }
 
 bool handleLineTypeName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     int32_t index = converting(r) ? findLineTypeIndex(t, pair.value()) : collectedLineType(r, pair);
-    r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.lineTypeTable[index].lineType);
+    CurrentEntity& e = r.entity;
+    e.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.lineTypeTable[index].lineType);
+    if (r.frame != nullptr) inheritLineType(*r.frame, pair, e);
+    e.lineType = e.typeNumber;
     return false;
 }
 
 bool handleBlockName(EntityReader& r, const GroupPair& pair) {
-    r.entity.typeNumber = static_cast<uint8_t>(findBlockPointType(*r.tables, pair.value()));
-    if (pair.valueLine[0] == '*') r.entity.kind = EntityKind::None;
+    CurrentEntity& e = r.entity;
+    e.typeNumber = static_cast<uint8_t>(findBlockPointType(*r.tables, pair.value()));
+    if (r.blocks != nullptr && e.kind == EntityKind::Insert)
+        e.insert.definition = findKeptDefinition(*r.blocks, pair.value());
+    if (pair.valueLine[0] == '*') e.kind = EntityKind::None;
+    return false;
+}
+
+// How an INSERT places its block: scales, spacings, rotation, array.
+void readInsertGroup(InsertGroups& in, const GroupPair& pair) {
+    const char* v = pair.valueLine;
+    switch (pair.code) {
+        case 41: parseDouble(v, pair.length, in.xScale); break;
+        case 42: parseDouble(v, pair.length, in.yScale); break;
+        case 44: parseDouble(v, pair.length, in.columnSpacing); break;
+        case 45: parseDouble(v, pair.length, in.rowSpacing); break;
+        case 50: parseDouble(v, pair.length, in.rotation); break;
+        case 70: parseUnsigned(v, pair.length, in.columns); break;
+        case 71: parseUnsigned(v, pair.length, in.rows); break;
+        default: break;
+    }
+}
+
+bool handleInsertGroup(EntityReader& r, const GroupPair& pair) {
+    if (r.entity.kind == EntityKind::Insert) readInsertGroup(r.entity.insert, pair);
     return false;
 }
 
@@ -156,6 +190,7 @@ bool handleRadius(EntityReader& r, const GroupPair& pair) { return readNumber(pa
 
 bool handleBulge(EntityReader& r, const GroupPair& pair) {
     r.entity.hasBulge = true;
+    handleInsertGroup(r, pair);
     return readNumber(pair, r.entity.bulge);
 }
 
@@ -164,10 +199,14 @@ bool readAngle(const GroupPair& pair, double& angle) {
     return false;
 }
 
-bool handleStartAngle(EntityReader& r, const GroupPair& pair) { return readAngle(pair, r.entity.startAngle); }
+bool handleStartAngle(EntityReader& r, const GroupPair& pair) {
+    handleInsertGroup(r, pair);
+    return readAngle(pair, r.entity.startAngle);
+}
 bool handleEndAngle(EntityReader& r, const GroupPair& pair) { return readAngle(pair, r.entity.endAngle); }
 
 bool handleFlags(EntityReader& r, const GroupPair& pair) {
+    handleInsertGroup(r, pair);
     if (parseUnsigned(pair.valueLine, pair.length, r.entity.flags)) r.entity.ownFlags = r.entity.flags;
     return false;
 }
@@ -185,7 +224,9 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {11, kConverting, handleX2},         {21, kConverting, handleY2},
     {40, kConverting, handleRadius},     {42, kConverting, handleBulge},
     {50, kConverting, handleStartAngle}, {51, kConverting, handleEndAngle},
-    {70, kConverting, handleFlags},
+    {70, kConverting, handleFlags},      {41, kConverting, handleInsertGroup},
+    {44, kConverting, handleInsertGroup}, {45, kConverting, handleInsertGroup},
+    {71, kConverting, handleInsertGroup},
     {210, kConverting, handleNormalX},   {220, kConverting, handleNormalY},
     {230, kConverting, handleNormalZ},
 };

@@ -9,8 +9,11 @@
 // normal of the entity's plane are read into the current entity, which keeps
 // every field until a group writes it, but for the normal and the entity's
 // own flags, which start afresh at each group 0.  A lightweight polyline
-// finishes a vertex at each of its group 10 and at its end.  In settings generation nothing is converted; instead layer and line
-// type names that the tables lack are added to them.
+// finishes a vertex at each of its group 10 and at its end.  An INSERT also
+// reads how it places its block (41, 42, 44, 45, 50, 70, 71); one that names
+// a kept block definition replays it once finished (sections/block_replay.h).
+// In settings generation nothing is converted; instead layer and line type
+// names that the tables lack are added to them.
 #pragma once
 
 #include "base/messages.h"
@@ -22,6 +25,9 @@
 
 namespace dxftzp {
 
+struct BlockStore;
+struct ReplayFrame;
+
 struct EntityReader {
     CurrentEntity entity;
     RunMode mode = kGenerating;  // conversion: finished entities go to the geometry;
@@ -30,11 +36,13 @@ struct EntityReader {
     MappingTables* tables = nullptr;
     Geometry* geometry = nullptr;
     Console* console = nullptr;
+    BlockStore* blocks = nullptr;         // conversion: the kept block definitions, if any
+    const ReplayFrame* frame = nullptr;  // the block being replayed; null in the ENTITIES section
 };
 
 // The groups of the ENTITIES section: 0, 2, 6 and 8 in both modes, and in
-// conversion mode the numbers 10, 20, 11, 21, 40, 42, 50, 51, 70, 210, 220
-// and 230.
+// conversion mode the numbers 10, 20, 11, 21, 40, 41, 42, 44, 45, 50, 51, 70,
+// 71, 210, 220 and 230.
 extern const GroupTable<EntityReader> kEntityGroups;
 
 inline bool entityGroupUsed(unsigned mode, int32_t code) { return kEntityGroups.uses(mode, code); }

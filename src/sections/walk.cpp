@@ -14,11 +14,14 @@ void startDrawingReading(DrawingReading& d, const ReadingSetup& s) {
     d.walk.symbols.console = s.console;
     d.walk.console = s.console;
     d.walk.entities = &d.entities;
+    d.walk.blocks = s.blocks;
     d.entities = EntityReader{};
     d.entities.mode = s.mode;
     d.entities.tables = s.tables;
     d.entities.geometry = &d.geometry;
     d.entities.console = s.console;
+    d.entities.blocks = s.blocks;
+    if (s.blocks != nullptr) beginBlockReading(*s.blocks);
     d.geometry = Geometry{};
     d.geometry.model = s.model;
     d.geometry.extents = &d.walk.extents;
@@ -69,7 +72,9 @@ bool handleOtherSection(DrawingWalk& w, const GroupPair& pair) {
     switch (w.kind) {
         case SectionKind::Header: return handleHeaderValue(w.extents, pair);
         case SectionKind::Tables: return handleTablesValue(w.symbols, pair);
-        case SectionKind::Blocks: return handleBlocksValue(w.symbols, pair);
+        case SectionKind::Blocks:
+            if (w.blocks != nullptr) collectBlocksValue(*w.blocks, pair);
+            return handleBlocksValue(w.symbols, pair);
         case SectionKind::Eof: return beginsWith(pair, "ENDSEC");
         case SectionKind::Entities:
         case SectionKind::NoSection: return false;
@@ -85,7 +90,8 @@ bool otherValueCounts(const DrawingWalk& w, int32_t code) {
     switch (w.kind) {
         case SectionKind::Header: return kHeaderGroups.uses(kAllModes, code);
         case SectionKind::Tables: return tablesUseGroup(w.symbols, code);
-        case SectionKind::Blocks: return blocksUseGroup(w.symbols, code);
+        case SectionKind::Blocks:
+            return blocksUseGroup(w.symbols, code) || (w.blocks != nullptr && blockStoreUses(*w.blocks, code));
         default: return true;
     }
 }

@@ -19,6 +19,7 @@
 #include "io/line_reader.h"
 #include "model/drawing_model.h"
 #include "model/mapping.h"
+#include "sections/block_store.h"
 #include "sections/entity_reader.h"
 #include "sections/header.h"
 #include "sections/symbols.h"
@@ -42,6 +43,7 @@ struct DrawingWalk {
     SymbolCollector symbols;
     EntityReader* entities = nullptr;
     Console* console = nullptr;
+    BlockStore* blocks = nullptr;  // conversion: where the wanted block definitions are kept
 };
 
 struct DrawingReading {
@@ -63,6 +65,7 @@ struct ReadingSetup {
     bool fixedMapping = false;
     Mapping mapping{};
     LightweightVertices* lightweight = nullptr;
+    BlockStore* blocks = nullptr;  // conversion with A records: kept across readings
 };
 
 // Wires a fresh reading and empties the model and the held vertices.

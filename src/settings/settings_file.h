@@ -2,8 +2,9 @@
 //
 // Reading (conversion mode): one record per line, its kind given by the first
 // character: E (layer: level, line type, colour, name), L (line type: number,
-// name), B (block: point type, name), P (point type of POINT entities); every
-// other line is a comment.  A number is unsigned decimal of at most three
+// name), B (block: point type, name), A (block whose INSERTs are converted as
+// its geometry: name), P (point type of POINT entities); every other line is
+// a comment.  A number is unsigned decimal of at most three
 // characters (a sign counts as one) after optional white space; the name is
 // the rest of the line, without surrounding white space, cut to 31
 // characters.  A record stops at its first field that does not match and
@@ -11,7 +12,7 @@
 // with message 4, an entry beyond a table's capacity with message 9.
 //
 // Writing (settings generation): the fixed comment lines and one record per
-// collected name, with proposed numbers, for the user to edit.
+// collected name, with proposed numbers, for the user to edit; no A records.
 //
 // Updating (option -u): the names of the drawing that the settings file's
 // lookups do not find are appended to the file as it stands, each as a
@@ -46,7 +47,7 @@ constexpr VersionLimits kVersionLimits[] = {
 
 // One settings record as read from one line.
 struct SettingsRecord {
-    char kind;            // 'E', 'L', 'B', 'P', or 0 for a comment
+    char kind;            // 'E', 'L', 'B', 'A', 'P', or 0 for a comment
     int fieldsRead;       // numbers read, then 1 more when a name was read
     uint32_t numbers[3];  // in the order of the record's format
     std::string_view name;

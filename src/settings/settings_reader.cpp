@@ -42,16 +42,18 @@ int numbersOf(char kind) {
     switch (kind) {
         case 'E': return 3;
         case 'L': case 'B': case 'P': return 1;
-        default: return 0;
+        default: return 0;  // 'A' has a name only
     }
 }
+
+bool isRecordKind(char kind) { return kind == 'A' || numbersOf(kind) > 0; }
 
 }  // namespace
 
 SettingsRecord parseSettingsLine(const char* line) {
     SettingsRecord r{};
+    if (!isRecordKind(line[0])) return r;
     int wanted = numbersOf(line[0]);
-    if (wanted == 0) return r;
     r.kind = line[0];
     const char* p = line + 1;
     for (int i = 0; i < wanted; ++i) {
@@ -105,6 +107,12 @@ void storeRecord(const SettingsRecord& r, MappingTables& t, const VersionLimits&
             check.test(r.numbers[0], lim.maxPointType, "Punktarten");
             BlockEntry& e = addBlock(t, check.console);
             e.pointType = r.numbers[0];
+            if (named) setEntryName(e.name, r.name);
+            break;
+        }
+        case 'A': {
+            // Blocks whose geometry is wanted share the block table's capacity.
+            GeometryBlockEntry& e = addGeometryBlock(t, check.console);
             if (named) setEntryName(e.name, r.name);
             break;
         }

@@ -8,7 +8,8 @@ namespace dxftzp {
 
 void resetTables(MappingTables& t) {
     std::memset(&t, 0, sizeof t);
-    for (LookupCache* c : {&t.layerCache, &t.lineTypeCache, &t.blockCache}) c->count = ~0u;
+    for (LookupCache* c : {&t.layerCache, &t.lineTypeCache, &t.blockCache, &t.geometryCache})
+        c->count = ~0u;
 }
 
 void setEntryName(char (&field)[kNameChars + 1], std::string_view name) {
@@ -25,9 +26,11 @@ std::string_view lookupKey(std::string_view line) {
 namespace {
 
 // The one capacity check of all tables: message 9 with the table's noun.
+// `sharing` entries of another table count against the same capacity.
 template <class Entry, std::size_t N>
-Entry& appendEntry(Entry (&table)[N], uint32_t& count, const char* noun, Console& console) {
-    if (count == N) {
+Entry& appendEntry(Entry (&table)[N], uint32_t& count, const char* noun, Console& console,
+                   uint32_t sharing = 0) {
+    if (count + sharing >= N) {
         MessageArgs a;
         a.text = noun;
         a.count = static_cast<unsigned>(N);
@@ -54,7 +57,10 @@ LineTypeEntry& addLineType(MappingTables& t, Console& console) {
     return appendEntry(t.lineTypeTable, t.lineTypeCount, "Linientypen", console);
 }
 BlockEntry& addBlock(MappingTables& t, Console& console) {
-    return appendEntry(t.blockTable, t.blockCount, "Bl\xF6" "cke", console);
+    return appendEntry(t.blockTable, t.blockCount, "Bl\xF6" "cke", console, t.geometryCount);
+}
+GeometryBlockEntry& addGeometryBlock(MappingTables& t, Console& console) {
+    return appendEntry(t.geometryTable, t.geometryCount, "Bl\xF6" "cke", console, t.blockCount);
 }
 
 uint32_t collectLineType(MappingTables& t, std::string_view name, Console& console) {
@@ -93,6 +99,7 @@ int32_t findIndexByName(std::string_view line, const Entry* table, uint32_t coun
 template int32_t findIndexByName(std::string_view, const LayerEntry*, uint32_t);
 template int32_t findIndexByName(std::string_view, const LineTypeEntry*, uint32_t);
 template int32_t findIndexByName(std::string_view, const BlockEntry*, uint32_t);
+template int32_t findIndexByName(std::string_view, const GeometryBlockEntry*, uint32_t);
 
 namespace {
 
@@ -149,6 +156,9 @@ int32_t findLineTypeIndex(MappingTables& t, std::string_view line) {
 }
 int32_t findBlockIndex(MappingTables& t, std::string_view line) {
     return cachedFind(t.blockCache, line, t.blockTable, t.blockCount);
+}
+int32_t findGeometryBlockIndex(MappingTables& t, std::string_view line) {
+    return cachedFind(t.geometryCache, line, t.geometryTable, t.geometryCount);
 }
 
 uint32_t findBlockPointType(MappingTables& t, std::string_view line) {

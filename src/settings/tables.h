@@ -1,9 +1,12 @@
 // The three mapping tables (layers, line types, blocks), the point type of
 // POINT entities, the entries' one way into their tables, and the lookups by
-// name.
+// name.  Beside the block table, the blocks whose geometry is wanted (the A
+// records of the settings file): they share the block table's capacity, and
+// the block lookups never see them.
 //
-// An entry enters its table only through addLayer, addLineType or addBlock,
-// which end the run with message 9 when the table is at its capacity.  In
+// An entry enters its table only through addLayer, addLineType, addBlock or
+// addGeometryBlock, which end the run with message 9 when the table is at
+// its capacity.  In
 // settings generation a collected name equal to one already in its table
 // (both cut to kNameChars characters) is not added again.
 //
@@ -47,6 +50,11 @@ struct BlockEntry {
     uint32_t pointType;
 };
 
+// A block whose INSERTs are converted as the entities of its definition.
+struct GeometryBlockEntry {
+    char name[kNameChars + 1];
+};
+
 // The lookup answers for one table: open addressing over the compared part
 // of the line, filled at most half; beyond that, answers are not kept.
 struct LookupCache {
@@ -69,7 +77,10 @@ struct MappingTables {
     BlockEntry blockTable[kBlockCapacity];
     uint32_t blockCount;
     uint32_t pointTypeForPoints;
-    LookupCache layerCache, lineTypeCache, blockCache;
+    // Counted against kBlockCapacity together with blockCount.
+    GeometryBlockEntry geometryTable[kBlockCapacity];
+    uint32_t geometryCount;
+    LookupCache layerCache, lineTypeCache, blockCache, geometryCache;
 };
 
 void resetTables(MappingTables& tables);
@@ -82,6 +93,7 @@ void setEntryName(char (&field)[kNameChars + 1], std::string_view name);
 LayerEntry& addLayer(MappingTables& t, Console& console);
 LineTypeEntry& addLineType(MappingTables& t, Console& console);
 BlockEntry& addBlock(MappingTables& t, Console& console);
+GeometryBlockEntry& addGeometryBlock(MappingTables& t, Console& console);
 
 // Settings generation: the position of the entry of this name (cut to
 // kNameChars), appended with its proposed numbers all 0 when there is none.
@@ -97,6 +109,7 @@ std::string_view lookupKey(std::string_view line);
 int32_t findLayerIndex(MappingTables& t, std::string_view line);
 int32_t findLineTypeIndex(MappingTables& t, std::string_view line);
 int32_t findBlockIndex(MappingTables& t, std::string_view line);
+int32_t findGeometryBlockIndex(MappingTables& t, std::string_view line);
 
 // The point type of the first matching block entry, or 0.
 uint32_t findBlockPointType(MappingTables& t, std::string_view line);

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ std::string withHeader(const Groups& header, const Groups& entities) {
 
 Groups extents(const char* x0, const char* y0, const char* x1, const char* y1) {
     return {{9, "$EXTMIN"}, {10, x0}, {20, y0}, {9, "$EXTMAX"}, {10, x1}, {20, y1}};
+}
+
+Groups operator+(Groups a, const Groups& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 Groups line(const char* x1, const char* y1, const char* x2, const char* y2) {
@@ -89,6 +95,63 @@ TEST(Extents, NothingMappedKeepsAnEmptyModel) {
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_NE(o.console.find(kWidened), std::string::npos);
     EXPECT_EQ(o.listing, "* Punkte\r\n* Linien\r\n* Kreisb\x94gen\r\n");
+}
+
+// Scratch files with names, in a folder of the test's, so that their sizes
+// can be seen after the run.
+std::string scratchFolder;
+int scratchCount = 0;
+std::FILE* namedScratch() {
+    return std::fopen((scratchFolder + "/scratch" + std::to_string(scratchCount++)).c_str(), "w+b");
+}
+
+// Every reading of the drawing replays its blocks alike, and the definitions
+// are kept once, whatever the number of readings.
+TEST(Extents, BlocksAreReplayedInEveryReadingAndKeptOnce) {
+    Groups lines, reference;
+    for (int i = 0; i < 3000; ++i) {
+        std::string y = std::to_string(i % 100) + ".25";
+        const Groups l{{0, "LINE"}, {8, "WAND"}, {10, "0.5"}, {20, y}, {11, "2"}, {21, y}};
+        lines.insert(lines.end(), l.begin(), l.end());
+        std::string placed = std::to_string(100 + i % 100) + ".25";
+        const Groups r{{0, "LINE"}, {8, "WAND"}, {10, "300.5"}, {20, placed}, {11, "302"}, {21, placed}};
+        reference.insert(reference.end(), r.begin(), r.end());
+    }
+    Groups blocks{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "GROSS"}, {10, "0"}, {20, "0"}};
+    blocks.insert(blocks.end(), lines.begin(), lines.end());
+    blocks.insert(blocks.end(), {{0, "ENDBLK"}, {0, "ENDSEC"}});
+    auto built = [&blocks](const Groups& header, const char* x) {
+        std::string text = groups(Groups{{0, "SECTION"}, {2, "HEADER"}} + header + Groups{{0, "ENDSEC"}});
+        text += groups(blocks);
+        return text + groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {8, "WAND"}, {2, "GROSS"},
+                              {10, x}, {20, "100"}, {0, "ENDSEC"}, {0, "EOF"}});
+    };
+    struct Run {
+        std::string console, listing;
+        long blockScratch;
+    };
+    auto run = [](const std::string& drawing) {
+        TempDir dir, scratch;
+        writeFile(dir.file("PLAN.DXF"), drawing);
+        writeFile(dir.file("PLAN.INS"), std::string(kSettings) + "A GROSS\n");
+        scratchFolder = scratch.path;
+        scratchCount = 0;
+        dxftzp::RunHooks hooks;
+        hooks.createScratch = namedScratch;
+        RunResult r = runIn(dir.path, {"PLAN", "-t"}, hooks);
+        struct stat st {};
+        stat(scratch.file("scratch3").c_str(), &st);  // after the line, arc and vertex files
+        return Run{r.console, readFile(dir.file("PLAN.TZP")), static_cast<long>(st.st_size)};
+    };
+    // Read once: the header encloses the placed lines.  Read three times: it does not.
+    Run once = run(built(extents("0", "0", "400", "400"), "300"));
+    Run thrice = run(built(extents("0", "0", "100", "100"), "300"));
+    EXPECT_EQ(once.console.find(kWidened), std::string::npos);
+    EXPECT_NE(thrice.console.find(kWidened), std::string::npos);
+    EXPECT_EQ(thrice.console.find("Lese BLOCKS"), thrice.console.rfind("Lese BLOCKS"));
+    EXPECT_GT(once.blockScratch, 0);
+    EXPECT_EQ(thrice.blockScratch, once.blockScratch);
+    EXPECT_EQ(thrice.listing, convert(withHeader(extents("0", "0", "100", "100"), reference)).listing);
 }
 
 TEST(Extents, ADrawingFromAPipeCanBeMappedTwice) {

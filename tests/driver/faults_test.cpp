@@ -326,6 +326,33 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
     expectFolder(dir, incomplete);
 }
 
+std::FILE* onlyThreeScratch() { return scratchFilesCreated++ < 3 ? std::tmpfile() : nullptr; }
+
+// Settings that ask for the geometry of a block need a scratch file beyond
+// the three of every conversion, created after the settings are read; other
+// settings do not.
+TEST(ScratchFiles, KeptBlocksNeedAThirdScratchFile) {
+    const std::string withGeometry = exampleSettings() + "A TUER\r\n";
+    for (const std::string& settings : {exampleSettings(), withGeometry}) {
+        bool needsThird = settings == withGeometry;
+        SCOPED_TRACE(needsThird ? "with an A record" : "without A records");
+        const Files files{{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", settings}, {"PLAN.TZP", kEarlierTzp}};
+        scratchFilesCreated = 0;
+        TempDir dir;
+        putFiles(dir, files);
+        dxftzp::RunHooks hooks;
+        hooks.createScratch = onlyThreeScratch;
+        RunResult r = runIn(dir.path, {"PLAN"}, hooks);
+        if (needsThird) {
+            EXPECT_EQ(r.exitCode, 7);
+            EXPECT_EQ(r.console, "\nLese Installationsdatei PLAN.INS\n" + kNoScratch);
+            expectFolder(dir, files);
+        } else {
+            EXPECT_EQ(r.exitCode, 0);
+        }
+    }
+}
+
 // ---- memory ----------------------------------------------------------------
 
 std::FILE* scratchWithoutMemory() { throw std::bad_alloc(); }

@@ -36,6 +36,11 @@ TEST(SettingsLine, FieldRules) {
         {"Ebene 1 1 1 X\n", 'E', 0, {0, 0, 0}, ""},           // a layer record that stops at once
         {"L 002 DASHED\n", 'L', 2, {2, 0, 0}, "DASHED"},
         {"B 010 TUER\n", 'B', 2, {10, 0, 0}, "TUER"},
+        {"A PLATTE\n", 'A', 1, {0, 0, 0}, "PLATTE"},
+        {"A  block 12 \t\r\n", 'A', 1, {0, 0, 0}, "block 12"},  // the whole rest of the line
+        {"A 010 TUER\n", 'A', 1, {0, 0, 0}, "010 TUER"},       // no number: digits are the name
+        {"APLATTE\n", 'A', 1, {0, 0, 0}, "PLATTE"},             // the name may follow directly
+        {"A\n", 'A', 0, {0, 0, 0}, ""},
         {"P 005\n", 'P', 1, {5, 0, 0}, ""},
         {"P\n", 'P', 0, {0, 0, 0}, ""},
         {"e 1 1 1 X\n", 0, 0, {0, 0, 0}, ""},                  // lower case: a comment
@@ -102,6 +107,17 @@ TEST(SettingsFile, RecordsFillTheTablesInOrder) {
     EXPECT_EQ(t.pointTypeForPoints, 7u);  // a later P overrides
 }
 
+// `first` records of one kind, then `second` of another, each with a name of its own.
+std::string blocks(int first, char firstKind, int second, char secondKind) {
+    std::string s;
+    for (int i = 0; i < first + second; ++i) {
+        char kind = i < first ? firstKind : secondKind;
+        s += kind == 'B' ? "B 001 N" : "A N";
+        s += std::to_string(i) + "\n";
+    }
+    return s;
+}
+
 struct LimitCase {
     const char* settings;
     int exitCode;
@@ -114,6 +130,8 @@ TEST(SettingsFile, LimitsAndCapacities) {
         for (int i = 0; i < 257; ++i) s += "E 001 001 001 L" + std::to_string(i) + "\n";
         return s;
     }();
+    const std::string blocksThenOneA = blocks(199, 'B', 2, 'A'), geometryThenB = blocks(150, 'A', 51, 'B'),
+                      fullBlockTable = blocks(100, 'A', 100, 'B');
     const LimitCase cases[] = {
         {"E 099 099 099 X\nB 099 Y\nP 099\n", -1, ""},
         {"*\n*\n*\n*\n*\n*\nE 100 001 001 X\n", 4,
@@ -133,6 +151,10 @@ TEST(SettingsFile, LimitsAndCapacities) {
         {"E -1 001 001 X\n", 4,
          "Fehler in Zeile 1, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
         {manyLayers.c_str(), 9, "Zu viele Layer, maximal 256!\n"},
+        // B and A records share the 200 entries of the block table, in either order.
+        {blocksThenOneA.c_str(), 9, "Zu viele Bl\xF6" "cke, maximal 200!\n"},
+        {geometryThenB.c_str(), 9, "Zu viele Bl\xF6" "cke, maximal 200!\n"},
+        {fullBlockTable.c_str(), -1, ""},
     };
     for (const LimitCase& c : cases) {
         ReadOutcome r = readSettings(c.settings);
@@ -152,6 +174,23 @@ struct LookupCase {
     const char* line;
     int32_t index;
 };
+
+TEST(SettingsFile, GeometryRecordsStandApartFromTheBlockLookups) {
+    // The block lookups answer as without the A records; the A lookup has the same rule.
+    ReadOutcome with = readSettings("A TUERBLATT\nB 005 TUER\nA Wand hoch\nB 006 BAUM\nA TUER\n");
+    ReadOutcome without = readSettings("B 005 TUER\nB 006 BAUM\n");
+    ASSERT_EQ(with.exitCode, -1);
+    ASSERT_EQ(with.tables->geometryCount, 3u);
+    EXPECT_STREQ(with.tables->geometryTable[1].name, "Wand hoch");
+    const LookupCase geometry[] = {
+        {"TUER\n", 0}, {"TUERBLATT\n", 0}, {"Wand hoch\n", 1}, {"Wand\n", 1}, {"BAUM\n", -1},
+    };
+    for (const LookupCase& c : geometry) {
+        EXPECT_EQ(findGeometryBlockIndex(*with.tables, c.line), c.index) << c.line;
+        EXPECT_EQ(findBlockPointType(*with.tables, c.line), findBlockPointType(*without.tables, c.line))
+            << c.line;
+    }
+}
 
 TEST(Lookups, PrefixRule) {
     auto t = std::make_unique<MappingTables>();

@@ -1,0 +1,289 @@
+#include "geometry/placement.h"
+
+#include <cmath>
+
+namespace dxftzp {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kFullTurn = 2 * kPi;
+constexpr uint32_t kMaxChords = 4096;
+
+// A product that is 0 when either factor is, whatever the other (an infinite
+// or NaN spacing of an array that has one column does not spoil its placement).
+double term(double a, double b) { return a == 0 || b == 0 ? 0.0 : a * b; }
+
+// cos and sin of a rotation in degrees, exact for the multiples of 90.
+void rotationOf(double degrees, double& c, double& s) {
+    double d = std::fmod(degrees, 360.0);
+    if (d < 0) d += 360.0;
+    if (d == 0) {
+        c = 1, s = 0;
+    } else if (d == 90) {
+        c = 0, s = 1;
+    } else if (d == 180) {
+        c = -1, s = 0;
+    } else if (d == 270) {
+        c = 0, s = -1;
+    } else {
+        c = std::cos(d * (kPi / 180));
+        s = std::sin(d * (kPi / 180));
+    }
+}
+
+// `outer` after `inner`.
+Placement compose(const Placement& o, const Placement& i) {
+    Placement c;
+    c.m00 = term(o.m00, i.m00) + term(o.m01, i.m10);
+    c.m01 = term(o.m00, i.m01) + term(o.m01, i.m11);
+    c.m10 = term(o.m10, i.m00) + term(o.m11, i.m10);
+    c.m11 = term(o.m10, i.m01) + term(o.m11, i.m11);
+    c.tx = i.tx;
+    c.ty = i.ty;
+    placePoint(o, c.tx, c.ty);
+    c.uniform = o.uniform && i.uniform;
+    c.flip = o.flip != i.flip;
+    c.scale = o.scale * i.scale;
+    c.turn = o.turn + (o.flip ? -i.turn : i.turn);
+    return c;
+}
+
+bool transferred(const CurrentEntity& e) { return e.typeNumber != 0 && e.level != 0; }
+
+// The image of the circle (cx, cy), radius r, between the angles t0 and t1.
+EllipticArc ellipseOf(const Placement& p, double cx, double cy, double r, double t0, double t1) {
+    EllipticArc a{cx, cy, term(p.m00, r), term(p.m10, r), term(p.m01, r), term(p.m11, r), t0, t1};
+    placePoint(p, a.cx, a.cy);
+    return a;
+}
+
+// A circle or an arc under an unequal placement: a polyline of its own.
+void finishEllipticEntity(Geometry& g, const Placement& p, const CurrentEntity& e, bool full) {
+    if (!transferred(e)) return;
+    double t0 = full ? 0.0 : e.startAngle;
+    double sweep = full ? kFullTurn : e.endAngle - e.startAngle;
+    if (sweep < 0) sweep += kFullTurn;  // arcs run counter-clockwise from start to end
+    PolylineState outside = g.polyline;
+    g.polyline = PolylineState{};
+    g.polyline.polylineFlags = full ? 1u : 0u;
+    addEllipticPiece(g, ellipseOf(p, e.x1, e.y1, e.radius, t0, t0 + sweep), e.level, e.typeNumber,
+                     true, !full);
+    if (full) {
+        CurrentEntity end;
+        end.kind = EntityKind::SequenceEnd;
+        finishEntity(g, end);
+    }
+    g.polyline = outside;
+}
+
+// The bulged segment from a to b (block coordinates) under an unequal
+// placement: the points between its ends.
+void addBulgePiece(Geometry& g, const Placement& p, double ax, double ay, double bx, double by,
+                   double bulge, uint8_t level, uint8_t lineType) {
+    double dx = bx - ax, dy = by - ay;
+    double k = (1 - bulge * bulge) / (4 * bulge);  // centre: the chord's middle, k chords to the left
+    double cx = (ax + bx) * 0.5 - k * dy, cy = (ay + by) * 0.5 + k * dx;
+    double t0 = std::atan2(ay - cy, ax - cx);
+    EllipticArc a = ellipseOf(p, cx, cy, std::hypot(ax - cx, ay - cy), t0, t0 + 4 * std::atan(bulge));
+    addEllipticPiece(g, a, level, lineType, false, false);
+}
+
+bool bulged(bool hasBulge, double bulge) { return hasBulge && bulge != 0; }
+
+// Before a polyline closes under an unequal placement: the piece of its
+// bulged closing segment.
+void closePlacedPolyline(Geometry& g, const PlacementState& s, uint32_t flags) {
+    const PolylineState& poly = g.polyline;
+    if (s.placement.uniform || (flags & 1u) == 0 || poly.vertexCount == 0 || poly.lastLevel == 0 ||
+        poly.lastLineType == 0 || !bulged(s.previousHasBulge, s.previousBulge))
+        return;
+    addBulgePiece(g, s.placement, s.previousX, s.previousY, s.firstX, s.firstY, s.previousBulge,
+                  poly.lastLevel, poly.lastLineType);
+}
+
+// A CIRCLE, ARC or INSERT of the block in the block's own plane: false when
+// its plane is tilted.  The entity given back lies in the block's plane.
+bool inOwnPlane(const CurrentEntity& e, CurrentEntity& own) {
+    switch (planeOf(e)) {
+        case Plane::Up: own = e; break;
+        case Plane::Mirrored: own = mirroredEntity(e); break;
+        case Plane::Tilted: return false;
+    }
+    own.normalX = own.normalY = 0;
+    own.normalZ = 1;
+    return true;
+}
+
+// A POLYLINE's vertex of the block as the POLYLINE's plane and kind make it.
+void finishPlacedPolylineVertex(Geometry& g, PlacementState& s, const CurrentEntity& e) {
+    if ((e.ownFlags & 16u) != 0) return;  // the frame of a spline-fit polyline
+    switch (g.polyline.vertexUse) {
+        case VertexUse::AsRead: addPlacedVertex(g, s, vertexOf(e)); break;
+        case VertexUse::Mirrored: addPlacedVertex(g, s, mirroredVertex(vertexOf(e))); break;
+        case VertexUse::PassedOver: break;
+    }
+}
+
+void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read) {
+    const Placement& p = s.placement;
+    CurrentEntity e = read;
+    bool ownPlane = read.kind == EntityKind::Circle || read.kind == EntityKind::Arc ||
+                    read.kind == EntityKind::Insert;
+    if (ownPlane && !inOwnPlane(read, e)) return;
+    CurrentEntity w = e;
+    switch (e.kind) {
+        case EntityKind::Point:
+        case EntityKind::Insert:
+            placePoint(p, w.x1, w.y1);
+            finishEntity(g, w);
+            break;
+        case EntityKind::Line:
+            placePoint(p, w.x1, w.y1);
+            placePoint(p, w.x2, w.y2);
+            finishEntity(g, w);
+            break;
+        case EntityKind::Circle:
+        case EntityKind::Arc:
+            if (!p.uniform) {
+                finishEllipticEntity(g, p, e, e.kind == EntityKind::Circle);
+                break;
+            }
+            placePoint(p, w.x1, w.y1);
+            w.radius = e.radius * p.scale;
+            if (p.flip) {
+                w.startAngle = kHalfTurn - e.endAngle;
+                w.endAngle = kHalfTurn - e.startAngle;
+            }
+            if (p.turn != 0) {
+                w.startAngle += p.turn;
+                w.endAngle += p.turn;
+            }
+            finishEntity(g, w);
+            break;
+        case EntityKind::Polyline:
+            finishEntity(g, w);
+            break;
+        case EntityKind::Vertex:
+            finishPlacedPolylineVertex(g, s, e);
+            break;
+        case EntityKind::SequenceEnd:
+            closePlacedPolyline(g, s, g.polyline.polylineFlags);
+            finishEntity(g, w);
+            break;
+        case EntityKind::LightweightPolyline:
+            // Its plane is known now: its held vertices are placed, then it closes.
+            finishHeldVertices(g, planeOf(e), &s);
+            closePlacedPolyline(g, s, e.flags);
+            finishEntity(g, w);
+            break;
+        default:
+            break;
+    }
+}
+
+// Chords for a parameter sweep of an ellipse whose largest radius is `radius`:
+// a chord over the step d lies within radius * (1 - cos(d / 2)) of the arc.
+uint32_t chordCount(double radius, double tolerance, double sweep) {
+    if (!(tolerance > 0) || !(radius > tolerance)) return 1;
+    double want = std::ceil(sweep / (2 * std::acos(1 - tolerance / radius)));
+    if (!(want >= 1)) return 1;
+    if (want >= kMaxChords) return kMaxChords;
+    return static_cast<uint32_t>(want);
+}
+
+}  // namespace
+
+Placement insertPlacement(const Placement& outer, const CurrentEntity& insert, double baseX,
+                          double baseY, InsertPlane plane, uint32_t column, uint32_t row) {
+    const InsertGroups& in = insert.insert;
+    double c, s;
+    rotationOf(in.rotation, c, s);
+    Placement p;
+    p.m00 = term(c, in.xScale);
+    p.m01 = -term(s, in.yScale);
+    p.m10 = term(s, in.xScale);
+    p.m11 = term(c, in.yScale);
+    // The cell's offset runs along the rotated axes, unscaled.
+    double ox = term(column, in.columnSpacing), oy = term(row, in.rowSpacing);
+    double offsetX = term(c, ox) - term(s, oy), offsetY = term(s, ox) + term(c, oy);
+    p.tx = insert.x1 + offsetX - (term(p.m00, baseX) + term(p.m01, baseY));
+    p.ty = insert.y1 + offsetY - (term(p.m10, baseX) + term(p.m11, baseY));
+    p.uniform = std::fabs(in.xScale) == std::fabs(in.yScale);
+    p.scale = std::fabs(in.xScale);
+    bool mirrorX = in.xScale < 0, mirrorY = in.yScale < 0;
+    if (mirrorX && mirrorY) {
+        p.turn = kHalfTurn;  // both negative: half a turn
+    } else if (mirrorX) {
+        p.flip = true;
+    } else if (mirrorY) {
+        p.flip = true;  // -a: mirrored in x, then half a turn back
+        p.turn = -kHalfTurn;
+    }
+    double turn = in.rotation * kDegreesToRadians;
+    if (turn != 0) p.turn += turn;
+    if (plane == InsertPlane::Mirrored) {
+        p.m00 = -p.m00;
+        p.m01 = -p.m01;
+        p.tx = -p.tx;
+        p.flip = !p.flip;
+        p.turn = -p.turn;
+    }
+    return compose(outer, p);
+}
+
+void finishPlacedEntity(Geometry& g, const CurrentEntity& e) {
+    // The placed form is in drawing coordinates: no placement while it is finished.
+    PlacementState* s = g.placement;
+    g.placement = nullptr;
+    finishPlaced(g, *s, e);
+    g.placement = s;
+}
+
+void addPlacedVertex(Geometry& g, PlacementState& s, const PolylineVertex& v) {
+    const Placement& p = s.placement;
+    PolylineVertex w = v;
+    placePoint(p, w.x, w.y);
+    bool taken = v.typeNumber != 0 && v.level != 0;
+    bool hasPrevious = g.polyline.vertexCount > 0;
+    if (!p.uniform) {
+        if (taken && hasPrevious && bulged(s.previousHasBulge, s.previousBulge))
+            addBulgePiece(g, p, s.previousX, s.previousY, v.x, v.y, s.previousBulge, v.level,
+                          v.typeNumber);
+        if (bulged(v.hasBulge, v.bulge)) w.hasBulge = false;  // its piece follows with the next vertex
+    } else if (p.flip) {
+        w.bulge = -v.bulge;
+    }
+    addPolylineVertex(g, w);
+    if (!taken) return;
+    if (!hasPrevious) {
+        s.firstX = v.x;
+        s.firstY = v.y;
+    }
+    s.previousX = v.x;
+    s.previousY = v.y;
+    s.previousHasBulge = v.hasBulge;
+    if (v.hasBulge) s.previousBulge = v.bulge;
+}
+
+void addEllipticPiece(Geometry& g, const EllipticArc& a, uint8_t level, uint8_t lineType,
+                      bool withStart, bool withEnd) {
+    double uu = a.ux * a.ux + a.uy * a.uy, vv = a.vx * a.vx + a.vy * a.vy;
+    double uv = a.ux * a.vx + a.uy * a.vy, half = (uu - vv) * 0.5;
+    double largest = std::sqrt((uu + vv) * 0.5 + std::sqrt(half * half + uv * uv));
+    double tolerance = 0.5 / static_cast<double>(currentMapping(g).scale);
+    uint32_t n = chordCount(largest, tolerance, std::fabs(a.t1 - a.t0));
+    uint32_t last = withEnd ? n : n - 1;
+    for (uint32_t i = withStart ? 0 : 1; i <= last; ++i) {
+        double t = i == 0 ? a.t0 : i == n ? a.t1 : a.t0 + (a.t1 - a.t0) * i / n;
+        CurrentEntity v;
+        v.kind = EntityKind::Vertex;
+        v.level = level;
+        v.typeNumber = lineType;
+        v.x1 = a.cx + a.ux * std::cos(t) + a.vx * std::sin(t);
+        v.y1 = a.cy + a.uy * std::cos(t) + a.vy * std::sin(t);
+        finishEntity(g, v);
+    }
+}
+
+}  // namespace dxftzp

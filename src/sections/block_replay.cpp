@@ -1,0 +1,92 @@
+#include "sections/block_replay.h"
+
+#include "geometry/placement.h"
+#include "sections/block_store.h"
+
+namespace dxftzp {
+
+namespace {
+
+// The last entity of a definition is finished as by its "ENDBLK".
+constexpr char kEndOfBlock[] = "ENDBLK\n";
+
+// The plane the INSERT lies in; false for a tilted one, which cannot be placed.
+bool insertPlaneOf(const CurrentEntity& insert, InsertPlane& plane) {
+    switch (planeOf(insert)) {
+        case Plane::Up: plane = InsertPlane::Up; return true;
+        case Plane::Mirrored: plane = InsertPlane::Mirrored; return true;
+        case Plane::Tilted: break;
+    }
+    return false;
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool replayedAlready(const ReplayFrame* frame, int32_t definition) {
+    for (; frame != nullptr; frame = frame->outer)
+        if (frame->definition == definition) return true;
+    return false;
+}
+
+void replayCell(EntityReader& reader, BlockStore& store, const BlockDefinition& definition,
+                const ReplayFrame& frame) {
+    EntityReader inner;
+    inner.mode = kConverting;
+    inner.tables = reader.tables;
+    inner.geometry = reader.geometry;
+    inner.console = reader.console;
+    inner.blocks = &store;
+    inner.frame = &frame;
+    StoredPairs pairs = storedPairsOf(definition);
+    GroupPair pair;
+    while (nextStoredPair(store, pairs, pair)) handleEntityValue(inner, pair);
+    handleEntityValue(inner, GroupPair{0, kEndOfBlock, sizeof kEndOfBlock - 1});
+}
+
+}  // namespace
+
+void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
+    int32_t id = insert.insert.definition;
+    int depth = reader.frame != nullptr ? reader.frame->depth + 1 : 1;
+    InsertPlane plane;
+    if (depth > kMaxBlockDepth || replayedAlready(reader.frame, id) || !insertPlaneOf(insert, plane))
+        return;
+    BlockStore& store = *reader.blocks;
+    Geometry& g = *reader.geometry;
+    const BlockDefinition definition = store.definitions[static_cast<std::size_t>(id)];
+    const ReplayFrame frame{reader.frame, id, depth, insert.level, insert.layerLineType, insert.lineType};
+    const Placement outer = g.placement != nullptr ? g.placement->placement : Placement{};
+    PlacementState* outside = g.placement;
+    const PolylineState outsidePolyline = g.polyline;
+    const uint32_t columns = insert.insert.columns > 0 ? insert.insert.columns : 1;
+    const uint32_t rows = insert.insert.rows > 0 ? insert.insert.rows : 1;
+    for (uint32_t row = 0; row < rows; ++row) {
+        for (uint32_t column = 0; column < columns; ++column) {
+            PlacementState cell;
+            cell.placement = insertPlacement(outer, insert, definition.baseX, definition.baseY, plane,
+                                             column, row);
+            g.placement = &cell;
+            g.polyline = PolylineState{};
+            replayCell(reader, store, definition, frame);
+        }
+    }
+    g.placement = outside;
+    g.polyline = outsidePolyline;
+}
+
+void inheritLayer(const ReplayFrame& frame, const GroupPair& pair, CurrentEntity& e) {
+    if (withoutLineEnd(pair) != "0") return;
+    e.level = frame.level;
+    e.typeNumber = frame.layerLineType;
+}
+
+void inheritLineType(const ReplayFrame& frame, const GroupPair& pair, CurrentEntity& e) {
+    std::string_view name = withoutLineEnd(pair);
+    constexpr std::string_view kByBlock = "BYBLOCK";
+    if (name.size() != kByBlock.size()) return;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (upperAscii(name[i]) != kByBlock[i]) return;
+    e.typeNumber = frame.lineType;
+}
+
+}  // namespace dxftzp

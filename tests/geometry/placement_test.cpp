@@ -1,0 +1,161 @@
+// Placed entities under unequal scales: circles, arcs and bulged segments
+// become chains of chords on the ellipse, each within half an output unit of
+// it, and no more chords than that takes.
+#include "geometry/placement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace dxftzp;
+
+constexpr double kScale = 100;  // output units per drawing unit
+constexpr double kPi = 3.141592653589793;
+
+struct Fixture {
+    std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
+    std::unique_ptr<ScratchFile> lines = std::make_unique<ScratchFile>();
+    std::unique_ptr<ScratchFile> arcs = std::make_unique<ScratchFile>();
+    Geometry geometry;
+    PlacementState state;
+    Fixture(double xScale, double yScale) {
+        lines->file = std::tmpfile();
+        arcs->file = std::tmpfile();
+        model->lineScratch = lines.get();
+        model->arcScratch = arcs.get();
+        resetModel(*model);
+        geometry.model = model.get();
+        geometry.fixedMapping = true;
+        geometry.mapping = Mapping{0, 0, static_cast<float>(kScale)};
+        CurrentEntity insert;
+        insert.kind = EntityKind::Insert;
+        insert.x1 = 500;
+        insert.y1 = 500;
+        insert.insert.xScale = xScale;
+        insert.insert.yScale = yScale;
+        state.placement = insertPlacement(Placement{}, insert, 0, 0, InsertPlane::Up, 0, 0);
+        geometry.placement = &state;
+    }
+    void finish(const CurrentEntity& e) { finishEntity(geometry, e); }
+    std::vector<LineRecord> lineRecords() {
+        rewindScratch(*lines);
+        std::vector<LineRecord> out;
+        for (uint32_t i = 0; i < model->lineCount; ++i) {
+            unsigned char raw[kLineRecordSize];
+            readScratch(*lines, raw, sizeof raw);
+            out.push_back(decodeLineRecord(raw));
+        }
+        return out;
+    }
+};
+
+CurrentEntity entity(EntityKind kind, double x, double y) {
+    CurrentEntity e;
+    e.kind = kind;
+    e.level = 1;
+    e.typeNumber = 2;
+    e.x1 = x;
+    e.y1 = y;
+    return e;
+}
+
+// The chain of segments that an elliptic piece left, checked against the
+// ellipse (cx, cy) + (a cos t, b sin t) in drawing units, t from t0 to t1.
+struct Ellipse {
+    double cx, cy, a, b, t0, t1;
+};
+
+void expectChain(Fixture& f, const Ellipse& el, bool closed, const char* what) {
+    std::vector<LineRecord> records = f.lineRecords();
+    ASSERT_FALSE(records.empty()) << what;
+    EXPECT_EQ(f.model->arcCount, 0u) << what;
+    for (std::size_t i = 0; i + 1 < records.size(); ++i)
+        EXPECT_EQ(records[i].toPoint, records[i + 1].fromPoint) << what << ": a chain, record " << i;
+    if (closed) {
+        EXPECT_EQ(records.back().toPoint, records.front().fromPoint) << what;
+    }
+    for (const LineRecord& r : records) {
+        EXPECT_EQ(r.level, 1) << what;
+        EXPECT_EQ(r.lineType, 2) << what;
+    }
+    // Every point lies on the ellipse, but for its truncation to the grid.
+    for (uint32_t i = 0; i < f.model->pointCount; ++i) {
+        double x = (f.model->points[i].x + 0.5) / kScale - el.cx;
+        double y = (f.model->points[i].y + 0.5) / kScale - el.cy;
+        double near = std::atan2(y / el.b, x / el.a), distance = 1e9;
+        for (int k = -1000; k <= 1000; ++k) {
+            double t = near + k * 5e-5;
+            distance = std::fmin(distance, std::hypot(x - el.a * std::cos(t), y - el.b * std::sin(t)));
+        }
+        EXPECT_LT(distance * kScale, 0.75) << what << ": point " << i;
+    }
+    // As many chords as half an output unit takes: one fewer would leave it.
+    double radius = std::fmax(el.a, el.b) * kScale;
+    double sweep = std::fabs(el.t1 - el.t0);
+    auto sagitta = [&](std::size_t n) { return radius * (1 - std::cos(sweep / static_cast<double>(n) / 2)); };
+    EXPECT_LE(sagitta(records.size()), 0.5) << what;
+    EXPECT_GT(sagitta(records.size() - 1), 0.5) << what;
+}
+
+TEST(Placement, UnequalScalesMakeEllipticPieces) {
+    {
+        Fixture f(2, 1);
+        CurrentEntity arc = entity(EntityKind::Arc, 0, 0);
+        arc.radius = 3;
+        arc.startAngle = 0;
+        arc.endAngle = 90 * kDegreesToRadians;
+        f.finish(arc);
+        expectChain(f, {500, 500, 6, 3, 0, kPi / 2}, false, "arc");
+        // It runs from the start point to the end point.
+        EXPECT_EQ(f.model->points[0].x, 506u * 100);
+        EXPECT_EQ(f.model->points[f.model->pointCount - 1].y, 503u * 100);
+    }
+    {
+        Fixture f(-1, 3);  // mirrored too
+        CurrentEntity circle = entity(EntityKind::Circle, 0, 0);
+        circle.radius = 1;
+        f.finish(circle);
+        expectChain(f, {500, 500, 1, 3, 0, 2 * kPi}, true, "circle");
+    }
+    {
+        // A half circle from (0, 0) to (2, 0) below the chord, stretched to depth 4.
+        Fixture f(1, 4);
+        f.finish(entity(EntityKind::Polyline, 0, 0));
+        CurrentEntity first = entity(EntityKind::Vertex, 0, 0);
+        first.hasBulge = true;
+        first.bulge = 1;
+        f.finish(first);
+        f.finish(entity(EntityKind::Vertex, 2, 0));
+        f.finish(entity(EntityKind::SequenceEnd, 0, 0));
+        expectChain(f, {501, 500, 1, 4, kPi, 2 * kPi}, false, "bulged segment");
+        for (uint32_t i = 0; i < f.model->pointCount; ++i)
+            EXPECT_LE(f.model->points[i].y, 500u * 100) << "below the chord: point " << i;
+    }
+}
+
+TEST(Placement, UnequalScalesKeepStraightSegmentsAndClosePieces) {
+    // A closed polyline whose last vertex is bulged: its closing piece ends at the first vertex.
+    Fixture f(3, 1);
+    CurrentEntity polyline = entity(EntityKind::Polyline, 0, 0);
+    polyline.flags = 1;
+    f.finish(polyline);
+    f.finish(entity(EntityKind::Vertex, 0, 0));
+    CurrentEntity last = entity(EntityKind::Vertex, 2, 0);
+    last.hasBulge = true;
+    last.bulge = -1;  // clockwise back to the first vertex: below the chord
+    f.finish(last);
+    f.finish(entity(EntityKind::SequenceEnd, 0, 0));
+    std::vector<LineRecord> records = f.lineRecords();
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_EQ(records.front().fromPoint, 0u);  // the straight first segment, as it is
+    EXPECT_EQ(records.front().toPoint, 1u);
+    EXPECT_EQ(records.back().toPoint, 0u);  // the piece closes at the first vertex
+    for (uint32_t i = 2; i < f.model->pointCount; ++i)
+        EXPECT_LT(f.model->points[i].y, 500u * 100) << "below the chord: point " << i;
+}
+
+}  // namespace
