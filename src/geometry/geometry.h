@@ -23,7 +23,8 @@
 // While it maps, the geometry also notes the rectangle of the drawing points
 // it was given and whether each one landed inside the output grid, so that
 // the conversion can tell whether the header's extents really enclose the
-// drawing.
+// drawing, and it tells the tally of losses (loss_tally.h) what it passes
+// over and why.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,7 @@
 #include "model/drawing_model.h"
 #include "model/mapping.h"
 #include "geometry/entity.h"
+#include "geometry/loss_tally.h"
 #include "tzp/format.h"
 
 namespace dxftzp {
@@ -108,6 +110,7 @@ struct Geometry {
     PolylineState polyline;
     LightweightVertices* lightweight = nullptr;  // needed in conversion mode
     ExtentsCheck check;
+    LossTally losses{};  // what this reading passed over, for the report
 };
 
 // Converts one finished entity by its kind.

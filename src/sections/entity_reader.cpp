@@ -71,9 +71,12 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
             e.flags = 0;
             if (converting(r)) startLightweightPolyline(*r.geometry);
             break;
-        case EntityKind::None: return beginsWith(pair, "ENDSEC");
+        case EntityKind::None:
+            if (beginsWith(pair, "ENDSEC")) return true;
+            break;
         default: break;
     }
+    if (converting(r)) noteKeyword(r.geometry->losses, e.kind, withoutLineEnd(pair));
     return false;
 }
 
@@ -105,6 +108,9 @@ int32_t collectedLineType(EntityReader& r, const GroupPair& pair) {
 bool handleLayerName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     int32_t index = converting(r) ? findLayerIndex(t, pair.value()) : collectedLayer(r, pair);
+    if (converting(r))
+        noteLayerName(r.geometry->losses, index < 0 ? nullptr : t.layerTable[index].name,
+                      withoutLineEnd(pair));
     r.entity.level = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].level);
     r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].lineType);
     return false;
@@ -113,12 +119,20 @@ bool handleLayerName(EntityReader& r, const GroupPair& pair) {
 bool handleLineTypeName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     int32_t index = converting(r) ? findLineTypeIndex(t, pair.value()) : collectedLineType(r, pair);
+    if (converting(r))
+        noteLineTypeName(r.geometry->losses, index < 0 ? nullptr : t.lineTypeTable[index].name,
+                         withoutLineEnd(pair));
     r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.lineTypeTable[index].lineType);
     return false;
 }
 
 bool handleBlockName(EntityReader& r, const GroupPair& pair) {
-    r.entity.typeNumber = static_cast<uint8_t>(findBlockPointType(*r.tables, pair.value()));
+    MappingTables& t = *r.tables;
+    int32_t index = findBlockIndex(t, pair.value());
+    r.entity.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.blockTable[index].pointType);
+    if (converting(r))
+        noteBlockName(r.geometry->losses, index < 0 ? nullptr : t.blockTable[index].name,
+                      withoutLineEnd(pair), r.entity.kind);
     if (pair.valueLine[0] == '*') r.entity.kind = EntityKind::None;
     return false;
 }

@@ -9,8 +9,11 @@
 // normal of the entity's plane are read into the current entity, which keeps
 // every field until a group writes it, but for the normal and the entity's
 // own flags, which start afresh at each group 0.  A lightweight polyline
-// finishes a vertex at each of its group 10 and at its end.  In settings generation nothing is converted; instead layer and line
-// type names that the tables lack are added to them.
+// finishes a vertex at each of its group 10 and at its end.  In conversion
+// mode each keyword and each layer, line-type and block name read also goes
+// to the geometry's tally of losses.  In settings generation nothing is
+// converted; instead layer and line type names that the tables lack are
+// added to them.
 #pragma once
 
 #include "base/messages.h"
