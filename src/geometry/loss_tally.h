@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "geometry/entity.h"
+#include "settings/tables.h"
 
 namespace dxftzp {
 
@@ -69,7 +70,7 @@ constexpr LossReasonInfo kLossReasons[] = {
 constexpr std::size_t kLossReasonCount = sizeof kLossReasons / sizeof kLossReasons[0];
 
 constexpr std::size_t kLossNamesKept = 20;
-constexpr std::size_t kLossNameBytes = 31;  // as many as the settings file keeps of a name
+constexpr std::size_t kLossNameBytes = kNameChars;  // as many as the settings file keeps of a name
 
 struct LossName {
     char text[kLossNameBytes];
