@@ -129,7 +129,8 @@ for name in "${drawings[@]}"; do
     points=()
     for b in "${!binaries[@]}"; do
         (cd "$scratch/gen$b" && rm -f PLAN.INS && "${binaries[$b]}" PLAN >/dev/null)
-        (cd "$scratch/conv$b" && "${binaries[$b]}" PLAN >"$scratch/conv.txt")
+        # The report of what was not transferred (standard error) is no part of the table.
+        (cd "$scratch/conv$b" && "${binaries[$b]}" PLAN >"$scratch/conv.txt" 2>/dev/null)
         if grep -q 'neu bestimmt' "$scratch/conv.txt"; then
             echo "$name: the header extents did not enclose the drawing" >&2
             exit 1

@@ -104,6 +104,7 @@ int runConverter(std::initializer_list<const char*> options) {
     argv.insert(argv.end(), options.begin(), options.end());
     dxftzp::RunHooks hooks;
     hooks.console = nullConsole;
+    hooks.errors = nullConsole;  // the loss report too
     return dxftzp::runDxfTzp(static_cast<int>(argv.size()), argv.data(), hooks);
 }
 

@@ -78,11 +78,17 @@ RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
     if (chdir(dir.c_str()) != 0) throw std::runtime_error("chdir " + dir);
     std::FILE* console = std::tmpfile();
     hooks.console = console;
+    std::FILE* errors = hooks.errors == nullptr ? std::tmpfile() : nullptr;
+    if (errors != nullptr) hooks.errors = errors;
     std::vector<const char*> argv{"dxf-tzp"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     int code = dxftzp::runDxfTzp(static_cast<int>(argv.size()), argv.data(), hooks);
     RunResult result{code, drain(console)};
     std::fclose(console);
+    if (errors != nullptr) {
+        result.errors = drain(errors);
+        std::fclose(errors);
+    }
     if (chdir(previous) != 0) throw std::runtime_error("chdir back");
     return result;
 }

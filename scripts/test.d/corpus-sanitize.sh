@@ -5,7 +5,8 @@
 # generated settings file in which every number is made non-zero, so that
 # every layer, line type, block and POINT entity is transferred.  Every run
 # must end with an exit code from 0 to 9 and print nothing on standard error
-# (no sanitizer report).  Skipped, with a message, where the corpus is missing.
+# (no sanitizer report) but the report of what a conversion did not take
+# over.  Skipped, with a message, where the corpus is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 corpus=../shared/corpus/real
@@ -49,6 +50,14 @@ open(path, "wb").write(b"".join(out))
 PY
 }
 
+# Whether a file is empty or the report of what was not transferred: its
+# heading, then lines indented by two blanks (names never hold a line end).
+only_loss_report() {
+    awk 'NR == 1 && $0 != "Nicht \303\274bertragen:" { bad = 1 }
+         NR > 1 && substr($0, 1, 2) != "  " { bad = 1 }
+         END { exit bad }' "$1"
+}
+
 failures=0
 runs=0
 # Runs the binary in $dir; false (with a report) when the run is not clean.
@@ -58,7 +67,7 @@ run_clean() {
     local rc=0
     (cd "$dir" && "$binary" PLAN "$@" </dev/null >stdout 2>stderr) || rc=$?
     runs=$((runs + 1))
-    if [ "$rc" -gt 9 ] || [ -s "$dir/stderr" ]; then
+    if [ "$rc" -gt 9 ] || ! only_loss_report "$dir/stderr"; then
         echo "corpus-sanitize: FAILED: $name ($what): exit code $rc"
         head -30 "$dir/stderr" | sed 's/^/  /'
         failures=$((failures + 1))

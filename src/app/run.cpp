@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "io/line_reader.h"
 #include "io/text_writer.h"
 #include "sections/walk.h"
+#include "output/loss_report.h"
 #include "output/output_file.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
@@ -268,6 +270,29 @@ void updateSettings(Run& r) {
     finishWrittenFile(r);
 }
 
+// Whether two streams show in one place: both on terminals, or one file.
+bool oneDestination(std::FILE* a, std::FILE* b) {
+    if (a == nullptr || b == nullptr) return false;
+    if (::isatty(fileno(a)) != 0 && ::isatty(fileno(b)) != 0) return true;
+    struct stat sa, sb;
+    return fstat(fileno(a), &sa) == 0 && fstat(fileno(b), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// What the kept reading passed over, on the run's standard error once the
+// console's own output is out, so that where both show it follows below on
+// a line of its own.
+void reportLosses(Run& r) {
+    std::string text = lossReport(r.reading.geometry.losses);
+    if (text.empty()) return;
+    std::FILE* errors = r.hooks->errors != nullptr ? r.hooks->errors : stderr;
+    endConsole(r.console);  // in UTF-8 mode the line end the run ends with anyway
+    if (r.console.out != nullptr) std::fflush(r.console.out);
+    if (r.console.last != '\n' && oneDestination(r.console.out, errors)) text.insert(0, "\n");
+    std::fwrite(text.data(), 1, text.size(), errors);
+    std::fflush(errors);
+}
+
 void convert(Run& r) {
     Mapping mapping{};
     bool widened = settleExtents(r, mapping);
@@ -283,6 +308,7 @@ void convert(Run& r) {
         r.blocks.file.failed)
         exitWithMessage(r.console, kMsgNoScratch);
     finishWrittenFile(r);
+    reportLosses(r);
 }
 
 // `-h`, `--help` and `--version` as the only argument answer and end the run.

@@ -10,6 +10,9 @@
 //               generated from the drawing (settings generation); with -u,
 //               read and completed by the names of the drawing it lacks;
 //   <stem>.TZP  the output, written in conversion mode.
+// A conversion that passed over part of the drawing then says what, on
+// standard error (output/loss_report.h); standard output, the files and the
+// exit code are the same with or without it.
 // The names are found in the folder as file_names.h says.
 // Files the run writes appear only when complete; a failed run leaves them
 // as they were.
@@ -26,6 +29,7 @@ namespace dxftzp {
 // What tests and fuzzers may replace; the program uses the defaults.
 struct RunHooks {
     std::FILE* console = nullptr;               // standard output when null
+    std::FILE* errors = nullptr;                // standard error when null: the loss report
     std::FILE* (*createScratch)() = nullptr;    // std::tmpfile when null
     std::size_t writeBudget = SIZE_MAX;         // bytes the written file may take
     ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal

@@ -60,22 +60,29 @@ void appendBentSegment(Geometry& g, uint8_t level, uint8_t lineType, uint32_t fr
 
 bool transferred(const CurrentEntity& e) { return e.typeNumber != 0 && e.level != 0; }
 
+// Whether the entity's numbers transfer it; when not, the tally hears why.
+bool takenOver(Geometry& g, const CurrentEntity& e) {
+    if (transferred(e)) return true;
+    noteNotTransferred(g.losses, e);
+    return false;
+}
+
 void finishLine(Geometry& g, const CurrentEntity& e) {
-    if (!transferred(e)) return;
+    if (!takenOver(g, e)) return;
     uint32_t from = addSegmentPoint(g, e.x1, e.y1, Minima::Exact);
     uint32_t to = addSegmentPoint(g, e.x2, e.y2, Minima::Single);
     appendSegment(g, e.level, e.typeNumber, from, to);
 }
 
 void finishCircle(Geometry& g, const CurrentEntity& e) {
-    if (!transferred(e)) return;
+    if (!takenOver(g, e)) return;
     uint32_t centre = addSegmentPoint(g, e.x1, e.y1, Minima::Exact);
     double scale = static_cast<double>(currentMapping(g).scale);
     appendBentSegment(g, e.level, e.typeNumber, centre, centre, trunc32(scale * e.radius));
 }
 
 void finishArc(Geometry& g, const CurrentEntity& e) {
-    if (!transferred(e)) return;
+    if (!takenOver(g, e)) return;
     uint32_t from = addSegmentPoint(g, std::cos(e.endAngle) * e.radius + e.x1,
                                     std::sin(e.endAngle) * e.radius + e.y1, Minima::Exact);
     uint32_t to = addSegmentPoint(g, std::cos(e.startAngle) * e.radius + e.x1,
@@ -109,12 +116,17 @@ void finishInPlane(Geometry& g, const CurrentEntity& e, Finish finish) {
     switch (planeOf(e)) {
         case Plane::Up: finish(g, e); break;
         case Plane::Mirrored: finish(g, mirroredEntity(e)); break;
-        case Plane::Tilted: break;
+        case Plane::Tilted: notePassedOver(g.losses, LossReason::Tilted, e.kind); break;
     }
 }
 
+// An INSERT of a block kept for its geometry is taken over by that geometry,
+// whether or not it also adds a point.
 void finishInsert(Geometry& g, const CurrentEntity& e) {
-    if (e.typeNumber != 0) addTypedPoint(g, e.x1, e.y1, e.typeNumber);
+    if (e.typeNumber != 0)
+        addTypedPoint(g, e.x1, e.y1, e.typeNumber);
+    else if (e.insert.definition < 0)
+        noteNotTransferred(g.losses, e);
 }
 
 }  // namespace
@@ -185,8 +197,10 @@ void closePolyline(Geometry& g, uint32_t flags) {
 // A POLYLINE's own flags and plane decide what its vertices are: a mesh
 // (16: polygon mesh, 64: polyface mesh) has none that form a path; a 3D
 // polyline (8) is in the drawing's coordinates whatever its plane.
+bool isMesh(const CurrentEntity& polyline) { return (polyline.flags & (16u | 64u)) != 0; }
+
 VertexUse vertexUseOf(const CurrentEntity& polyline) {
-    if ((polyline.flags & (16u | 64u)) != 0) return VertexUse::PassedOver;
+    if (isMesh(polyline)) return VertexUse::PassedOver;
     if ((polyline.flags & 8u) != 0) return VertexUse::AsRead;
     switch (planeOf(polyline)) {
         case Plane::Up: return VertexUse::AsRead;
@@ -199,6 +213,8 @@ VertexUse vertexUseOf(const CurrentEntity& polyline) {
 void finishPolylineVertex(Geometry& g, const CurrentEntity& e) {
     // The frame of a spline-fit polyline (its own flag 16) is not drawn.
     if ((e.ownFlags & 16u) != 0) return;
+    if (g.polyline.vertexUse != VertexUse::PassedOver && !transferred(e))
+        noteVertexNotTransferred(g.losses, e);
     switch (g.polyline.vertexUse) {
         case VertexUse::AsRead: addPolylineVertex(g, vertexOf(e)); break;
         case VertexUse::Mirrored: addPolylineVertex(g, mirroredVertex(vertexOf(e))); break;
@@ -305,6 +321,8 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
         case EntityKind::Point:
             if (g.pointTypeForPoints != 0)
                 addTypedPoint(g, e.x1, e.y1, static_cast<uint8_t>(g.pointTypeForPoints));
+            else
+                countLoss(g.losses, LossReason::PointsOff, {});
             break;
         case EntityKind::Insert: finishInPlane(g, e, finishInsert); break;
         case EntityKind::Line: finishLine(g, e); break;
@@ -314,6 +332,8 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
             g.polyline.vertexCount = 0;
             g.polyline.polylineFlags = e.flags;
             g.polyline.vertexUse = vertexUseOf(e);
+            if (g.polyline.vertexUse == VertexUse::PassedOver)
+                notePassedOver(g.losses, isMesh(e) ? LossReason::Mesh : LossReason::Tilted, e.kind);
             break;
         case EntityKind::Vertex: finishPolylineVertex(g, e); break;
         case EntityKind::SequenceEnd:
@@ -323,6 +343,7 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
         case EntityKind::LightweightPolyline:
             // Its plane is known now: its vertices are converted, then it closes.
             finishHeldVertices(g, planeOf(e), nullptr);
+            noteLightweightEnd(g.losses, planeOf(e) == Plane::Tilted);
             closePolyline(g, e.flags);
             g.polyline.polylineFlags = e.flags;
             g.polyline.vertexUse = VertexUse::AsRead;
@@ -334,6 +355,9 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
 
 void startLightweightPolyline(Geometry& g) { g.polyline.vertexCount = 0; }
 
-void finishLightweightVertex(Geometry& g, const CurrentEntity& e) { holdVertex(*g.lightweight, vertexOf(e)); }
+void finishLightweightVertex(Geometry& g, const CurrentEntity& e) {
+    if (!transferred(e)) noteHeldVertexNotTransferred(g.losses, e);
+    holdVertex(*g.lightweight, vertexOf(e));
+}
 
 }  // namespace dxftzp

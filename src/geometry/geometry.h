@@ -26,7 +26,8 @@
 // While it maps, the geometry also notes the rectangle of the drawing points
 // it was given and whether each one landed inside the output grid, so that
 // the conversion can tell whether the header's extents really enclose the
-// drawing.
+// drawing, and it tells the tally of losses (loss_tally.h) what it passes
+// over and why.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,7 @@
 #include "model/drawing_model.h"
 #include "model/mapping.h"
 #include "geometry/entity.h"
+#include "geometry/loss_tally.h"
 #include "tzp/format.h"
 
 namespace dxftzp {
@@ -114,6 +116,7 @@ struct Geometry {
     LightweightVertices* lightweight = nullptr;  // needed in conversion mode
     ExtentsCheck check;
     PlacementState* placement = nullptr;  // the placement of a block's entities, while one is replayed
+    LossTally losses{};  // what this reading passed over, for the report
 };
 
 // Converts one finished entity by its kind.

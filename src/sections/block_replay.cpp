@@ -60,6 +60,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     const PolylineState outsidePolyline = g.polyline;
     const uint32_t columns = insert.insert.columns > 0 ? insert.insert.columns : 1;
     const uint32_t rows = insert.insert.rows > 0 ? insert.insert.rows : 1;
+    notePlacedBlock(g.losses, definition.name);
     for (uint32_t row = 0; row < rows; ++row) {
         for (uint32_t column = 0; column < columns; ++column) {
             PlacementState cell;

@@ -76,9 +76,12 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
             e.flags = 0;
             if (converting(r)) startLightweightPolyline(*r.geometry);
             break;
-        case EntityKind::None: return beginsWith(pair, "ENDSEC");
+        case EntityKind::None:
+            if (beginsWith(pair, "ENDSEC")) return true;
+            break;
         default: break;
     }
+    if (converting(r)) noteKeyword(r.geometry->losses, e.kind, withoutLineEnd(pair));
     return false;
 }
 
@@ -110,6 +113,9 @@ int32_t collectedLineType(EntityReader& r, const GroupPair& pair) {
 bool handleLayerName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     int32_t index = converting(r) ? findLayerIndex(t, pair.value()) : collectedLayer(r, pair);
+    if (converting(r))
+        noteLayerName(r.geometry->losses, index < 0 ? nullptr : t.layerTable[index].name,
+                      withoutLineEnd(pair));
     CurrentEntity& e = r.entity;
     e.level = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].level);
     e.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.layerTable[index].lineType);
@@ -121,6 +127,9 @@ bool handleLayerName(EntityReader& r, const GroupPair& pair) {
 bool handleLineTypeName(EntityReader& r, const GroupPair& pair) {
     MappingTables& t = *r.tables;
     int32_t index = converting(r) ? findLineTypeIndex(t, pair.value()) : collectedLineType(r, pair);
+    if (converting(r))
+        noteLineTypeName(r.geometry->losses, index < 0 ? nullptr : t.lineTypeTable[index].name,
+                         withoutLineEnd(pair));
     CurrentEntity& e = r.entity;
     e.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.lineTypeTable[index].lineType);
     if (r.frame != nullptr) inheritLineType(*r.frame, pair, e);
@@ -129,8 +138,13 @@ bool handleLineTypeName(EntityReader& r, const GroupPair& pair) {
 }
 
 bool handleBlockName(EntityReader& r, const GroupPair& pair) {
+    MappingTables& t = *r.tables;
     CurrentEntity& e = r.entity;
-    e.typeNumber = static_cast<uint8_t>(findBlockPointType(*r.tables, pair.value()));
+    int32_t index = findBlockIndex(t, pair.value());
+    e.typeNumber = static_cast<uint8_t>(index < 0 ? 0 : t.blockTable[index].pointType);
+    if (converting(r))
+        noteBlockName(r.geometry->losses, index < 0 ? nullptr : t.blockTable[index].name,
+                      withoutLineEnd(pair), e.kind);
     if (r.blocks != nullptr && e.kind == EntityKind::Insert)
         e.insert.definition = findKeptDefinition(*r.blocks, pair.value());
     if (pair.valueLine[0] == '*') e.kind = EntityKind::None;

@@ -12,8 +12,10 @@
 // finishes a vertex at each of its group 10 and at its end.  An INSERT also
 // reads how it places its block (41, 42, 44, 45, 50, 70, 71); one that names
 // a kept block definition replays it once finished (sections/block_replay.h).
-// In settings generation nothing is converted; instead layer and line type
-// names that the tables lack are added to them.
+// In conversion mode each keyword and each layer, line-type and block name
+// read also goes to the geometry's tally of losses.  In settings generation
+// nothing is converted; instead layer and line type names that the tables
+// lack are added to them.
 #pragma once
 
 #include "base/messages.h"

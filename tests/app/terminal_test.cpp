@@ -18,11 +18,11 @@ namespace {
 
 using namespace testing_support;
 
-// Runs the built program in `dir` with its standard output on a fresh
-// pseudo-terminal (output processing off, so the bytes are the program's) and
-// LC_ALL set to `locale`.
+// Runs the built program in `dir` with its standard output (and with
+// `errorsToo` its standard error) on a fresh pseudo-terminal (output
+// processing off, so the bytes are the program's) and LC_ALL set to `locale`.
 RunResult runOnTerminal(const std::string& dir, const std::vector<std::string>& args,
-                        const char* locale) {
+                        const char* locale, bool errorsToo = false) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {-1, "no pty"};
     int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -40,6 +40,7 @@ RunResult runOnTerminal(const std::string& dir, const std::vector<std::string>& 
         if (chdir(dir.c_str()) != 0 || none < 0) _exit(126);
         dup2(none, 0);
         dup2(slave, 1);
+        if (errorsToo) dup2(slave, 2);
         close(master);
         close(slave);
         close(none);
@@ -129,6 +130,34 @@ TEST(Terminal, Utf8TerminalGetsUtf8TextsEverythingElseTheStoredBytes) {
             EXPECT_EQ(r.exitCode, c.exitCode) << c.purpose << ", " << how;
             EXPECT_EQ(r.console, way == 0 ? c.utf8 : c.stored) << c.purpose << ", " << how;
         }
+    }
+}
+
+TEST(Terminal, TheLossReportFollowsOnALineOfItsOwn) {
+    int probe = posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0) GTEST_SKIP() << "no pseudo-terminal on this machine";
+    close(probe);
+    const std::string report = "Nicht \xC3\xBC" "bertragen:\n  Nicht umgesetzte Objektarten: TEXT (1)\n";
+    const std::string statistics =
+        "\nLese Installationsdatei PLAN.INS\nLese DXF-Datei PLAN.DXF\n  Lese HEADER\n"
+        "  Lese ENTITIES\n  Lese EOF\nSchreibe TZP-Datei PLAN.TZP \n  Punkte: 2\n"
+        "  Linien: 0\n";
+    struct Case {
+        const char* locale;
+        std::string console;  // standard output and error on the one terminal
+    } const cases[] = {
+        {"C.UTF-8", statistics + "  B\xC3\xB6gen : 1\nDateigr\xC3\xB6\xC3\x9F" "e: 0kb\n" + report},
+        {"C", statistics + "  B\x94gen : 1\nDateigr\x94\xE1" "e: 0kb\n" + report},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir.file("PLAN.DXF"),
+                  drawingWithEntities({{0, "ARC"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, "10"},
+                                       {50, "0"}, {51, "90"}, {0, "TEXT"}}));
+        writeFile(dir.file("PLAN.INS"), "E 001 001 001 0\n");
+        RunResult r = runOnTerminal(dir.path, {"PLAN"}, c.locale, true);
+        EXPECT_EQ(r.exitCode, 0) << c.locale;
+        EXPECT_EQ(r.console, c.console) << c.locale;
     }
 }
 

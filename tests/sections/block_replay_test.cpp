@@ -215,6 +215,23 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
     }
 }
 
+// The report on standard error names the blocks converted as their geometry,
+// with their INSERTs, nested ones too, apart from what was not transferred.
+TEST(BlockReplay, TheReportNamesThePlacedBlocks) {
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"),
+              drawing({block("KLEIN", "0", "0", line("0", "0", "1", "0")),
+                       block("MITTE", "0", "0", insert("KLEIN", "0", "1") + insert("KLEIN", "0", "2"))},
+                      insert("MITTE", "10", "10") + insert("KLEIN", "5", "5") +
+                          Groups{{0, "TEXT"}, {8, "WAND"}, {10, "1"}, {20, "1"}}));
+    writeFile(dir.file("PLAN.INS"), kSettings);
+    RunResult r = runIn(dir.path, {"PLAN"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.errors,
+              "Nicht \xC3\xBC" "bertragen:\n  Nicht umgesetzte Objektarten: TEXT (1)\n"
+              "Als Geometrie \xC3\xBC" "bertragen:\n  Bl\xC3\xB6" "cke (A): MITTE (1), KLEIN (3)\n");
+}
+
 TEST(BlockReplay, NestingStopsAtDepth16) {
     // B0 draws a line and inserts B1, ... B16 draws a line: 16 of the 17 lines.
     std::vector<Groups> blocks;
