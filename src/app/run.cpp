@@ -1,7 +1,5 @@
 #include "app/run.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <memory>
 #include <string>
@@ -95,39 +93,27 @@ std::string fileStemOf(const std::string& projectName) {
 
 // ---- opening the files -----------------------------------------------------
 
-// Opens a file for reading; a folder of that name is no file to read, though
-// the C library here opens it and only its reads fail.
-std::FILE* openForReading(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    struct stat st;
-    if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
-}
-
 void openFiles(Run& r) {
+    const FileLayer& files = r.hooks->files;
     std::string dxfName = r.state.fileStem + ".DXF";
-    r.dxfFile.file = openForReading(dxfName);
+    r.dxfFile.file = files.openForReading(files.context, dxfName);
     if (r.dxfFile.file == nullptr) {
         MessageArgs m;
         m.text = dxfName.c_str();
         exitWithMessage(r.console, kMsgCannotRead, m);
     }
     std::string insName = r.state.fileStem + ".INS";
-    r.settingsIn.file = openForReading(insName);
+    r.settingsIn.file = files.openForReading(files.context, insName);
     if (r.settingsIn.file == nullptr) {
         r.state.settingsExist = false;
-        if (!openTargetFile(r.target, insName)) cannotWrite(r, insName);
+        if (!openTargetFile(r.target, insName, files)) cannotWrite(r, insName);
         return;
     }
     std::string tzpName = r.state.fileStem + ".TZP";
-    if (!openTargetFile(r.target, tzpName)) cannotWrite(r, tzpName);
-    auto create = r.hooks->createScratch != nullptr ? r.hooks->createScratch : std::tmpfile;
-    r.lineScratch.file = create();
+    if (!openTargetFile(r.target, tzpName, files)) cannotWrite(r, tzpName);
+    r.lineScratch.file = files.createScratch(files.context);
     if (r.lineScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
-    r.arcScratch.file = create();
+    r.arcScratch.file = files.createScratch(files.context);
     if (r.arcScratch.file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
 }
 
@@ -161,18 +147,14 @@ void prepareWalk(Run& r) {
     resetModel(r.model);
 }
 
-bool isRegularFile(std::FILE* f) {
-    struct stat st;
-    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void firstReading(Run& r) {
     prepareWalk(r);
     startReading(r.reader, r.dxfFile.file);
     // A drawing that cannot be read again (a pipe) is copied while it is read,
     // in case the conversion has to map it a second time.
-    if (r.state.settingsExist && !isRegularFile(r.dxfFile.file)) {
-        r.replayCopy.file = std::tmpfile();
+    const FileLayer& files = r.hooks->files;
+    if (r.state.settingsExist && !files.readsAgain(files.context, r.dxfFile.file)) {
+        r.replayCopy.file = files.createScratch(files.context);
         r.reader.tee = r.replayCopy.file;
     }
     readDxfFile(r.reader, r.walk);

@@ -9,20 +9,23 @@
 //               generated from the drawing (settings generation);
 //   <stem>.TZP  the output, written in conversion mode.
 // Files the run writes appear only when complete; a failed run leaves them
-// as they were.
+// as they were.  Every file, scratch files included, is reached through the
+// hooks' file layer: the real files, or a folder in memory (io/memory_files.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
+#include "io/file_layer.h"
+
 namespace dxftzp {
 
 // What tests and fuzzers may replace; the program uses the defaults.
 struct RunHooks {
-    std::FILE* console = nullptr;               // standard output when null
-    std::FILE* (*createScratch)() = nullptr;    // std::tmpfile when null
-    std::size_t writeBudget = SIZE_MAX;         // bytes the written file may take
+    std::FILE* console = nullptr;          // standard output when null
+    FileLayer files = realFiles();         // where the run's files are
+    std::size_t writeBudget = SIZE_MAX;    // bytes the written file may take
 };
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});

@@ -233,17 +233,17 @@ TEST(NoWritePermission, TargetThatCannotBeWrittenGivesMessage2) {
 
 // ---- scratch files ---------------------------------------------------------
 
-std::FILE* noScratch() { return nullptr; }
+std::FILE* noScratch(void*) { return nullptr; }
 
 int scratchFilesCreated = 0;
-std::FILE* onlyOneScratch() { return scratchFilesCreated++ == 0 ? std::tmpfile() : nullptr; }
+std::FILE* onlyOneScratch(void*) { return scratchFilesCreated++ == 0 ? std::tmpfile() : nullptr; }
 
 // A scratch file on a full disk: created, but every write fails.
-std::FILE* scratchOnFullDisk() { return std::fopen("/dev/full", "w+"); }
+std::FILE* scratchOnFullDisk(void*) { return std::fopen("/dev/full", "w+"); }
 
 struct ScratchCase {
     const char* name;
-    std::FILE* (*createScratch)();
+    std::FILE* (*createScratch)(void*);
     bool failsAtTheEnd;  // the message comes after the output was written
 };
 
@@ -265,7 +265,7 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
         TempDir dir;
         putFiles(dir, files);
         dxftzp::RunHooks hooks;
-        hooks.createScratch = c.createScratch;
+        hooks.files.createScratch = c.createScratch;
         RunResult r = runIn(dir.path, {"PLAN"}, hooks);
         EXPECT_EQ(r.exitCode, 7);
         EXPECT_EQ(r.console, (c.failsAtTheEnd ? full.result.console : "\n") + kNoScratch);
