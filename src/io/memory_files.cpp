@@ -84,7 +84,6 @@ std::FILE* openStream(MemoryFolder& folder, std::string* bytes, const char* mode
         delete s;
         return nullptr;
     }
-    std::setvbuf(f, nullptr, _IONBF, 0);
     ++folder.openStreams;
     return f;
 }

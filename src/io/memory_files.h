@@ -10,8 +10,7 @@
 //
 // Callers keep the folder alive, and change none of its names, while a run
 // uses it.  The streams it hands out are fopencookie streams (glibc), without
-// a file descriptor, unbuffered: the run's readers and writers buffer their
-// own blocks.
+// a file descriptor.
 #pragma once
 
 #include <map>
