@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "base/messages.h"
@@ -38,13 +39,15 @@ struct OpenFile {
     }
 };
 
-// Everything one run owns.  Large, so it lives on the heap, one per call.
+// Everything one run owns.  Large, so it lives on the heap (see RunMemory);
+// built without zeroing its buffers, which are written before they are read.
 struct Run {
+    explicit Run(DrawingModel& drawingModel) : model(drawingModel) {}
     RunState state;
     Console console;
     const RunHooks* hooks = nullptr;
     MappingTables tables;
-    DrawingModel model;
+    DrawingModel& model;  // empty at the start of the run, see RunMemory
     DrawingWalk walk;
     EntityReader entities;
     Geometry geometry;
@@ -262,11 +265,45 @@ void runPhases(Run& r, int argc, const char* const* argv) {
     }
 }
 
+// ---- the memory of a run ---------------------------------------------------
+
+// A run touches about 2 MB: the drawing model (1.8 MB), the tables and the
+// buffers of its streams.  That memory is kept from one run to the next of
+// the same thread: fresh memory for every run, faulted in page by page, costs
+// more than the reading of a small drawing, and tests and fuzzers run the
+// converter many thousand times.  The model in it is empty between runs (it
+// is emptied as each reading begins, see resetModel, and once more when the
+// run ends); the Run itself is built anew in it for each run.
+struct RunMemory {
+    DrawingModel model;
+    alignas(Run) unsigned char run[sizeof(Run)];
+};
+
+thread_local std::unique_ptr<RunMemory> keptMemory;
+
+// One run, built in the kept memory (or in new memory, the first time or when
+// a run of the thread is still going on) and destroyed with the scope.
+struct PlacedRun {
+    std::unique_ptr<RunMemory> memory;
+    Run* run;
+    PlacedRun()
+        : memory(keptMemory != nullptr ? std::move(keptMemory) : std::make_unique<RunMemory>()),
+          run(new (memory->run) Run(memory->model)) {}
+    PlacedRun(const PlacedRun&) = delete;
+    PlacedRun& operator=(const PlacedRun&) = delete;
+    ~PlacedRun() {
+        run->~Run();
+        memory->model.lineScratch = memory->model.arcScratch = nullptr;  // they were the run's
+        resetModel(memory->model);
+        keptMemory = std::move(memory);
+    }
+};
+
 }  // namespace
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
-    auto run = std::make_unique<Run>();
-    Run& r = *run;
+    PlacedRun placed;
+    Run& r = *placed.run;
     r.hooks = &hooks;
     r.console.out = hooks.console != nullptr ? hooks.console : stdout;
     resetTables(r.tables);

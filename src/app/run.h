@@ -3,7 +3,8 @@
 // runDxfTzp takes the command line and returns the exit code.  Every piece of
 // run state (tables, counts, extents, the drawing model, streams) belongs to
 // the call and is fresh for each call, so that tests and fuzzers can run the
-// converter many times in one process.  Files:
+// converter many times in one process; only the memory it lies in is kept
+// for the next call of the same thread.  Files:
 //   <stem>.DXF  the drawing, read;
 //   <stem>.INS  the settings: read when it exists (conversion), otherwise
 //               generated from the drawing (settings generation);
