@@ -86,8 +86,10 @@ void expectFraming(const char* name, const std::string& head, const std::string&
         fail("a written file is not complete", exitCode);
 }
 
+// A copy of standard error takes the lowest free descriptor, without the
+// path lookup of an open.
 int lowestFreeDescriptor() {
-    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) fail("no file descriptor left", -1);
     close(fd);
     return fd;
