@@ -275,7 +275,7 @@ void runPhases(Run& r, int argc, const char* const* argv) {
 // is emptied as each reading begins, see resetModel, and once more when the
 // run ends); the Run itself is built anew in it for each run.
 struct RunMemory {
-    DrawingModel model;
+    DrawingModel model{};  // zeroed when the memory is new: empty
     alignas(Run) unsigned char run[sizeof(Run)];
 };
 
