@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/line_reader.h"
+#include "io/text_writer.h"
 
 namespace {
 
