@@ -17,7 +17,7 @@ namespace {
 
 void convertOnce(std::initializer_list<const char*> options, const std::string& head,
                  const std::string& tail, bool encoded) {
-    fuzzing::removeIfThere("PLAN.TZP");
+    fuzzing::removeFile("PLAN.TZP");
     int code = fuzzing::runConverter(options);
     if (code == 0) {
         fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS", "PLAN.TZP"}, code);
@@ -32,16 +32,16 @@ void convertOnce(std::initializer_list<const char*> options, const std::string& 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::enterPrivateFolder();
-    fuzzing::writeWhole("PLAN.INS", fuzzing::readFixture("settings.ins"));
+    fuzzing::setUp();
+    fuzzing::putFile("PLAN.INS", fuzzing::readFixture("settings.ins"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lowestFree = fuzzing::lowestFreeDescriptor();
-    fuzzing::writeWhole("PLAN.DXF", data, size);
+    fuzzing::putFile("PLAN.DXF", data, size);
     convertOnce({}, fuzzing::encodedHead(), fuzzing::kEncodedTail, true);
     convertOnce({"-t"}, "* Punkte\r\n", "\r\n", false);
-    fuzzing::expectNoOpenDescriptors(lowestFree);
+    fuzzing::expectNothingOpen(lowestFree);
     return 0;
 }

@@ -10,14 +10,14 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::enterPrivateFolder();
+    fuzzing::setUp();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lowestFree = fuzzing::lowestFreeDescriptor();
-    fuzzing::writeWhole("PLAN.DXF", data, size);
-    fuzzing::removeIfThere("PLAN.INS");
+    fuzzing::putFile("PLAN.DXF", data, size);
+    fuzzing::removeFile("PLAN.INS");
     int code = fuzzing::runConverter();
     if (code == 0) {
         fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS"}, code);
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         fuzzing::fail("unexpected exit code of a settings generation", code);
     }
-    fuzzing::expectNoOpenDescriptors(lowestFree);
+    fuzzing::expectNothingOpen(lowestFree);
     return 0;
 }

@@ -11,15 +11,15 @@
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::enterPrivateFolder();
-    fuzzing::writeWhole("PLAN.DXF", fuzzing::readFixture("drawing.dxf"));
+    fuzzing::setUp();
+    fuzzing::putFile("PLAN.DXF", fuzzing::readFixture("drawing.dxf"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lowestFree = fuzzing::lowestFreeDescriptor();
-    fuzzing::writeWhole("PLAN.INS", data, size);
-    fuzzing::removeIfThere("PLAN.TZP");
+    fuzzing::putFile("PLAN.INS", data, size);
+    fuzzing::removeFile("PLAN.TZP");
     int code = fuzzing::runConverter();
     if (code == 0) {
         fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS", "PLAN.TZP"}, code);
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         fuzzing::fail("unexpected exit code of a conversion", code);
     }
-    fuzzing::expectNoOpenDescriptors(lowestFree);
+    fuzzing::expectNothingOpen(lowestFree);
     return 0;
 }

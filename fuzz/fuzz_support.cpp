@@ -1,62 +1,28 @@
 #include "fuzz_support.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "app/run.h"
+#include "io/memory_files.h"
 
 namespace fuzzing {
 
 namespace {
 
-std::string folder;
-std::string projectName;
+dxftzp::MemoryFolder folder;
+const std::string projectName = "PLAN";
 std::FILE* nullConsole = nullptr;
-
-std::string inFolder(const char* name) { return folder + "/" + name; }
-
-std::vector<std::string> namesInFolder() {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-void removeFolder() {
-    if (folder.empty()) return;
-    for (const std::string& n : namesInFolder()) unlink(inFolder(n.c_str()).c_str());
-    rmdir(folder.c_str());
-}
 
 }  // namespace
 
-void enterPrivateFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dxftzp-fuzz-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-        std::perror("dxftzp fuzz: private folder");
-        std::abort();
-    }
-    folder = name.data();
-    projectName = folder + "/PLAN";
-    std::atexit(removeFolder);
+void setUp() {
     nullConsole = std::fopen("/dev/null", "w");
     if (nullConsole == nullptr) {
         std::perror("dxftzp fuzz: /dev/null");
@@ -81,23 +47,11 @@ std::string readFixture(const char* name) {
     return s.str();
 }
 
-void writeWhole(const char* name, const void* data, std::size_t size) {
-    std::FILE* f = std::fopen(inFolder(name).c_str(), "wb");
-    if (f == nullptr || (size > 0 && std::fwrite(data, 1, size, f) != size) ||
-        std::fclose(f) != 0) {
-        std::perror("dxftzp fuzz: writing an input file");
-        std::abort();
-    }
+void putFile(const char* name, const void* data, std::size_t size) {
+    folder.files[name].assign(static_cast<const char*>(data), size);
 }
 
-std::string readWhole(const char* name) {
-    std::ifstream in(inFolder(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void removeIfThere(const char* name) { unlink(inFolder(name).c_str()); }
+void removeFile(const char* name) { folder.files.erase(name); }
 
 int runConverter(std::initializer_list<const char*> options) {
     std::vector<const char*> argv{"dxf-tzp", projectName.c_str()};
@@ -105,39 +59,45 @@ int runConverter(std::initializer_list<const char*> options) {
     dxftzp::RunHooks hooks;
     hooks.console = nullConsole;
     hooks.errors = nullConsole;  // the loss report too
+    hooks.files = dxftzp::memoryFiles(folder);
     return dxftzp::runDxfTzp(static_cast<int>(argv.size()), argv.data(), hooks);
 }
 
 void fail(const char* what, int exitCode) {
-    std::fprintf(stderr, "dxftzp fuzz: %s (exit code %d)\nin %s:", what, exitCode,
-                 folder.c_str());
-    for (const std::string& n : namesInFolder()) std::fprintf(stderr, " %s", n.c_str());
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "dxftzp fuzz: %s (exit code %d)\nin the folder:", what, exitCode);
+    for (const auto& file : folder.files)
+        std::fprintf(stderr, " %s (%zu bytes)", file.first.c_str(), file.second.size());
+    std::fprintf(stderr, "; %d streams open\n", folder.openStreams);
     std::abort();
 }
 
 void expectFolder(std::initializer_list<const char*> names, int exitCode) {
-    std::vector<std::string> expected(names.begin(), names.end());
-    std::sort(expected.begin(), expected.end());
-    if (namesInFolder() != expected) fail("unexpected files in the folder", exitCode);
+    bool same = folder.files.size() == names.size();
+    for (const char* name : names) same = same && folder.files.count(name) == 1;
+    if (!same) fail("unexpected files in the folder", exitCode);
 }
 
 void expectFraming(const char* name, const std::string& head, const std::string& tail,
                    int exitCode) {
-    std::string bytes = readWhole(name);
+    auto file = folder.files.find(name);
+    if (file == folder.files.end()) fail("a written file is missing", exitCode);
+    const std::string& bytes = file->second;
     if (bytes.size() < head.size() + tail.size() || bytes.compare(0, head.size(), head) != 0 ||
         bytes.compare(bytes.size() - tail.size(), tail.size(), tail) != 0)
         fail("a written file is not complete", exitCode);
 }
 
+// A copy of standard error takes the lowest free descriptor, without the
+// path lookup of an open.
 int lowestFreeDescriptor() {
-    int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) fail("no file descriptor left", -1);
     close(fd);
     return fd;
 }
 
-void expectNoOpenDescriptors(int lowestBefore) {
+void expectNothingOpen(int lowestBefore) {
+    if (folder.openStreams != 0) fail("a run left a stream of the folder open", -1);
     if (lowestFreeDescriptor() != lowestBefore) fail("a run left a file descriptor open", -1);
 }
 

@@ -1,15 +1,16 @@
-// What the fuzz targets share: a private working folder, one run of the
+// What the fuzz targets share: a folder held in memory, one run of the
 // converter on the files in it, and the checks every run must pass.
 //
-// A target creates its folder once (LLVMFuzzerInitialize), writes each input
-// as one of the project's files there and runs the converter in-process on
-// the project <folder>/PLAN.  The working directory is left alone: libFuzzer
-// resolves the dictionary, the corpus folders, crash artifacts and the logs
-// of -jobs against it, some of them after LLVMFuzzerInitialize.  Anything
+// A target puts its fixed file into the folder once (LLVMFuzzerInitialize),
+// puts each input there as one of the project's files and runs the converter
+// in-process on the project PLAN, with every file in the folder
+// (io/memory_files.h): no run reaches the file system, and the working
+// directory, against which libFuzzer resolves the dictionary, the corpus
+// folders, crash artifacts and the logs of -jobs, is left alone.  Anything
 // that breaks a guarantee of the program aborts, so that libFuzzer keeps the
 // input: an exit code the run cannot have, a file left where the run's
 // result says there is none, a file that is not what a finished run writes,
-// a file descriptor that stays open after the run.
+// a stream of the folder or a file descriptor that stays open after the run.
 #pragma once
 
 #include <cstddef>
@@ -19,28 +20,27 @@
 
 namespace fuzzing {
 
-// Creates a fresh folder below $TMPDIR (or /tmp), removed with its files
-// when the process exits.  The file names below are names in this folder.
-void enterPrivateFolder();
+// Opens the console of the runs (/dev/null); called once, before any run.
+void setUp();
 
 // The bytes of a file of fuzz/fixtures.
 std::string readFixture(const char* name);
 
-void writeWhole(const char* name, const void* data, std::size_t size);
-inline void writeWhole(const char* name, const std::string& bytes) {
-    writeWhole(name, bytes.data(), bytes.size());
+// The files of the folder, by name.
+void putFile(const char* name, const void* data, std::size_t size);
+inline void putFile(const char* name, const std::string& bytes) {
+    putFile(name, bytes.data(), bytes.size());
 }
-std::string readWhole(const char* name);
-void removeIfThere(const char* name);
+void removeFile(const char* name);
 
-// The project name of the folder's PLAN files, "<folder>/PLAN".
+// The project name of the folder's PLAN files.
 const std::string& project();
 
 // How a complete encoded PLAN.TZP of this project begins and ends.
 std::string encodedHead();
 extern const char* const kEncodedTail;
 
-// Runs `dxf-tzp <project> <options>` with its console on /dev/null.
+// Runs `dxf-tzp <project> <options>` on the folder, its console on /dev/null.
 int runConverter(std::initializer_list<const char*> options = {});
 
 [[noreturn]] void fail(const char* what, int exitCode);
@@ -53,9 +53,10 @@ void expectFraming(const char* name, const std::string& head, const std::string&
                    int exitCode);
 
 // The lowest free file descriptor: taken before the runs of an input and
-// compared after them, so that a descriptor a run leaves open is noticed.
-// (Between inputs libFuzzer itself may open some, for its symbolizer.)
+// compared after them, together with the streams open over the folder, so
+// that a stream or a descriptor a run leaves open is noticed.  (Between
+// inputs libFuzzer itself may open descriptors, for its symbolizer.)
 int lowestFreeDescriptor();
-void expectNoOpenDescriptors(int lowestBefore);
+void expectNothingOpen(int lowestBefore);
 
 }  // namespace fuzzing

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "io/file_layer.h"
 #include "io/target_file.h"
 #include "tzp/svg_picture.h"
 #include "tzp/tzp_file.h"
@@ -105,8 +106,9 @@ void writeToStandardOutput(const std::string& svg) {
 
 // Writes beside the target and renames over it; nothing is left on failure.
 void writePicture(const std::string& target, const std::string& svg) {
+    static const dxftzp::FileLayer disk = dxftzp::realFiles();
     dxftzp::TargetFile file;
-    bool ok = dxftzp::openTargetFile(file, target);
+    bool ok = dxftzp::openTargetFile(file, target, disk);
     ok = ok && std::fwrite(svg.data(), 1, svg.size(), file.file) == svg.size();
     ok = ok && dxftzp::commitTargetFile(file);
     if (!ok) fail(kExitCannotWrite, cannotWrite(target));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "base/messages.h"
@@ -42,14 +43,16 @@ struct OpenFile {
     }
 };
 
-// Everything one run owns.  Large, so it lives on the heap, one per call.
+// Everything one run owns.  Large, so it lives on the heap (see RunMemory);
+// built without zeroing its buffers, which are written before they are read.
 struct Run {
+    explicit Run(DrawingModel& drawingModel) : model(drawingModel) {}
     RunState state;
     Console console;
     const RunHooks* hooks = nullptr;
     MappingTables tables;
     MappingTables drawingNames, newNames;  // an update: the drawing's names, those the file lacks
-    DrawingModel model;
+    DrawingModel& model;  // empty at the start of the run, see RunMemory
     DrawingReading reading;
     TextReader reader;
     TextWriter writer;
@@ -96,47 +99,37 @@ void parseOption(Run& r, const char* arg) {
 
 // ---- opening the files -----------------------------------------------------
 
-// Opens a file for reading; a folder of that name is no file to read, though
-// the C library here opens it and only its reads fail.
-std::FILE* openForReading(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    struct stat st;
-    if (f != nullptr && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
-}
-
 std::FILE* createScratch(Run& r) {
-    std::FILE* file = r.hooks->createScratch != nullptr ? r.hooks->createScratch() : std::tmpfile();
+    const FileLayer& layer = r.hooks->files;
+    std::FILE* file = layer.createScratch(layer.context);
     if (file == nullptr) exitWithMessage(r.console, kMsgNoScratch);
     return file;
 }
 
 void openFiles(Run& r) {
-    ProjectFiles files =
-        findProjectFiles(r.state.projectName, listFolder(folderOf(r.state.projectName)));
+    const FileLayer& layer = r.hooks->files;
+    ProjectFiles files = findProjectFiles(
+        r.state.projectName, layer.listFolder(layer.context, folderOf(r.state.projectName)));
     r.state.projectName = files.projectName;
     r.state.fileStem = files.fileStem;
     const std::string& dxfName = files.dxfName;
-    r.dxfFile.file = openForReading(dxfName);
+    r.dxfFile.file = layer.openForReading(layer.context, dxfName);
     if (r.dxfFile.file == nullptr) {
         MessageArgs m;
         m.text = dxfName.c_str();
         exitWithMessage(r.console, kMsgCannotRead, m);
     }
     const std::string& insName = files.insName;
-    r.settingsIn.file = openForReading(insName);
+    r.settingsIn.file = layer.openForReading(layer.context, insName);
     r.state.settingsName = insName;
     if (r.settingsIn.file == nullptr) {
         r.state.settingsExist = false;
-        if (!openTargetFile(r.target, insName)) cannotWrite(r, insName);
+        if (!openTargetFile(r.target, insName, layer)) cannotWrite(r, insName);
         return;
     }
     if (updating(r)) return;  // the settings file is written at the end, if at all
     const std::string& tzpName = files.tzpName;
-    if (!openTargetFile(r.target, tzpName)) cannotWrite(r, tzpName);
+    if (!openTargetFile(r.target, tzpName, layer)) cannotWrite(r, tzpName);
     r.lineScratch.file = createScratch(r);
     r.arcScratch.file = createScratch(r);
     r.lightweight.spill.file = createScratch(r);
@@ -166,18 +159,14 @@ void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
     startDrawingReading(r.reading, setup);
 }
 
-bool isRegularFile(std::FILE* f) {
-    struct stat st;
-    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 void firstReading(Run& r) {
     prepareWalk(r);
     startReading(r.reader, r.dxfFile.file);
     // A drawing that cannot be read again (a pipe) is copied while it is read,
     // in case the conversion has to map it a second time.
-    if (r.state.settingsExist && !updating(r) && !isRegularFile(r.dxfFile.file)) {
-        r.replayCopy.file = std::tmpfile();
+    const FileLayer& layer = r.hooks->files;
+    if (r.state.settingsExist && !updating(r) && !layer.readsAgain(layer.context, r.dxfFile.file)) {
+        r.replayCopy.file = createScratch(r);
         r.reader.tee = r.replayCopy.file;
     }
     readDxfFile(r.reader, r.reading.walk);
@@ -262,7 +251,8 @@ void updateSettings(Run& r) {
     if (r.reader.teeFailed || std::fseek(r.settingsCopy.file, 0, SEEK_SET) != 0 ||
         !readWholeText(r.settingsCopy.file, earlier))
         exitWithMessage(r.console, kMsgNoScratch);
-    if (!openTargetFile(r.target, r.state.settingsName)) cannotWrite(r, r.state.settingsName);
+    if (!openTargetFile(r.target, r.state.settingsName, r.hooks->files))
+        cannotWrite(r, r.state.settingsName);
     startWriting(r.writer, r.target.file);
     r.writer.budget = r.hooks->writeBudget;
     printSettingsRequest(r);
@@ -362,9 +352,39 @@ void runPhases(Run& r, int argc, const char* const* argv) {
     }
 }
 
-}  // namespace
+// ---- the memory of a run ---------------------------------------------------
 
-namespace {
+// A run touches about 2 MB: the drawing model (1.8 MB), the tables and the
+// buffers of its streams.  That memory is kept from one run to the next of
+// the same thread: fresh memory for every run, faulted in page by page, costs
+// more than the reading of a small drawing, and tests and fuzzers run the
+// converter many thousand times.  The model in it is empty between runs (it
+// is emptied as each reading begins, see resetModel, and once more when the
+// run ends); the Run itself is built anew in it for each run.
+struct RunMemory {
+    DrawingModel model{};  // zeroed when the memory is new: empty
+    alignas(Run) unsigned char run[sizeof(Run)];
+};
+
+thread_local std::unique_ptr<RunMemory> keptMemory;
+
+// One run, built in the kept memory (or in new memory, the first time or when
+// a run of the thread is still going on) and destroyed with the scope.
+struct PlacedRun {
+    std::unique_ptr<RunMemory> memory;
+    Run* run;
+    PlacedRun()
+        : memory(keptMemory != nullptr ? std::move(keptMemory) : std::make_unique<RunMemory>()),
+          run(new (memory->run) Run(memory->model)) {}
+    PlacedRun(const PlacedRun&) = delete;
+    PlacedRun& operator=(const PlacedRun&) = delete;
+    ~PlacedRun() {
+        run->~Run();
+        memory->model.lineScratch = memory->model.arcScratch = nullptr;  // they were the run's
+        resetModel(memory->model);
+        keptMemory = std::move(memory);
+    }
+};
 
 bool consoleInUtf8(const RunHooks& hooks, std::FILE* out) {
     return hooks.encoding == ConsoleEncoding::Utf8 ||
@@ -390,9 +410,9 @@ int runWith(Run& r, int argc, const char* const* argv) {
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
     std::FILE* out = hooks.console != nullptr ? hooks.console : stdout;
-    std::unique_ptr<Run> run;
+    std::optional<PlacedRun> placed;
     try {
-        run = std::make_unique<Run>();
+        placed.emplace();
     } catch (const std::bad_alloc&) {
         Console console;
         console.out = out;
@@ -401,7 +421,7 @@ int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
         endConsole(console);
         return code;
     }
-    Run& r = *run;
+    Run& r = *placed->run;
     r.hooks = &hooks;
     r.console.out = out;
     r.console.utf8 = consoleInUtf8(hooks, out);

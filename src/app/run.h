@@ -4,7 +4,8 @@
 // runDxfTzp takes the command line and returns the exit code.  Every piece of
 // run state (tables, counts, extents, the drawing model, streams) belongs to
 // the call and is fresh for each call, so that tests and fuzzers can run the
-// converter many times in one process.  Files:
+// converter many times in one process; only the memory it lies in is kept
+// for the next call of the same thread.  Files:
 //   <stem>.DXF  the drawing, read;
 //   <stem>.INS  the settings: read when it exists (conversion), otherwise
 //               generated from the drawing (settings generation); with -u,
@@ -15,7 +16,8 @@
 // exit code are the same with or without it.
 // The names are found in the folder as file_names.h says.
 // Files the run writes appear only when complete; a failed run leaves them
-// as they were.
+// as they were.  Every file, scratch files included, is reached through the
+// hooks' file layer: the real files, or a folder in memory (io/memory_files.h).
 #pragma once
 
 #include <cstddef>
@@ -23,15 +25,16 @@
 #include <cstdio>
 
 #include "base/messages.h"
+#include "io/file_layer.h"
 
 namespace dxftzp {
 
 // What tests and fuzzers may replace; the program uses the defaults.
 struct RunHooks {
-    std::FILE* console = nullptr;               // standard output when null
-    std::FILE* errors = nullptr;                // standard error when null: the loss report
-    std::FILE* (*createScratch)() = nullptr;    // std::tmpfile when null
-    std::size_t writeBudget = SIZE_MAX;         // bytes the written file may take
+    std::FILE* console = nullptr;          // standard output when null
+    std::FILE* errors = nullptr;           // standard error when null: the loss report
+    FileLayer files = realFiles();         // where the run's files are
+    std::size_t writeBudget = SIZE_MAX;    // bytes the written file may take
     ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
 };
 

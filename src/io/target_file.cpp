@@ -33,10 +33,17 @@ bool existingTargetWritable(const std::string& target, mode_t& mode) {
 
 TargetFile::~TargetFile() {
     if (file != nullptr) std::fclose(file);
-    if (!committed && !temporary.empty()) ::unlink(temporary.c_str());
+    if (!committed && files != nullptr) files->discardTarget(files->context, *this);
 }
 
-bool openTargetFile(TargetFile& t, const std::string& target) {
+bool openTargetFile(TargetFile& t, const std::string& target, const FileLayer& files) {
+    t.files = &files;
+    return files.openTarget(files.context, t, target);
+}
+
+bool commitTargetFile(TargetFile& t) { return t.files->commitTarget(t.files->context, t); }
+
+bool openTargetOnDisk(TargetFile& t, const std::string& target) {
     t.target = target;
     t.mode = 0666 & ~currentUmask();
     if (!existingTargetWritable(target, t.mode)) return false;
@@ -54,7 +61,7 @@ bool openTargetFile(TargetFile& t, const std::string& target) {
     return true;
 }
 
-bool commitTargetFile(TargetFile& t) {
+bool commitTargetOnDisk(TargetFile& t) {
     bool ok = std::fflush(t.file) == 0;
     ok = ::fchmod(fileno(t.file), t.mode) == 0 && ok;
     ok = std::fclose(t.file) == 0 && ok;
@@ -63,6 +70,10 @@ bool commitTargetFile(TargetFile& t) {
     if (std::rename(t.temporary.c_str(), t.target.c_str()) != 0) return false;
     t.committed = true;
     return true;
+}
+
+void discardTargetOnDisk(TargetFile& t) {
+    if (!t.temporary.empty()) ::unlink(t.temporary.c_str());
 }
 
 }  // namespace dxftzp

@@ -5,11 +5,16 @@
 // ends early removes the temporary file, so an earlier target stays exactly
 // as it was and no empty file appears where there was none.  The renamed file
 // gets the permissions that writing in place would have given.
+//
+// The steps go through the run's file layer (io/file_layer.h), which callers
+// keep alive as long as the TargetFile.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
+
+#include "io/file_layer.h"
 
 namespace dxftzp {
 
@@ -19,18 +24,24 @@ struct TargetFile {
     std::FILE* file = nullptr;
     mode_t mode = 0;
     bool committed = false;
+    const FileLayer* files = nullptr;  // set by openTargetFile
     TargetFile() = default;
     TargetFile(const TargetFile&) = delete;
     TargetFile& operator=(const TargetFile&) = delete;
-    ~TargetFile();  // removes the temporary file unless committed
+    ~TargetFile();  // closes and removes the temporary file unless committed
 };
 
 // Creates the temporary file for `target`.  False when it cannot be created,
 // or when the target exists and could not be opened for writing.
-bool openTargetFile(TargetFile& t, const std::string& target);
+bool openTargetFile(TargetFile& t, const std::string& target, const FileLayer& files);
 
 // Closes the temporary file and renames it over the target; false on failure
 // (the temporary file is then removed).
 bool commitTargetFile(TargetFile& t);
+
+// The three steps on the real file system, for realFiles.
+bool openTargetOnDisk(TargetFile& t, const std::string& target);
+bool commitTargetOnDisk(TargetFile& t);
+void discardTargetOnDisk(TargetFile& t);
 
 }  // namespace dxftzp

@@ -4,9 +4,34 @@
 
 namespace dxftzp {
 
+namespace {
+
+// Beyond this many points the whole index is cleared at once.
+constexpr uint32_t kPointsClearedOneByOne = kPointIndexSlots / 64;
+
+// Clears the slot of each point held; false when one is not where the index
+// puts it (then the whole index must be cleared).
+bool clearSlotsOfPoints(DrawingModel& m) {
+    for (uint32_t i = 0; i < m.pointCount; ++i) {
+        const PointRecord& p = m.points[i];
+        uint32_t slot = pointSlotOf(p.x, p.y);
+        // The slot is at or after the point's first slot; the slots of
+        // earlier points, already cleared, may lie between.
+        uint32_t probes = 0;
+        while ((m.slots[slot] & 0xFFFF) != i + 1) {
+            if (++probes == kPointIndexSlots) return false;
+            slot = (slot + 1) & (kPointIndexSlots - 1);
+        }
+        m.slots[slot] = 0;
+    }
+    return true;
+}
+
+}  // namespace
+
 void resetModel(DrawingModel& m) {
-    std::memset(m.points, 0, sizeof m.points);
-    std::memset(m.slots, 0, sizeof m.slots);
+    if (m.pointCount > kPointsClearedOneByOne || !clearSlotsOfPoints(m))
+        std::memset(m.slots, 0, sizeof m.slots);
     m.pointCount = m.lineCount = m.arcCount = 0;
     m.overflow = false;
     if (m.lineScratch != nullptr) clearScratch(*m.lineScratch);

@@ -49,6 +49,9 @@ constexpr std::size_t kArcRecordSize = 8;
 constexpr uint32_t kPointIndexSlots = 1u << 17;
 static_assert(kPointCapacity < (1u << 16), "a slot keeps the point index in 16 bits");
 
+// Empty when value-initialized (DrawingModel{}, std::make_unique) or reset;
+// only the points below pointCount are of the model, the rest of the table
+// holds bytes of no meaning.
 struct DrawingModel {
     PointRecord points[kPointCapacity];
     uint32_t pointCount = 0;
@@ -60,7 +63,10 @@ struct DrawingModel {
     ScratchFile* arcScratch = nullptr;
 };
 
-// Empties the model (points, counters, index) and the scratch files.
+// Empties the model (points, counters, index) and the scratch files.  The
+// index slots of the points held are cleared one by one, or the whole index
+// when they are many, so that the reading of a small drawing does not pass
+// over the megabyte of the index.
 void resetModel(DrawingModel& model);
 
 // The index of the point with these coordinates, appending it (with point type

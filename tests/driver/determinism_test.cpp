@@ -1,6 +1,6 @@
 // The same project gives the same bytes on every run: run after run in one
-// process, with another drawing converted in between (whose state must not
-// carry over), and in a process of its own.
+// process, with another drawing converted in between, or failing once it is
+// read (the state of neither must carry over), and in a process of its own.
 #include <string>
 #include <vector>
 
@@ -45,10 +45,11 @@ void putProject(const TempDir& dir, const std::string& drawing, bool withSetting
     if (withSettings) writeFile(dir.file("PLAN.INS"), readFile(kSourceDir + "/examples/PLAN.INS"));
 }
 
-Outcome inProcess(const Mode& mode, const std::string& drawing) {
+Outcome inProcess(const Mode& mode, const std::string& drawing,
+                  dxftzp::RunHooks hooks = {}) {
     TempDir dir;
     putProject(dir, drawing, mode.withSettings);
-    RunResult r = testing_support::runIn(dir.path, mode.args);
+    RunResult r = testing_support::runIn(dir.path, mode.args, hooks);
     return Outcome{r, readFile(dir.file(mode.written))};
 }
 
@@ -76,6 +77,9 @@ TEST(Determinism, ConvertingTheSameDrawingAgainGivesTheSameBytes) {
         Outcome other = inProcess(mode, kOtherDrawing);
         ASSERT_EQ(other.result.exitCode, 0);
         ASSERT_NE(other.written, first.written);
+        dxftzp::RunHooks fullDisk;
+        fullDisk.writeBudget = 0;
+        ASSERT_EQ(inProcess(mode, kOtherDrawing, fullDisk).result.exitCode, 2);
         for (const Outcome& again : {inProcess(mode, example), inItsOwnProcess(mode, example)}) {
             EXPECT_EQ(again.result.exitCode, 0);
             EXPECT_EQ(again.result.console, first.result.console);

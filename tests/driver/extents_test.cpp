@@ -101,7 +101,7 @@ TEST(Extents, NothingMappedKeepsAnEmptyModel) {
 // can be seen after the run.
 std::string scratchFolder;
 int scratchCount = 0;
-std::FILE* namedScratch() {
+std::FILE* namedScratch(void*) {
     return std::fopen((scratchFolder + "/scratch" + std::to_string(scratchCount++)).c_str(), "w+b");
 }
 
@@ -137,7 +137,7 @@ TEST(Extents, BlocksAreReplayedInEveryReadingAndKeptOnce) {
         scratchFolder = scratch.path;
         scratchCount = 0;
         dxftzp::RunHooks hooks;
-        hooks.createScratch = namedScratch;
+        hooks.files.createScratch = namedScratch;
         RunResult r = runIn(dir.path, {"PLAN", "-t"}, hooks);
         struct stat st {};
         stat(scratch.file("scratch3").c_str(), &st);  // after the line, arc and vertex files

@@ -237,17 +237,17 @@ TEST(NoWritePermission, TargetThatCannotBeWrittenGivesMessage2) {
 
 // ---- scratch files ---------------------------------------------------------
 
-std::FILE* noScratch() { return nullptr; }
+std::FILE* noScratch(void*) { return nullptr; }
 
 int scratchFilesCreated = 0;
-std::FILE* onlyOneScratch() { return scratchFilesCreated++ == 0 ? std::tmpfile() : nullptr; }
+std::FILE* onlyOneScratch(void*) { return scratchFilesCreated++ == 0 ? std::tmpfile() : nullptr; }
 
 // A scratch file on a full disk: created, but every write fails.
-std::FILE* scratchOnFullDisk() { return std::fopen("/dev/full", "w+"); }
+std::FILE* scratchOnFullDisk(void*) { return std::fopen("/dev/full", "w+"); }
 
 // The third scratch file, which holds the vertices of a long lightweight
 // polyline, on a full disk.
-std::FILE* spillOnFullDisk() {
+std::FILE* spillOnFullDisk(void*) {
     return scratchFilesCreated++ < 2 ? std::tmpfile() : std::fopen("/dev/full", "w+");
 }
 
@@ -269,7 +269,7 @@ enum class ScratchFailure {
 
 struct ScratchCase {
     const char* name;
-    std::FILE* (*createScratch)();
+    std::FILE* (*createScratch)(void*);
     ScratchFailure failure;
     std::string drawing;
 };
@@ -301,7 +301,7 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
         TempDir dir;
         putFiles(dir, files);
         dxftzp::RunHooks hooks;
-        hooks.createScratch = c.createScratch;
+        hooks.files.createScratch = c.createScratch;
         RunResult r = runIn(dir.path, {"PLAN"}, hooks);
         EXPECT_EQ(r.exitCode, 7);
         switch (c.failure) {
@@ -319,14 +319,14 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
     TempDir dir;
     putFiles(dir, incomplete);
     dxftzp::RunHooks hooks;
-    hooks.createScratch = noScratch;
+    hooks.files.createScratch = noScratch;
     RunResult r = runIn(dir.path, {"PLAN", "-u"}, hooks);
     EXPECT_EQ(r.exitCode, 7);
     EXPECT_EQ(r.console, "\nLese Installationsdatei PLAN.INS\n" + kNoScratch);
     expectFolder(dir, incomplete);
 }
 
-std::FILE* onlyThreeScratch() { return scratchFilesCreated++ < 3 ? std::tmpfile() : nullptr; }
+std::FILE* onlyThreeScratch(void*) { return scratchFilesCreated++ < 3 ? std::tmpfile() : nullptr; }
 
 // Settings that ask for the geometry of a block need a scratch file beyond
 // the three of every conversion, created after the settings are read; other
@@ -341,7 +341,7 @@ TEST(ScratchFiles, KeptBlocksNeedAThirdScratchFile) {
         TempDir dir;
         putFiles(dir, files);
         dxftzp::RunHooks hooks;
-        hooks.createScratch = onlyThreeScratch;
+        hooks.files.createScratch = onlyThreeScratch;
         RunResult r = runIn(dir.path, {"PLAN"}, hooks);
         if (needsThird) {
             EXPECT_EQ(r.exitCode, 7);
@@ -355,7 +355,7 @@ TEST(ScratchFiles, KeptBlocksNeedAThirdScratchFile) {
 
 // ---- memory ----------------------------------------------------------------
 
-std::FILE* scratchWithoutMemory() { throw std::bad_alloc(); }
+std::FILE* scratchWithoutMemory(void*) { throw std::bad_alloc(); }
 
 // Memory that runs out anywhere in the run ends it with message 5, and the
 // run leaves the folder as it was.
@@ -366,7 +366,7 @@ TEST(NoMemory, MemoryThatRunsOutGivesMessage5) {
     TempDir dir;
     putFiles(dir, files);
     dxftzp::RunHooks hooks;
-    hooks.createScratch = scratchWithoutMemory;
+    hooks.files.createScratch = scratchWithoutMemory;
     RunResult r = runIn(dir.path, {"PLAN"}, hooks);
     EXPECT_EQ(r.exitCode, 5);
     EXPECT_EQ(r.console, "\nFehler bei der Speicherzuweisung\n");

@@ -139,4 +139,47 @@ TEST(PointIndex, FullTablesOfRegularPoints) {
     }
 }
 
+// A reset clears the slots of the points held one by one, or the whole index
+// when they are many; either way the index must be empty afterwards, also
+// where the probe sequences of the points run into each other.
+TEST(PointIndex, ResetLeavesTheIndexEmpty) {
+    // Points that all start their search at the same slot, so that each one
+    // lies behind the others and the slots of the earlier ones, cleared
+    // first, lie between a later one and its first slot.
+    std::vector<Point> sameSlot;
+    for (uint32_t x = 0; sameSlot.size() < 40; ++x)
+        if (pointSlotOf(x, 3) == pointSlotOf(0, 3)) sameSlot.push_back({x, 3});
+    std::vector<Point> wrapping;  // the same around the end of the index
+    for (uint32_t x = 0; wrapping.size() < 40; ++x)
+        if (pointSlotOf(x, 9) >= kPointIndexSlots - 3) wrapping.push_back({x, 9});
+    std::mt19937 rng(77);
+    auto grid = [&rng](std::size_t n) {
+        std::vector<Point> p;
+        while (p.size() < n) p.push_back({rng() % 65501, rng() % 65501});
+        return p;
+    };
+    const std::pair<const char*, std::vector<Point>> cases[] = {
+        {"one point", {{5, 5}}},
+        {"a shared first slot", sameSlot},
+        {"a shared first slot, last points first", {sameSlot.rbegin(), sameSlot.rend()}},
+        {"around the end of the index", wrapping},
+        {"many points, cleared one by one", grid(kPointIndexSlots / 64)},
+        {"more points, the whole index cleared", grid(kPointIndexSlots / 64 + 1)},
+    };
+    auto model = emptyModel();
+    for (const auto& [name, points] : cases) {
+        bool isNew = false;
+        for (const Point& p : points) findOrAppendPoint(*model, p.first, p.second, isNew);
+        resetModel(*model);
+        EXPECT_EQ(model->pointCount, 0u) << name;
+        uint32_t used = 0;
+        for (uint64_t slot : model->slots) used += slot != 0;
+        EXPECT_EQ(used, 0u) << name;
+        // And the model takes the same points afresh.
+        uint32_t index = findOrAppendPoint(*model, points.back().first, points.back().second, isNew);
+        EXPECT_TRUE(isNew && index == 0) << name;
+        resetModel(*model);
+    }
+}
+
 }  // namespace
