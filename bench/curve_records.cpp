@@ -53,10 +53,6 @@ std::vector<double> uniform(size_t count) {
     return u;
 }
 
-struct Counted {
-    CurveResult result;
-};
-
 CurveResult run(const Spline& s, bool arcs) {
     return approximateSpline(s.input(), ChainOptions{kTolerance, arcs}, [](const ChainVertex&) {});
 }

@@ -748,9 +748,9 @@ TEST(Curves, MalformedInputIsRejectedBeforeAnyVertex) {
     for (double tol : {0.0, -1.0, nan, inf})
         EXPECT_EQ(runSpline(good.input(), tol).result.fault, CurveFault::Tolerance) << tol;
 
-    struct EllipseCase { const char* name; EllipseInput e; CurveFault fault; };
+    struct BadEllipse { const char* name; EllipseInput e; CurveFault fault; };
     auto ellipse = [](auto change) { EllipseInput e; e.majorAxis = {10, 0}; e.ratio = 0.5; change(e); return e; };
-    std::vector<EllipseCase> ellipses = {
+    std::vector<BadEllipse> ellipses = {
         {"ratio 0", ellipse([](EllipseInput& e) { e.ratio = 0; }), CurveFault::Ratio},
         {"ratio above 1", ellipse([](EllipseInput& e) { e.ratio = 1.5; }), CurveFault::Ratio},
         {"negative ratio", ellipse([](EllipseInput& e) { e.ratio = -0.5; }), CurveFault::Ratio},
@@ -759,7 +759,7 @@ TEST(Curves, MalformedInputIsRejectedBeforeAnyVertex) {
         {"infinite parameter", ellipse([&](EllipseInput& e) { e.endParameter = inf; }), CurveFault::NotFinite},
         {"huge axis", ellipse([](EllipseInput& e) { e.majorAxis.y = -1e300; }), CurveFault::TooLarge},
     };
-    for (const EllipseCase& c : ellipses) {
+    for (const BadEllipse& c : ellipses) {
         Outcome r = runEllipse(c.e, 0.05);
         EXPECT_EQ(r.result.shape, CurveShape::Malformed) << c.name;
         EXPECT_EQ(r.result.fault, c.fault) << c.name;
