@@ -1,0 +1,912 @@
+#include "geometry/curves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace dxftzp {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kLargest = 1e100;
+// Shares of the tolerance: Bezier pieces to their chords, and how close the
+// end must come to the start for the curve to count as closed.  The chain
+// pieces get the rest.
+constexpr double kFlatShare = 0.05;
+constexpr double kSnapShare = 0.001;
+// A join where the tangent turns by more than this (radians) keeps its vertex.
+constexpr double kCornerAngle = 0.05;
+// Splitting stops here whatever the flatness (reached only when weights
+// differ by many orders of magnitude).
+constexpr int kMaxSplitDepth = 48;
+// The longest chain piece, in vertices of the flattened curve; bounds memory.
+constexpr size_t kMaxPieceSpan = size_t{1} << 16;
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+// ---------------------------------------------------------------- plane helpers
+
+CurvePoint minus(CurvePoint a, CurvePoint b) { return {a.x - b.x, a.y - b.y}; }
+double dot(CurvePoint a, CurvePoint b) { return a.x * b.x + a.y * b.y; }
+double cross(CurvePoint a, CurvePoint b) { return a.x * b.y - a.y * b.x; }
+double length(CurvePoint a) { return std::sqrt(dot(a, a)); }
+double distance(CurvePoint a, CurvePoint b) { return length(minus(a, b)); }
+
+double distanceToSegment(CurvePoint p, CurvePoint a, CurvePoint b) {
+    CurvePoint d = minus(b, a);
+    double squared = dot(d, d);
+    CurvePoint ap = minus(p, a);
+    if (!(squared > 0.0)) return length(ap);
+    double t = std::min(1.0, std::max(0.0, dot(ap, d) / squared));
+    return length(CurvePoint{ap.x - t * d.x, ap.y - t * d.y});
+}
+
+// NotFinite or TooLarge for a value, None when it is usable.
+CurveFault valueFault(double v) {
+    if (!std::isfinite(v)) return CurveFault::NotFinite;
+    if (std::fabs(v) > kLargest) return CurveFault::TooLarge;
+    return CurveFault::None;
+}
+
+CurveFault pointFault(CurvePoint p) {
+    CurveFault f = valueFault(p.x);
+    return f != CurveFault::None ? f : valueFault(p.y);
+}
+
+CurveFault pointsFault(CurveSpan<CurvePoint> points) {
+    for (size_t i = 0; i < points.size; ++i) {
+        CurveFault f = pointFault(points.data[i]);
+        if (f != CurveFault::None) return f;
+    }
+    return CurveFault::None;
+}
+
+// ---------------------------------------------------------------- Bezier pieces
+
+struct Homogeneous {
+    double x = 0.0;
+    double y = 0.0;
+    double w = 1.0;
+};
+
+Homogeneous lerp(const Homogeneous& a, const Homogeneous& b, double t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.w + (b.w - a.w) * t};
+}
+
+// A rational Bezier piece by its weighted control points (x w, y w, w), w > 0.
+// With positive weights it lies in the hull of its control points.
+struct Bezier {
+    int degree = 0;
+    Homogeneous p[kMaxSplineDegree + 1];
+    CurvePoint at(int k) const {
+        const Homogeneous& h = p[k];
+        return {h.x / h.w, h.y / h.w};
+    }
+};
+
+// Splits at the middle parameter (de Casteljau on the weighted points).
+void split(const Bezier& b, Bezier& left, Bezier& right) {
+    int n = b.degree;
+    Homogeneous work[kMaxSplineDegree + 1];
+    std::copy(b.p, b.p + n + 1, work);
+    left.degree = right.degree = n;
+    left.p[0] = work[0];
+    right.p[n] = work[n];
+    for (int r = 1; r <= n; ++r) {
+        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], 0.5);
+        left.p[r] = work[0];
+        right.p[n - r] = work[n - r];
+    }
+}
+
+// The piece lies within `tolerance` of its chord when its control points do.
+bool flatWithin(const Bezier& b, double tolerance) {
+    CurvePoint a = b.at(0), e = b.at(b.degree);
+    for (int k = 1; k < b.degree; ++k)
+        if (!(distanceToSegment(b.at(k), a, e) <= tolerance)) return false;
+    return true;
+}
+
+// The direction in which the piece leaves its start (fromStart) or reaches
+// its end: towards the first control point apart from the end point.  False
+// when all control points coincide.
+bool endDirection(const Bezier& b, bool fromStart, double apart, CurvePoint& direction) {
+    int n = b.degree;
+    CurvePoint end = b.at(fromStart ? 0 : n);
+    for (int k = 1; k <= n; ++k) {
+        CurvePoint other = b.at(fromStart ? k : n - k);
+        CurvePoint d = fromStart ? minus(other, end) : minus(end, other);
+        double len = length(d);
+        if (len > apart) {
+            direction = CurvePoint{d.x / len, d.y / len};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The spans of a B-spline as Bezier pieces, in order: each non-empty knot
+// span within knots[degree] .. knots[n] from its degree + 1 control points by
+// blossoming, so that no span needs any other.
+struct SplinePieces {
+    int degree = 0;
+    size_t count = 0;  // control points
+    const double* knots = nullptr;
+    const CurvePoint* points = nullptr;
+    const double* weights = nullptr;  // null: all 1
+    size_t span = 0;                  // the next span to give
+
+    Homogeneous weighted(size_t k) const {
+        double w = weights != nullptr ? weights[k] : 1.0;
+        return {points[k].x * w, points[k].y * w, w};
+    }
+    void skipEmpty() {
+        while (span < count && !(knots[span] < knots[span + 1])) ++span;
+    }
+    void start() {
+        span = static_cast<size_t>(degree);
+        skipEmpty();
+    }
+    // Bezier point j of span i is the blossom with degree - j arguments at
+    // the span's start and j at its end (de Boor's scheme, one argument per level).
+    void extract(size_t i, Bezier& b) const {
+        size_t p = static_cast<size_t>(degree);
+        double from = knots[i], to = knots[i + 1];
+        b.degree = degree;
+        for (size_t j = 0; j <= p; ++j) {
+            Homogeneous d[kMaxSplineDegree + 1];
+            for (size_t k = 0; k <= p; ++k) d[k] = weighted(i - p + k);
+            for (size_t r = 1; r <= p; ++r) {
+                double t = r <= p - j ? from : to;
+                for (size_t k = p; k >= r; --k) {
+                    size_t index = i - p + k;
+                    double lo = knots[index], hi = knots[index + p + 1 - r];
+                    d[k] = lerp(d[k - 1], d[k], (t - lo) / (hi - lo));
+                }
+            }
+            b.p[j] = d[p];
+        }
+    }
+    bool next(Bezier& b) {
+        if (span >= count) return false;
+        extract(span, b);
+        ++span;
+        skipEmpty();
+        return true;
+    }
+};
+
+// An elliptic arc as rational quadratic pieces of at most a quarter turn
+// each: the images of circular quarter arcs, exact.
+struct EllipsePieces {
+    CurvePoint centre, major, minor;
+    double start = 0.0, sweep = 0.0;
+    int count = 0, given = 0;
+
+    CurvePoint at(double t) const {
+        double c = std::cos(t), s = std::sin(t);
+        return {centre.x + major.x * c + minor.x * s, centre.y + major.y * c + minor.y * s};
+    }
+    void begin() {
+        count = std::max(1, static_cast<int>(std::ceil(sweep / (0.5 * kPi) - 1e-9)));
+        given = 0;
+    }
+    bool next(Bezier& b) {
+        if (given >= count) return false;
+        double t0 = start + sweep * given / count;
+        double t1 = given + 1 == count ? start + sweep : start + sweep * (given + 1) / count;
+        ++given;
+        double half = 0.5 * (t1 - t0), middle = 0.5 * (t0 + t1);
+        double w = std::cos(half);
+        double c = std::cos(middle) / w, s = std::sin(middle) / w;
+        CurvePoint a = at(t0), e = at(t1);
+        CurvePoint m{centre.x + major.x * c + minor.x * s, centre.y + major.y * c + minor.y * s};
+        b.degree = 2;
+        b.p[0] = {a.x, a.y, 1.0};
+        b.p[1] = {m.x * w, m.y * w, w};
+        b.p[2] = {e.x, e.y, 1.0};
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------- the flattened curve
+
+// A vertex of the flattened curve: a point of the curve, its distance along
+// the flattened curve, and whether a chain piece must end here.
+struct FlatVertex {
+    double x = 0.0;
+    double y = 0.0;
+    double along = 0.0;
+    bool corner = false;
+};
+
+// The curve flattened on demand into vertices within `flat` of it, kept from
+// the start of the chain piece being fitted onwards.  One Bezier piece is
+// read ahead, so that the last one is known when it is flattened: a curve
+// whose end comes within `snap` of its start ends exactly there.
+struct FlatCurve {
+    std::function<bool(Bezier&)> next;
+    double flat = 0.0;
+    double snap = 0.0;
+    double apart = 0.0;  // control points closer than this give no direction
+    double cornerCos = 0.0;
+    Bezier ahead;
+    bool hasAhead = false;
+    bool exhausted = false;  // every vertex is in `vertices`
+    bool closed = false;
+    std::vector<FlatVertex> vertices;
+    size_t base = 0;  // index of vertices[0] along the whole curve
+    CurvePoint first;
+    CurvePoint direction;  // at the end of the last piece flattened
+    bool hasDirection = false;
+};
+
+size_t lastIndex(const FlatCurve& f) { return f.base + f.vertices.size() - 1; }
+const FlatVertex& vertexAt(const FlatCurve& f, size_t index) { return f.vertices[index - f.base]; }
+CurvePoint pointAt(const FlatCurve& f, size_t index) {
+    const FlatVertex& v = vertexAt(f, index);
+    return {v.x, v.y};
+}
+
+void push(FlatCurve& f, CurvePoint p) {
+    const FlatVertex& last = f.vertices.back();
+    if (p.x == last.x && p.y == last.y) return;
+    double along = last.along + distance(CurvePoint{last.x, last.y}, p);
+    f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
+}
+
+void flatten(FlatCurve& f, const Bezier& b, int depth) {
+    if (depth >= kMaxSplitDepth || flatWithin(b, f.flat)) {
+        push(f, b.at(b.degree));
+        return;
+    }
+    Bezier left, right;
+    split(b, left, right);
+    flatten(f, left, depth + 1);
+    flatten(f, right, depth + 1);
+}
+
+void startFlat(FlatCurve& f) {
+    f.hasAhead = f.next(f.ahead);
+    f.exhausted = !f.hasAhead;
+}
+
+// Flattens the next Bezier piece; false when there is none.
+bool produce(FlatCurve& f) {
+    if (!f.hasAhead) {
+        f.exhausted = true;
+        return false;
+    }
+    Bezier b = f.ahead;
+    f.hasAhead = f.next(f.ahead);
+    bool last = !f.hasAhead;
+    if (f.vertices.empty()) {
+        f.first = b.at(0);
+        f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false});
+    } else {
+        CurvePoint leaving;
+        if (f.hasDirection && endDirection(b, true, f.apart, leaving) &&
+            dot(leaving, f.direction) < f.cornerCos)
+            f.vertices.back().corner = true;
+    }
+    int n = b.degree;
+    if (last && distance(b.at(n), f.first) <= f.snap) {
+        f.closed = true;
+        b.p[n] = Homogeneous{f.first.x * b.p[n].w, f.first.y * b.p[n].w, b.p[n].w};
+    }
+    flatten(f, b, 0);
+    if (last && f.closed && lastIndex(f) > 0) {
+        // The start point exactly, not the quotient of its weighted form.
+        f.vertices.back().x = f.first.x;
+        f.vertices.back().y = f.first.y;
+    }
+    CurvePoint arriving;
+    if (endDirection(b, false, f.apart, arriving)) {
+        f.direction = arriving;
+        f.hasDirection = true;
+    }
+    if (last) f.exhausted = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- the chain
+
+struct ArcPiece {
+    double bulge = 0.0;
+    CurvePoint centre;
+    double radius = 0.0;
+    double sagitta = 0.0;
+};
+
+struct Fitter {
+    FlatCurve flat;
+    double tolerance = 0.0;
+    double budget = 0.0;      // for chain pieces against the flattened curve
+    double minSagitta = 0.0;  // of an arc
+    bool arcs = true;
+    const ChainSink* sink = nullptr;
+    CurveResult result;
+    size_t start = 0;      // first vertex of the piece being fitted
+    size_t corner = kNone;  // first corner after `start` among the vertices so far
+    size_t scanned = 0;    // corners are looked for from here
+};
+
+void scanCorners(Fitter& f) {
+    size_t last = lastIndex(f.flat);
+    size_t from = std::max(f.scanned, f.start + 1);
+    for (size_t i = from; i <= last && f.corner == kNone; ++i)
+        if (vertexAt(f.flat, i).corner) f.corner = i;
+    f.scanned = f.corner != kNone ? f.corner : last;
+}
+
+// Flattens until vertex `index` exists, a corner bounds the piece, or the
+// curve ends.
+void ensure(Fitter& f, size_t index) {
+    while (lastIndex(f.flat) < index && f.corner == kNone && !f.flat.exhausted) {
+        produce(f.flat);
+        scanCorners(f);
+    }
+}
+
+// The last vertex a piece from `from` may reach with what is flattened so far.
+size_t limitFrom(const Fitter& f, size_t from) {
+    size_t limit = lastIndex(f.flat);
+    if (f.corner != kNone) limit = std::min(limit, f.corner);
+    return std::min(limit, from + kMaxPieceSpan);
+}
+
+// The chord from vertex i to vertex j stays within the budget of the
+// flattened curve between them.  Distance to a segment is convex, so the
+// vertices decide for the segments between them.
+bool chordFits(const Fitter& f, size_t i, size_t j) {
+    CurvePoint a = pointAt(f.flat, i), b = pointAt(f.flat, j);
+    for (size_t k = i + 1; k < j; ++k)
+        if (!(distanceToSegment(pointAt(f.flat, k), a, b) <= f.budget)) return false;
+    return true;
+}
+
+// Where a linear function g(t) = g0 + (g1 - g0) t is >= 0 on [lo, hi]
+// (narrowed in place); false when nowhere.
+bool keepNonNegative(double g0, double g1, double& lo, double& hi) {
+    if (g0 >= 0.0 && g1 >= 0.0) return lo <= hi;
+    if (g0 < 0.0 && g1 < 0.0) return false;
+    double cut = g0 / (g0 - g1);
+    if (g0 < 0.0) lo = std::max(lo, cut);
+    else hi = std::min(hi, cut);
+    return lo <= hi;
+}
+
+CurvePoint along(CurvePoint p, CurvePoint q, double t) {
+    return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+}
+
+// The part of segment p..q where g < 0 (g linear, g0 at p, g1 at q) lies
+// within t of a or within t of b (a disc is convex: the part's ends decide).
+bool outsideNearEnd(CurvePoint p, CurvePoint q, double g0, double g1, CurvePoint a, CurvePoint b,
+                    double t) {
+    if (g0 >= 0.0 && g1 >= 0.0) return true;
+    double lo = 0.0, hi = 1.0;
+    keepNonNegative(-g0, -g1, lo, hi);
+    CurvePoint from = along(p, q, lo), to = along(p, q, hi);
+    return (distance(from, a) <= t && distance(to, a) <= t) ||
+           (distance(from, b) <= t && distance(to, b) <= t);
+}
+
+// The segment p..q lies within `t` of the arc from a to b (centre c, radius
+// r, orientation sign s): inside the arc's wedge (convex, the arc being at
+// most a half-turn) it lies in the ring r +- t; beyond the ray through a
+// (through b) within t of a (of b).  Distance to the centre is convex along
+// the segment, distance to a point too: ends and the nearest point decide.
+bool segmentNearArc(CurvePoint p, CurvePoint q, CurvePoint a, CurvePoint b, CurvePoint c,
+                    double r, double s, double t) {
+    CurvePoint ra = minus(a, c), rb = minus(b, c), rp = minus(p, c), rq = minus(q, c);
+    double inA0 = s * cross(ra, rp), inA1 = s * cross(ra, rq);
+    double inB0 = s * cross(rp, rb), inB1 = s * cross(rq, rb);
+    double lo = 0.0, hi = 1.0;
+    if (keepNonNegative(inA0, inA1, lo, hi) && keepNonNegative(inB0, inB1, lo, hi)) {
+        double outer = r + t, inner = r - t;
+        if (!(distance(along(p, q, lo), c) <= outer && distance(along(p, q, hi), c) <= outer))
+            return false;
+        CurvePoint d = minus(q, p);
+        double squared = dot(d, d);
+        double nearest = squared > 0.0 ? -dot(rp, d) / squared : lo;
+        nearest = std::min(hi, std::max(lo, nearest));
+        if (!(distance(along(p, q, nearest), c) >= inner)) return false;
+    }
+    // Beyond the ray through a (where inA < 0, one interval) and beyond the
+    // ray through b: within t of one end of the arc.  (Either end will do:
+    // for a half-turn both rays lie on one line, and rounding puts the
+    // points near b just beyond the ray through a.)
+    return outsideNearEnd(p, q, inA0, inA1, a, b, t) && outsideNearEnd(p, q, inB0, inB1, a, b, t);
+}
+
+// The arc from vertex i to vertex j through the vertex halfway along, if it
+// is at most a half-turn, not tiny, and stays within the budget of every
+// flattened segment between them.  (Whether it bends enough to be worth an
+// arc record is decided on the longest one.)
+bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
+    if (j < i + 2) return false;
+    const FlatVertex& vi = vertexAt(f.flat, i);
+    const FlatVertex& vj = vertexAt(f.flat, j);
+    double half = 0.5 * (vi.along + vj.along);
+    auto first = f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(i + 1 - f.flat.base);
+    auto end = f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(j - f.flat.base);
+    auto it = std::lower_bound(first, end, half,
+                               [](const FlatVertex& v, double value) { return v.along < value; });
+    if (it == end) --it;
+    if (it != first && half - (it - 1)->along < it->along - half) --it;
+    CurvePoint a{vi.x, vi.y}, b{vj.x, vj.y}, m{it->x, it->y};
+
+    CurvePoint u = minus(a, m), v = minus(b, m);
+    double uv = length(u) * length(v);
+    double dt = dot(u, v);
+    if (!(uv > 0.0) || dt > 1e-9 * uv) return false;  // more than a half-turn
+    // The bulge is the cotangent of half the angle at m, signed: positive
+    // (counter-clockwise) when m lies right of a -> b.
+    double bulge = -cross(u, v) / (uv - dt);
+    bulge = std::max(-1.0, std::min(1.0, bulge));
+    CurvePoint chord = minus(b, a);
+    double c = length(chord);
+    if (!(c > 0.0) || bulge == 0.0) return false;
+    double radius = c * (1.0 + bulge * bulge) / (4.0 * std::fabs(bulge));
+    if (radius < 2.0 * f.budget) return false;
+    double offset = c * (1.0 - bulge * bulge) / (4.0 * bulge);
+    CurvePoint normal{-chord.y / c, chord.x / c};
+    CurvePoint centre{0.5 * (a.x + b.x) + normal.x * offset, 0.5 * (a.y + b.y) + normal.y * offset};
+    if (!(std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y))) return false;
+    double sign = bulge > 0.0 ? 1.0 : -1.0;
+    for (size_t k = i; k < j; ++k)
+        if (!segmentNearArc(pointAt(f.flat, k), pointAt(f.flat, k + 1), a, b, centre, radius, sign,
+                            f.budget))
+            return false;
+    arc = ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5};
+    return true;
+}
+
+// The farthest vertex from `from` that a piece reaches by `fits`, trying
+// `first` onwards: doubling steps, then halving between the last fit and the
+// first failure.  kNone when `first` does not fit or is out of reach.
+template <typename Fits>
+size_t reach(Fitter& f, size_t from, size_t first, Fits fits) {
+    ensure(f, first);
+    if (first > limitFrom(f, from) || !fits(first)) return kNone;
+    size_t good = first, bad = kNone, step = 1;
+    for (;;) {
+        size_t candidate = good + step;
+        ensure(f, candidate);
+        candidate = std::min(candidate, limitFrom(f, from));
+        if (candidate <= good) break;
+        if (!fits(candidate)) {
+            bad = candidate;
+            break;
+        }
+        good = candidate;
+        step *= 2;
+    }
+    if (bad != kNone) {
+        while (bad - good > 1) {
+            size_t middle = good + (bad - good) / 2;
+            if (fits(middle)) good = middle;
+            else bad = middle;
+        }
+    }
+    return good;
+}
+
+void emit(Fitter& f, CurvePoint p, double bulge) {
+    ++f.result.vertexCount;
+    if (bulge != 0.0) ++f.result.arcCount;
+    (*f.sink)(ChainVertex{p.x, p.y, bulge});
+}
+
+// Moves the piece start to `index` and drops the vertices before it.
+void advance(Fitter& f, size_t index) {
+    f.start = index;
+    if (f.corner == index) {
+        f.corner = kNone;
+        f.scanned = index + 1;
+        scanCorners(f);
+    }
+    size_t drop = index - f.flat.base;
+    if (drop > 4096 && drop * 2 > f.flat.vertices.size()) {
+        f.flat.vertices.erase(f.flat.vertices.begin(),
+                              f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(drop));
+        f.flat.base = index;
+    }
+}
+
+// Fits the chain piece by piece: the longest chord, and the longest arc when
+// arcs are allowed; the arc (two records) is taken when it reaches beyond
+// what two chords reach, else the chord.
+void fitChain(Fitter& f) {
+    startFlat(f.flat);
+    produce(f.flat);
+    scanCorners(f);
+    size_t knownFrom = kNone, knownReach = kNone;  // a chord reach found ahead
+    for (;;) {
+        ensure(f, f.start + 1);
+        if (f.start + 1 > limitFrom(f, f.start)) break;  // at the end
+        size_t i = f.start;
+        auto chord = [&f, i](size_t j) { return chordFits(f, i, j); };
+        size_t chordEnd = knownFrom == i ? knownReach : reach(f, i, i + 1, chord);
+        knownFrom = kNone;
+        size_t boundary = limitFrom(f, i);
+        if (f.arcs && chordEnd < boundary) {
+            size_t from2 = chordEnd;
+            auto chord2 = [&f, from2](size_t j) { return chordFits(f, from2, j); };
+            size_t twoChords = reach(f, from2, from2 + 1, chord2);
+            ArcPiece arc;
+            auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
+            size_t arcEnd = reach(f, i, i + 2, arcTest);
+            if (arcEnd != kNone && arcEnd > twoChords && arcFits(f, i, arcEnd, arc) &&
+                arc.sagitta >= f.minSagitta) {
+                emit(f, pointAt(f.flat, i), arc.bulge);
+                advance(f, arcEnd);
+                continue;
+            }
+            knownFrom = from2;
+            knownReach = twoChords;
+        }
+        emit(f, pointAt(f.flat, i), 0.0);
+        advance(f, chordEnd);
+    }
+    emit(f, pointAt(f.flat, f.start), 0.0);
+    // A curve whose pieces all collapse onto its start (the hull of the
+    // control points was wider than the curve) is that point.
+    bool point = f.result.vertexCount == 1;
+    f.result.shape = point ? CurveShape::Point : CurveShape::Chain;
+    f.result.closed = !point && f.flat.closed;
+}
+
+// The tolerance in effect: never below what the numbers can resolve, given
+// the curve's size and position.
+double effectiveTolerance(double tolerance, double size, double magnitude) {
+    return std::max(tolerance, std::max(1e-9 * size, 1e-12 * magnitude));
+}
+
+// Shared set-up: the shares of the tolerance, and the fit.
+CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs, const ChainSink& sink) {
+    Fitter f;
+    f.tolerance = t;
+    f.flat.next = std::move(next);
+    f.flat.flat = kFlatShare * t;
+    f.flat.snap = kSnapShare * t;
+    f.flat.apart = 1e-9 * t;
+    f.flat.cornerCos = std::cos(kCornerAngle);
+    f.budget = t - f.flat.flat - f.flat.snap;
+    f.minSagitta = 2.0 * t;
+    f.arcs = arcs;
+    f.sink = &sink;
+    fitChain(f);
+    return f.result;
+}
+
+CurveResult malformed(CurveFault fault) {
+    CurveResult r;
+    r.shape = CurveShape::Malformed;
+    r.fault = fault;
+    return r;
+}
+
+CurveResult singlePoint(CurvePoint p, const ChainSink& sink) {
+    CurveResult r;
+    r.shape = CurveShape::Point;
+    r.vertexCount = 1;
+    sink(ChainVertex{p.x, p.y, 0.0});
+    return r;
+}
+
+bool toleranceUsable(double tolerance) { return std::isfinite(tolerance) && tolerance > 0.0; }
+
+// Extent of a set of points: the diagonal of their box and their largest
+// coordinate magnitude.
+void extentOf(const CurvePoint* points, size_t count, double& size, double& magnitude) {
+    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (size_t i = 1; i < count; ++i) {
+        minX = std::min(minX, points[i].x);
+        maxX = std::max(maxX, points[i].x);
+        minY = std::min(minY, points[i].y);
+        maxY = std::max(maxY, points[i].y);
+    }
+    size = length(CurvePoint{maxX - minX, maxY - minY});
+    magnitude = std::max(std::max(std::fabs(minX), std::fabs(maxX)),
+                         std::max(std::fabs(minY), std::fabs(maxY)));
+}
+
+// ---------------------------------------------------------------- fit points
+
+struct Tridiagonal {
+    std::vector<double> below, diagonal, above;
+    std::vector<CurvePoint> right;
+};
+
+// Solves the tridiagonal system in place into `right` (diagonally dominant:
+// no pivoting needed).
+void solve(Tridiagonal& s) {
+    size_t n = s.diagonal.size();
+    for (size_t k = 1; k < n; ++k) {
+        double factor = s.below[k] / s.diagonal[k - 1];
+        s.diagonal[k] -= factor * s.above[k - 1];
+        s.right[k].x -= factor * s.right[k - 1].x;
+        s.right[k].y -= factor * s.right[k - 1].y;
+    }
+    s.right[n - 1].x /= s.diagonal[n - 1];
+    s.right[n - 1].y /= s.diagonal[n - 1];
+    for (size_t k = n - 1; k-- > 0;) {
+        s.right[k].x = (s.right[k].x - s.above[k] * s.right[k + 1].x) / s.diagonal[k];
+        s.right[k].y = (s.right[k].y - s.above[k] * s.right[k + 1].y) / s.diagonal[k];
+    }
+}
+
+// The cyclic system: `below[0]` couples the first row to the last unknown,
+// `above[n-1]` the last row to the first (Sherman-Morrison on the plain one).
+std::vector<CurvePoint> solveCyclic(const Tridiagonal& s) {
+    size_t n = s.diagonal.size();
+    double alpha = s.above[n - 1], beta = s.below[0];
+    double gamma = -s.diagonal[0];
+    Tridiagonal plain = s;
+    plain.diagonal[0] -= gamma;
+    plain.diagonal[n - 1] -= alpha * beta / gamma;
+    Tridiagonal correction = plain;
+    std::fill(correction.right.begin(), correction.right.end(), CurvePoint{});
+    correction.right[0] = CurvePoint{gamma, gamma};
+    correction.right[n - 1] = CurvePoint{alpha, alpha};
+    solve(plain);
+    solve(correction);
+    std::vector<CurvePoint> x = plain.right;
+    const std::vector<CurvePoint>& z = correction.right;
+    double fx = (x[0].x + beta * x[n - 1].x / gamma) / (1.0 + z[0].x + beta * z[n - 1].x / gamma);
+    double fy = (x[0].y + beta * x[n - 1].y / gamma) / (1.0 + z[0].y + beta * z[n - 1].y / gamma);
+    for (size_t k = 0; k < n; ++k) {
+        x[k].x -= fx * z[k].x;
+        x[k].y -= fy * z[k].y;
+    }
+    return x;
+}
+
+bool unitDirection(bool given, CurvePoint t, CurvePoint& unit) {
+    double len = length(t);
+    if (!given || !(len > 0.0)) return false;
+    unit = CurvePoint{t.x / len, t.y / len};
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- interface
+
+CurveFault checkSpline(const SplineInput& s) {
+    if (s.degree < 1 || s.degree > kMaxSplineDegree) return CurveFault::Degree;
+    size_t n = s.controlPoints.size;
+    size_t p = static_cast<size_t>(s.degree);
+    if (n == 0) {
+        if (s.fitPoints.size == 0) return CurveFault::NoPoints;
+        CurveFault f = pointsFault(s.fitPoints);
+        if (f == CurveFault::None && s.hasStartTangent) f = pointFault(s.startTangent);
+        if (f == CurveFault::None && s.hasEndTangent) f = pointFault(s.endTangent);
+        return f;
+    }
+    CurveFault f = pointsFault(s.controlPoints);
+    if (f != CurveFault::None) return f;
+    if (n < p + 1) return CurveFault::TooFewControlPoints;
+    if (s.knots.size != n + p + 1) return CurveFault::KnotCount;
+    const double* u = s.knots.data;
+    for (size_t i = 0; i < s.knots.size; ++i) {
+        f = valueFault(u[i]);
+        if (f != CurveFault::None) return f;
+        if (i > 0 && u[i] < u[i - 1]) return CurveFault::KnotOrder;
+    }
+    if (!(u[p] < u[n])) return CurveFault::EmptyDomain;
+    // An inner knot of multiplicity above the degree breaks the curve apart.
+    size_t run = 1;
+    for (size_t i = p + 1; i < n; ++i) {
+        run = u[i] == u[i - 1] ? run + 1 : 1;
+        if (u[i] > u[p] && u[i] < u[n] && run > p) return CurveFault::KnotMultiplicity;
+    }
+    if (s.weights.size != 0 && s.weights.size != n) return CurveFault::WeightCount;
+    for (size_t i = 0; i < s.weights.size; ++i) {
+        f = valueFault(s.weights.data[i]);
+        if (f != CurveFault::None) return f;
+        // Weights far below 1 would vanish in the weighted points.
+        if (!(s.weights.data[i] >= 1.0 / kLargest)) return CurveFault::Weight;
+    }
+    return CurveFault::None;
+}
+
+CurveFault interpolateFitPoints(const SplineInput& s, std::vector<double>& knots,
+                                std::vector<CurvePoint>& controlPoints) {
+    knots.clear();
+    controlPoints.clear();
+    if (s.fitPoints.size == 0) return CurveFault::NoPoints;
+    CurveFault fault = pointsFault(s.fitPoints);
+    if (fault == CurveFault::None && s.hasStartTangent) fault = pointFault(s.startTangent);
+    if (fault == CurveFault::None && s.hasEndTangent) fault = pointFault(s.endTangent);
+    if (fault != CurveFault::None) return fault;
+
+    std::vector<CurvePoint> pts;
+    pts.reserve(s.fitPoints.size);
+    for (size_t i = 0; i < s.fitPoints.size; ++i) {
+        CurvePoint q = s.fitPoints.data[i];
+        if (pts.empty() || q.x != pts.back().x || q.y != pts.back().y) pts.push_back(q);
+    }
+    bool closed = s.closed || s.periodic;
+    if (closed && pts.size() > 1 && pts.back().x == pts.front().x && pts.back().y == pts.front().y)
+        pts.pop_back();
+    size_t m = pts.size();
+    if (m == 1) {
+        controlPoints.push_back(pts[0]);
+        return CurveFault::None;
+    }
+    if (m < 3) closed = false;  // two points close only as a piece there and back
+    size_t intervals = closed ? m : m - 1;
+    std::vector<double> h(intervals);
+    std::vector<CurvePoint> slope(intervals);
+    for (size_t k = 0; k < intervals; ++k) {
+        CurvePoint d = minus(pts[(k + 1) % m], pts[k]);
+        h[k] = length(d);
+        slope[k] = CurvePoint{d.x / h[k], d.y / h[k]};
+    }
+    // Tangents d_k at the points: C2 at every inner point,
+    //   h_k d_(k-1) + 2 (h_(k-1) + h_k) d_k + h_(k-1) d_(k+1) = 3 (h_k s_(k-1) + h_(k-1) s_k).
+    Tridiagonal sys;
+    sys.below.assign(m, 0.0);
+    sys.diagonal.assign(m, 0.0);
+    sys.above.assign(m, 0.0);
+    sys.right.assign(m, CurvePoint{});
+    size_t firstInner = closed ? 0 : 1, lastInner = closed ? m : m - 1;
+    for (size_t k = firstInner; k < lastInner; ++k) {
+        size_t before = (k + intervals - 1) % intervals;  // interval ending at point k
+        double hb = h[before], ha = h[k % intervals];
+        sys.below[k] = ha;
+        sys.diagonal[k] = 2.0 * (hb + ha);
+        sys.above[k] = hb;
+        sys.right[k] = CurvePoint{3.0 * (ha * slope[before].x + hb * slope[k % intervals].x),
+                                  3.0 * (ha * slope[before].y + hb * slope[k % intervals].y)};
+    }
+    std::vector<CurvePoint> tangent;
+    if (closed) {
+        tangent = solveCyclic(sys);
+    } else {
+        CurvePoint unit;
+        if (unitDirection(s.hasStartTangent, s.startTangent, unit)) {
+            sys.diagonal[0] = 1.0;
+            sys.right[0] = unit;
+        } else {  // zero curvature: 2 d_0 + d_1 = 3 s_0
+            sys.diagonal[0] = 2.0;
+            sys.above[0] = 1.0;
+            sys.right[0] = CurvePoint{3.0 * slope[0].x, 3.0 * slope[0].y};
+        }
+        if (unitDirection(s.hasEndTangent, s.endTangent, unit)) {
+            sys.diagonal[m - 1] = 1.0;
+            sys.right[m - 1] = unit;
+        } else {
+            sys.below[m - 1] = 1.0;
+            sys.diagonal[m - 1] = 2.0;
+            sys.right[m - 1] = CurvePoint{3.0 * slope[m - 2].x, 3.0 * slope[m - 2].y};
+        }
+        solve(sys);
+        tangent = sys.right;
+    }
+    // One cubic Bezier piece per interval, joined by triple knots.
+    double t = 0.0;
+    knots.assign(4, 0.0);
+    controlPoints.push_back(pts[0]);
+    for (size_t k = 0; k < intervals; ++k) {
+        size_t e = (k + 1) % m;
+        double third = h[k] / 3.0;
+        controlPoints.push_back(CurvePoint{pts[k].x + third * tangent[k].x, pts[k].y + third * tangent[k].y});
+        controlPoints.push_back(CurvePoint{pts[e].x - third * tangent[e].x, pts[e].y - third * tangent[e].y});
+        controlPoints.push_back(pts[e]);
+        t += h[k];
+        knots.insert(knots.end(), k + 1 < intervals ? size_t{3} : size_t{4}, t);
+    }
+    return CurveFault::None;
+}
+
+CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
+                              const ChainSink& sink) {
+    if (!toleranceUsable(options.tolerance)) return malformed(CurveFault::Tolerance);
+    CurveFault fault = checkSpline(s);
+    if (fault != CurveFault::None) return malformed(fault);
+    if (s.controlPoints.size == 0) {
+        std::vector<double> knots;
+        std::vector<CurvePoint> points;
+        fault = interpolateFitPoints(s, knots, points);
+        if (fault != CurveFault::None) return malformed(fault);
+        if (points.size() == 1) return singlePoint(points[0], sink);
+        SplineInput cubic;
+        cubic.degree = 3;
+        cubic.knots = spanOf(knots);
+        cubic.controlPoints = spanOf(points);
+        return approximateSpline(cubic, options, sink);
+    }
+    SplinePieces pieces;
+    pieces.degree = s.degree;
+    pieces.count = s.controlPoints.size;
+    pieces.knots = s.knots.data;
+    pieces.points = s.controlPoints.data;
+    pieces.weights = s.weights.size != 0 ? s.weights.data : nullptr;
+
+    double size = 0.0, magnitude = 0.0;
+    extentOf(s.controlPoints.data, s.controlPoints.size, size, magnitude);
+    double tolerance = effectiveTolerance(options.tolerance, size, magnitude);
+
+    // The start point; the curve lies in the hull of the control points, so
+    // when they all lie within the tolerance of it, so does the curve.
+    pieces.start();
+    Bezier first;
+    pieces.next(first);
+    CurvePoint origin = first.at(0);
+    bool tiny = true;
+    for (size_t i = 0; i < s.controlPoints.size && tiny; ++i)
+        tiny = distance(s.controlPoints.data[i], origin) <= tolerance;
+    if (tiny) return singlePoint(origin, sink);
+
+    pieces.start();
+    return runChain([&pieces](Bezier& b) { return pieces.next(b); }, tolerance, options.arcs, sink);
+}
+
+CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& options,
+                               const ChainSink& sink) {
+    if (!toleranceUsable(options.tolerance)) return malformed(CurveFault::Tolerance);
+    const double values[] = {e.centre.x, e.centre.y, e.majorAxis.x, e.majorAxis.y,
+                             e.ratio, e.startParameter, e.endParameter};
+    for (double v : values) {
+        CurveFault f = valueFault(v);
+        if (f != CurveFault::None) return malformed(f);
+    }
+    if (!(e.ratio > 0.0 && e.ratio <= 1.0)) return malformed(CurveFault::Ratio);
+
+    EllipsePieces pieces;
+    pieces.centre = e.centre;
+    pieces.major = e.majorAxis;
+    double turn = e.reversed ? -e.ratio : e.ratio;
+    pieces.minor = CurvePoint{-e.majorAxis.y * turn, e.majorAxis.x * turn};
+    // The start within one turn (the ellipse repeats itself), for precision.
+    pieces.start = e.startParameter - kTwoPi * std::floor(e.startParameter / kTwoPi);
+
+    // The span of the parameter from start to end, t increasing: in [0, 2 pi).
+    double difference = e.endParameter - e.startParameter;
+    if (!std::isfinite(difference)) return malformed(CurveFault::TooLarge);
+    if (difference == 0.0) return singlePoint(pieces.at(pieces.start), sink);
+    double span = difference - kTwoPi * std::floor(difference / kTwoPi);
+    bool full = !(span > 1e-9 && span < kTwoPi - 1e-9);
+    pieces.sweep = full ? kTwoPi : span;
+
+    double major = length(e.majorAxis);
+    double minor = major * e.ratio;
+    double tolerance = effectiveTolerance(
+        options.tolerance, 2.0 * major, std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
+    CurvePoint origin = pieces.at(pieces.start);
+    // Tiny: every control point of the pieces within the tolerance of the start.
+    pieces.begin();
+    Bezier b;
+    bool tiny = true;
+    while (tiny && pieces.next(b))
+        for (int k = 0; k <= b.degree && tiny; ++k) tiny = distance(b.at(k), origin) <= tolerance;
+    if (tiny) return singlePoint(origin, sink);
+
+    if (major - minor <= tolerance) {
+        // A circle of the mean radius stays within half the difference of the
+        // axes of the ellipse, point by point at the same parameter.
+        CurveResult r;
+        r.centre = e.centre;
+        r.radius = 0.5 * (major + minor);
+        if (full) {
+            r.shape = CurveShape::Circle;
+        } else {
+            r.shape = CurveShape::Arc;
+            double axis = std::atan2(e.majorAxis.y, e.majorAxis.x);
+            r.startAngle = e.reversed ? axis - pieces.start - pieces.sweep : axis + pieces.start;
+            r.endAngle = r.startAngle + pieces.sweep;
+        }
+        return r;
+    }
+
+    pieces.begin();
+    return runChain([&pieces](Bezier& piece) { return pieces.next(piece); }, tolerance, options.arcs,
+                    sink);
+}
+
+}  // namespace dxftzp
