@@ -64,9 +64,10 @@ CurveResult run(const EllipseInput& e, bool arcs) {
 template <typename Curve>
 void row(const char* name, const Curve& c) {
     CurveResult mixed = run(c, true), chords = run(c, false);
-    std::printf("| %s | %zu | %zu | %zu | %zu | %.2f |\n", name, mixed.vertexCount, mixed.arcCount,
-                chainRecords(mixed), chainRecords(chords),
-                static_cast<double>(chainRecords(mixed)) / static_cast<double>(chainRecords(chords)));
+    std::printf(
+        "| %s | %zu | %zu | %zu | %zu | %.2f |\n", name, mixed.vertexCount, mixed.arcCount,
+        chainRecords(mixed), chainRecords(chords),
+        static_cast<double>(chainRecords(mixed)) / static_cast<double>(chainRecords(chords)));
 }
 
 EllipseInput ellipse(double major, double ratio, double start, double end) {
@@ -98,8 +99,11 @@ Spline wander(size_t n, double step, unsigned seed) {
 }  // namespace
 
 int main() {
-    std::printf("Tolerance %.1f (half an output unit); records = line records + arc records.\n\n", kTolerance);
-    std::printf("| curve | vertices | arcs | records | chords only | ratio |\n|---|---:|---:|---:|---:|---:|\n");
+    std::printf("Tolerance %.1f (half an output unit); records = line records + arc records.\n\n",
+                kTolerance);
+    std::printf(
+        "| curve | vertices | arcs | records | chords only | ratio "
+        "|\n|---|---:|---:|---:|---:|---:|\n");
     row("full ellipse, major 2000, ratio 0.5", ellipse(2000, 0.5, 0, 2 * kPi));
     row("full ellipse, major 2000, ratio 0.1", ellipse(2000, 0.1, 0, 2 * kPi));
     row("full ellipse, major 300, ratio 0.6", ellipse(300, 0.6, 0, 2 * kPi));
@@ -145,7 +149,9 @@ int main() {
     row("wandering cubic, 100 points 5 apart", wander(100, 5, 2));
 
     std::printf("\nTime of long wandering cubics (points 60 apart), best of 5:\n\n");
-    std::printf("| control points | vertices | arcs | ms | us per control point |\n|---:|---:|---:|---:|---:|\n");
+    std::printf(
+        "| control points | vertices | arcs | ms | us per control point "
+        "|\n|---:|---:|---:|---:|---:|\n");
     for (size_t n : {1000u, 10000u, 100000u}) {
         Spline s = wander(n, 60, 3);
         double best = 1e30;
@@ -161,13 +167,15 @@ int main() {
     }
     {
         Spline s;
-        for (size_t i = 0; i < 10000; ++i) s.points.push_back({static_cast<double>(i) * 3.0, static_cast<double>(i) * 1.5});
+        for (size_t i = 0; i < 10000; ++i)
+            s.points.push_back({static_cast<double>(i) * 3.0, static_cast<double>(i) * 1.5});
         s.knots = clamped(s.points.size(), 3);
         auto t0 = std::chrono::steady_clock::now();
         CurveResult r = run(s, true);
         auto t1 = std::chrono::steady_clock::now();
-        std::printf("\n10000 control points on a line: %zu vertices, %zu arcs, %.1f ms\n", r.vertexCount,
-                    r.arcCount, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        std::printf("\n10000 control points on a line: %zu vertices, %zu arcs, %.1f ms\n",
+                    r.vertexCount, r.arcCount,
+                    std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
     return 0;
 }

@@ -27,7 +27,8 @@ std::string drawingLines(bool crlf, std::size_t valueLength) {
             if (valueLength == 0) {
                 text += std::to_string(digit(rng) * 100 + digit(rng));
                 text += '.';
-                for (int i = 0; i < 3 + digit(rng); ++i) text += static_cast<char>('0' + digit(rng));
+                for (int i = 0; i < 3 + digit(rng); ++i)
+                    text += static_cast<char>('0' + digit(rng));
             } else {
                 text.append(valueLength, 'v');
             }
@@ -59,9 +60,15 @@ void readLines(benchmark::State& state, bool crlf, std::size_t valueLength) {
     std::fclose(f);
 }
 
-void BM_ReadLines_Lf(benchmark::State& s) { readLines(s, false, 0); }
-void BM_ReadLines_CrLf(benchmark::State& s) { readLines(s, true, 0); }
-void BM_ReadLines_LongValues(benchmark::State& s) { readLines(s, true, 600); }
+void BM_ReadLines_Lf(benchmark::State& s) {
+    readLines(s, false, 0);
+}
+void BM_ReadLines_CrLf(benchmark::State& s) {
+    readLines(s, true, 0);
+}
+void BM_ReadLines_LongValues(benchmark::State& s) {
+    readLines(s, true, 600);
+}
 
 void BM_CountLineEnds(benchmark::State& state) {
     const std::string bytes = drawingLines(true, 0);

@@ -20,8 +20,9 @@ std::vector<std::string> linesOf(std::initializer_list<const char*> values) {
 // As drawings write coordinates: a few decimals, six decimals, sixteen.
 const std::vector<std::string> kShort = linesOf({"0.0", "12.605", "647.405", "-3.5", "100.0"});
 const std::vector<std::string> kSix = linesOf({"12.605000", "647.405000", "-0.500000", "1.000000"});
-const std::vector<std::string> kLong = linesOf({"-2680430.0681091980077326", "1053820.5150690220762044",
-                                                "12.6050000000000001", "-1.835000000000008"});
+const std::vector<std::string> kLong =
+    linesOf({"-2680430.0681091980077326", "1053820.5150690220762044", "12.6050000000000001",
+             "-1.835000000000008"});
 const std::vector<std::string> kExponent = linesOf({"1.5E+02", "6.53e2", "-1e-3", "0.0E+00"});
 
 void parse(benchmark::State& state, const std::vector<std::string>& lines) {
@@ -50,18 +51,32 @@ void scan(benchmark::State& state, const std::vector<std::string>& lines) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
 }
 
-void BM_ParseDouble_Short(benchmark::State& s) { parse(s, kShort); }
-void BM_ParseDouble_SixDecimals(benchmark::State& s) { parse(s, kSix); }
-void BM_ParseDouble_LongDigits(benchmark::State& s) { parse(s, kLong); }
-void BM_ParseDouble_Exponent(benchmark::State& s) { parse(s, kExponent); }
-void BM_Sscanf_Short(benchmark::State& s) { scan(s, kShort); }
-void BM_Sscanf_LongDigits(benchmark::State& s) { scan(s, kLong); }
+void BM_ParseDouble_Short(benchmark::State& s) {
+    parse(s, kShort);
+}
+void BM_ParseDouble_SixDecimals(benchmark::State& s) {
+    parse(s, kSix);
+}
+void BM_ParseDouble_LongDigits(benchmark::State& s) {
+    parse(s, kLong);
+}
+void BM_ParseDouble_Exponent(benchmark::State& s) {
+    parse(s, kExponent);
+}
+void BM_Sscanf_Short(benchmark::State& s) {
+    scan(s, kShort);
+}
+void BM_Sscanf_LongDigits(benchmark::State& s) {
+    scan(s, kLong);
+}
 
 void BM_ParseGroupCode(benchmark::State& state) {
-    const std::vector<std::string> lines = linesOf({"  0", "  8", " 10", " 20", " 30", "100", "1001"});
+    const std::vector<std::string> lines =
+        linesOf({"  0", "  8", " 10", " 20", " 30", "100", "1001"});
     int64_t sum = 0;
     for (auto _ : state) {
-        for (const std::string& line : lines) sum += dxftzp::parseGroupCode(line.data(), line.size() - 1);
+        for (const std::string& line : lines)
+            sum += dxftzp::parseGroupCode(line.data(), line.size() - 1);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));

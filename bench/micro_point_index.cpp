@@ -20,10 +20,18 @@ Points pointsOf(int layout) {
     std::uniform_int_distribution<uint32_t> coordinate(0, 65500);
     for (uint32_t i = 0; i < dxftzp::kPointCapacity; ++i) {
         switch (layout) {
-            case 0: p.emplace_back(coordinate(rng), coordinate(rng)); break;   // random
-            case 1: p.emplace_back(100 + 250 * (i % 260), 100 + 260 * (i / 260)); break;  // lattice
-            case 2: p.emplace_back(i, 4711); break;                             // one row
-            default: p.emplace_back(4711, i); break;                            // one column
+            case 0:
+                p.emplace_back(coordinate(rng), coordinate(rng));
+                break;  // random
+            case 1:
+                p.emplace_back(100 + 250 * (i % 260), 100 + 260 * (i / 260));
+                break;  // lattice
+            case 2:
+                p.emplace_back(i, 4711);
+                break;  // one row
+            default:
+                p.emplace_back(4711, i);
+                break;  // one column
         }
     }
     return p;
@@ -61,7 +69,8 @@ void BM_AppendAll(benchmark::State& state) {
         state.PauseTiming();
         dxftzp::resetModel(*model);
         state.ResumeTiming();
-        for (const auto& p : points) sum += dxftzp::findOrAppendPoint(*model, p.first, p.second, isNew);
+        for (const auto& p : points)
+            sum += dxftzp::findOrAppendPoint(*model, p.first, p.second, isNew);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * points.size()));

@@ -29,12 +29,18 @@ struct Bytes {
     double value() {
         uint8_t kind = byte();
         switch (kind % 32) {
-            case 0: return std::nan("");
-            case 1: return HUGE_VAL;
-            case 2: return -HUGE_VAL;
-            case 3: return 1e200;
-            case 4: return 1e-300;
-            case 5: return -0.0;
+            case 0:
+                return std::nan("");
+            case 1:
+                return HUGE_VAL;
+            case 2:
+                return -HUGE_VAL;
+            case 3:
+                return 1e200;
+            case 4:
+                return 1e-300;
+            case 5:
+                return -0.0;
             case 6: {
                 double v = 0.0;
                 uint8_t raw[sizeof v];
@@ -63,7 +69,8 @@ void expectConsistent(const CurveResult& r, const std::vector<ChainVertex>& chai
     if (r.vertexCount != chain.size()) fail("vertex count");
     size_t arcs = 0;
     for (const ChainVertex& v : chain) {
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge)) fail("finite vertex");
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge))
+            fail("finite vertex");
         if (std::fabs(v.bulge) > 1.0) fail("bulge beyond a half-turn");
         if (v.bulge != 0.0) ++arcs;
     }
@@ -76,11 +83,13 @@ void expectConsistent(const CurveResult& r, const std::vector<ChainVertex>& chai
             break;
         case CurveShape::Circle:
         case CurveShape::Arc:
-            if (!chain.empty() || !(r.radius > 0.0) || !std::isfinite(r.radius)) fail("circle or arc");
+            if (!chain.empty() || !(r.radius > 0.0) || !std::isfinite(r.radius))
+                fail("circle or arc");
             break;
         case CurveShape::Chain:
             if (chain.size() < 2 || arcs != r.arcCount || chain.back().bulge != 0.0) fail("chain");
-            if (r.closed && (chain.back().x != chain.front().x || chain.back().y != chain.front().y))
+            if (r.closed &&
+                (chain.back().x != chain.front().x || chain.back().y != chain.front().y))
                 fail("closed chain");
             break;
     }
@@ -129,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<double> weights;
         if ((shape & 0x40) != 0) {
             size_t w = (shape & 0x80) != 0 ? n : in.byte() % 40;
-            for (size_t i = 0; i < w; ++i) weights.push_back(in.byte() % 8 == 0 ? in.value() : 0.25 + (in.byte() % 16) * 0.25);
+            for (size_t i = 0; i < w; ++i)
+                weights.push_back(in.byte() % 8 == 0 ? in.value() : 0.25 + (in.byte() % 16) * 0.25);
         }
         if (n == 0) {
             size_t m = in.byte() % 40;

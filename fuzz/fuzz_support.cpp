@@ -30,9 +30,13 @@ void setUp() {
     }
 }
 
-const std::string& project() { return projectName; }
+const std::string& project() {
+    return projectName;
+}
 
-std::string encodedHead() { return std::string("\x1A\r\n=\r\n\x14\r\n") + projectName + "\r\n\x15\r\n"; }
+std::string encodedHead() {
+    return std::string("\x1A\r\n=\r\n\x14\r\n") + projectName + "\r\n\x15\r\n";
+}
 const char* const kEncodedTail = "\r\n1\r\n";
 
 std::string readFixture(const char* name) {
@@ -51,7 +55,9 @@ void putFile(const char* name, const void* data, std::size_t size) {
     folder.files[name].assign(static_cast<const char*>(data), size);
 }
 
-void removeFile(const char* name) { folder.files.erase(name); }
+void removeFile(const char* name) {
+    folder.files.erase(name);
+}
 
 int runConverter(std::initializer_list<const char*> options) {
     std::vector<const char*> argv{"dxf-tzp", projectName.c_str()};

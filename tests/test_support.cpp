@@ -122,9 +122,17 @@ std::string groups(const std::vector<std::pair<int, std::string>>& pairs) {
 }
 
 std::string drawingWithEntities(const std::vector<std::pair<int, std::string>>& entities) {
-    std::string text = groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0.0"},
-                               {20, "0.0"}, {9, "$EXTMAX"}, {10, "100.0"}, {20, "100.0"},
-                               {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    std::string text = groups({{0, "SECTION"},
+                               {2, "HEADER"},
+                               {9, "$EXTMIN"},
+                               {10, "0.0"},
+                               {20, "0.0"},
+                               {9, "$EXTMAX"},
+                               {10, "100.0"},
+                               {20, "100.0"},
+                               {0, "ENDSEC"},
+                               {0, "SECTION"},
+                               {2, "ENTITIES"}});
     text += groups(entities);
     text += groups({{0, "ENDSEC"}, {0, "EOF"}});
     return text;

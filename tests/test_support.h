@@ -25,7 +25,7 @@ std::vector<std::string> listDir(const std::string& path);
 
 struct RunResult {
     int exitCode;
-    std::string console;  // standard output, byte for byte
+    std::string console;      // standard output, byte for byte
     std::string errors = {};  // standard error of an in-process run that did not give its own
 };
 

@@ -10,15 +10,15 @@
 #include <string>
 
 #include "base/messages.h"
-#include "model/drawing_model.h"
 #include "io/file_names.h"
+#include "io/line_reader.h"
 #include "io/scratch_file.h"
 #include "io/target_file.h"
-#include "io/line_reader.h"
 #include "io/text_writer.h"
-#include "sections/walk.h"
+#include "model/drawing_model.h"
 #include "output/loss_report.h"
 #include "output/output_file.h"
+#include "sections/walk.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
 
@@ -52,7 +52,7 @@ struct Run {
     const RunHooks* hooks = nullptr;
     MappingTables tables;
     MappingTables drawingNames, newNames;  // an update: the drawing's names, those the file lacks
-    DrawingModel& model;  // empty at the start of the run, see RunMemory
+    DrawingModel& model;                   // empty at the start of the run, see RunMemory
     DrawingReading reading;
     TextReader reader;
     TextWriter writer;
@@ -63,10 +63,14 @@ struct Run {
     BlockStore blocks;  // opened only when the settings ask for the geometry of blocks
 };
 
-const VersionLimits& limitsOf(const Run& r) { return kVersionLimits[r.state.formatVersion]; }
+const VersionLimits& limitsOf(const Run& r) {
+    return kVersionLimits[r.state.formatVersion];
+}
 
 // With -u and a settings file, the run updates it instead of converting.
-bool updating(const Run& r) { return r.state.update && r.state.settingsExist; }
+bool updating(const Run& r) {
+    return r.state.update && r.state.settingsExist;
+}
 
 // ---- command line ----------------------------------------------------------
 
@@ -225,7 +229,9 @@ void finishWrittenFile(Run& r) {
 
 void printSettingsRequest(Run& r) {
     consolePrint(r.console,
-                 "Schreibe Installationsdatei %s.INS\n\xFC" "berpr\xFC" "fen Sie die "
+                 "Schreibe Installationsdatei %s.INS\n\xFC"
+                 "berpr\xFC"
+                 "fen Sie die "
                  "Einstellungen und starten Sie DXF-TZP erneut!",
                  r.state.projectName.c_str());
 }

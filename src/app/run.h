@@ -31,10 +31,10 @@ namespace dxftzp {
 
 // What tests and fuzzers may replace; the program uses the defaults.
 struct RunHooks {
-    std::FILE* console = nullptr;          // standard output when null
-    std::FILE* errors = nullptr;           // standard error when null: the loss report
-    FileLayer files = realFiles();         // where the run's files are
-    std::size_t writeBudget = SIZE_MAX;    // bytes the written file may take
+    std::FILE* console = nullptr;        // standard output when null
+    std::FILE* errors = nullptr;         // standard error when null: the loss report
+    FileLayer files = realFiles();       // where the run's files are
+    std::size_t writeBudget = SIZE_MAX;  // bytes the written file may take
     ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
 };
 

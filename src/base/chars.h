@@ -6,7 +6,11 @@
 namespace dxftzp {
 
 // Blank, tab, LF, vertical tab, form feed or CR.
-inline bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace dxftzp

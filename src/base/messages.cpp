@@ -4,8 +4,8 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <clocale>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,10 +120,16 @@ void printMessage(Console& c, int number, const MessageArgs& a) {
             for (const char* line : kUsageLines) consoleText(c, line);
             break;
         case kMsgCannotRead:
-            consolePrint(c, "Kann Datei %s nicht zum Lesen \xF6" "ffnen!\n", a.text);
+            consolePrint(c,
+                         "Kann Datei %s nicht zum Lesen \xF6"
+                         "ffnen!\n",
+                         a.text);
             break;
         case kMsgCannotWrite:
-            consolePrint(c, "Kann Datei %s nicht zum Schreiben \xF6" "ffnen!\n", a.text);
+            consolePrint(c,
+                         "Kann Datei %s nicht zum Schreiben \xF6"
+                         "ffnen!\n",
+                         a.text);
             break;
         case kMsgBadVersion:
             consolePrint(c, "Falscher Parameter %s, ", a.text);
@@ -134,7 +140,10 @@ void printMessage(Console& c, int number, const MessageArgs& a) {
             consoleText(c, "Maximale ");
             consoleText(c, a.text);
             consoleText(c, "anzahl ");
-            consolePrint(c, "f\xFCr TZP-Format %u \xFC" "berschritten!", a.count);
+            consolePrint(c,
+                         "f\xFCr TZP-Format %u \xFC"
+                         "berschritten!",
+                         a.count);
             break;
         case kMsgNoMemory:
             consolePrint(c, "Fehler bei der Speicherzuweisung\n");
@@ -143,7 +152,9 @@ void printMessage(Console& c, int number, const MessageArgs& a) {
             consolePrint(c, "Unbekannte Option %s\n", a.text);
             break;
         case kMsgNoScratch:
-            consolePrint(c, "Kann tempor\xE4re Dateien nicht \xF6" "ffnen!\n");
+            consolePrint(c,
+                         "Kann tempor\xE4re Dateien nicht \xF6"
+                         "ffnen!\n");
             break;
         case kMsgTooManyPoints:
             consolePrint(c, "Zu viele Punkte, maximal %u!\n", a.count);

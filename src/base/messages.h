@@ -39,8 +39,7 @@ enum class ConsoleEncoding {
 // environment) uses UTF-8.  The program's own locale is left as it was.
 bool terminalTakesUtf8(std::FILE* out);
 
-void consolePrint(Console& console, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void consolePrint(Console& console, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void consolePrintIn(Console& console, CodePage page, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // A text of the program (Windows-1252) given as it is, without a format.
@@ -70,9 +69,9 @@ enum MessageNumber : int {
 
 // Arguments of a message; which ones a message uses is fixed by its number.
 struct MessageArgs {
-    const char* text = "";   // file name, option, noun
-    int number = 0;          // line number, version value
-    unsigned count = 0;      // format version, capacity
+    const char* text = "";  // file name, option, noun
+    int number = 0;         // line number, version value
+    unsigned count = 0;     // format version, capacity
 };
 
 // Prints message `number` with its arguments and returns the number.

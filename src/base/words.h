@@ -67,8 +67,8 @@ inline bool visitCoveringWords(std::size_t n, Visit visit, const Bytes*... strin
         return visit(loadWord64(strings + n - 8)...);
     }
     if (n >= 4) {
-        return visit((loadWord32(strings) |
-                      static_cast<uint64_t>(loadWord32(strings + n - 4)) << 32)...);
+        return visit(
+            (loadWord32(strings) | static_cast<uint64_t>(loadWord32(strings + n - 4)) << 32)...);
     }
     if (n == 0) return true;
     auto byte = [](const auto* s, std::size_t i) {
@@ -91,7 +91,8 @@ inline bool wordHoldsByte(uint64_t word, unsigned char b) {
 
 // Whether the n bytes at a and at b are equal.
 inline bool equalBytes(const char* a, const char* b, std::size_t n) {
-    return visitCoveringWords(n, [](uint64_t x, uint64_t y) { return x == y; }, a, b);
+    return visitCoveringWords(
+        n, [](uint64_t x, uint64_t y) { return x == y; }, a, b);
 }
 
 }  // namespace dxftzp

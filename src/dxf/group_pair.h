@@ -23,8 +23,7 @@ struct GroupPair {
 // Does the value line begin with the keyword (case-sensitive, nothing skipped)?
 inline bool beginsWith(const GroupPair& pair, std::string_view keyword) {
     // The first character is compared on its own: most keyword tests end there.
-    return pair.length >= keyword.size() &&
-           (keyword.empty() || pair.valueLine[0] == keyword[0]) &&
+    return pair.length >= keyword.size() && (keyword.empty() || pair.valueLine[0] == keyword[0]) &&
            equalBytes(pair.valueLine, keyword.data(), keyword.size());
 }
 

@@ -29,10 +29,14 @@ struct GroupReader {
     LineCursor at;
 };
 
-inline GroupReader startGroups(TextReader& reader) { return {&reader, holdCursor(reader)}; }
+inline GroupReader startGroups(TextReader& reader) {
+    return {&reader, holdCursor(reader)};
+}
 
 // Hands the reader's place back to the TextReader.
-inline void finishGroups(GroupReader& g) { releaseCursor(*g.reader, g.at); }
+inline void finishGroups(GroupReader& g) {
+    releaseCursor(*g.reader, g.at);
+}
 
 // The slow path: the next line read by readAnyLine into the reader's buffer.
 inline bool takeAnyLine(GroupReader& g) {

@@ -1,7 +1,7 @@
 #include "dxf/numbers.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,9 +44,9 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 #if defined(__x86_64__) && defined(LDBL_MANT_DIG) && LDBL_MANT_DIG == 64
 #define DXFTZP_EXTENDED_QUOTIENT 1
 // Powers of ten that the 64-bit significand of long double holds exactly.
-constexpr long double kExactLongPowersOfTen[] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+constexpr long double kExactLongPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                 1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
 
 // An integer of up to 64 bits and at most 19 decimals (as writers give 16
 // decimals and more): both are exact in long double, whose division rounds
@@ -101,7 +101,8 @@ inline __attribute__((always_inline)) bool quotientDouble(const char* line, doub
     }
     if (digits == 0) return false;
     char next = *p;
-    if (next != '\n' && (next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.')) return false;
+    if (next != '\n' && (next == 'e' || next == 'E' || next == 'x' || next == 'X' || next == '.'))
+        return false;
     double v = 0;
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
     if (digits <= 19 && mantissa <= (uint64_t{1} << 53) && decimals <= 22) {
@@ -182,7 +183,8 @@ __attribute__((noinline)) bool scanDoubleCopy(const char* text, std::size_t leng
     return scanDouble(TerminatedCopy(text, length).text, value);
 }
 
-__attribute__((noinline)) bool scanUnsignedCopy(const char* text, std::size_t length, uint32_t& value) {
+__attribute__((noinline)) bool scanUnsignedCopy(const char* text, std::size_t length,
+                                                uint32_t& value) {
     return scanUnsigned(TerminatedCopy(text, length).text, value);
 }
 
@@ -197,7 +199,8 @@ __attribute__((noinline)) bool parseOtherDouble(const char* text, std::size_t le
 
 bool parseDouble(const char* line, double& value) {
     PlainDecimal plain;
-    return quotientDouble(line, value, plain) || plainDouble(plain, value) || scanDouble(line, value);
+    return quotientDouble(line, value, plain) || plainDouble(plain, value) ||
+           scanDouble(line, value);
 }
 
 bool parseDouble(const char* text, std::size_t length, double& value) {

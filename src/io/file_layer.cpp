@@ -26,15 +26,23 @@ bool regularOnDisk(void*, std::FILE* f) {
     return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::FILE* scratchOnDisk(void*) { return std::tmpfile(); }
+std::FILE* scratchOnDisk(void*) {
+    return std::tmpfile();
+}
 
-std::vector<std::string> listOnDisk(void*, const std::string& folder) { return listFolder(folder); }
+std::vector<std::string> listOnDisk(void*, const std::string& folder) {
+    return listFolder(folder);
+}
 
 bool openTarget(void*, TargetFile& t, const std::string& target) {
     return openTargetOnDisk(t, target);
 }
-bool commitTarget(void*, TargetFile& t) { return commitTargetOnDisk(t); }
-void discardTarget(void*, TargetFile& t) { discardTargetOnDisk(t); }
+bool commitTarget(void*, TargetFile& t) {
+    return commitTargetOnDisk(t);
+}
+void discardTarget(void*, TargetFile& t) {
+    discardTargetOnDisk(t);
+}
 
 }  // namespace
 

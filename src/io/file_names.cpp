@@ -6,7 +6,9 @@ namespace dxftzp {
 
 namespace {
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The name that a file of the folder `folder` stands for, with its folder.
 std::string resolved(const std::vector<std::string>& names, const std::string& folder,

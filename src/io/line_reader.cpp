@@ -42,7 +42,7 @@ void keep(TextReader& r, const char* from, std::size_t count, std::size_t& rawLe
 }  // namespace
 
 bool readAnyLine(TextReader& r) {
-    r.lineEnds = 0;  // pos moves on, and the block may be read anew
+    r.lineEnds = 0;       // pos moves on, and the block may be read anew
     std::size_t raw = 0;  // raw bytes of this line before its LF
     char lastRaw = 0;
     bool hasLineEnd = false;

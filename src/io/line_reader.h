@@ -60,7 +60,9 @@ struct LineCursor {
     uint64_t lineEnds;
 };
 
-inline LineCursor holdCursor(TextReader& r) { return {r.block, r.pos, r.end, r.window, r.lineEnds}; }
+inline LineCursor holdCursor(TextReader& r) {
+    return {r.block, r.pos, r.end, r.window, r.lineEnds};
+}
 
 inline void releaseCursor(TextReader& r, const LineCursor& c) {
     r.pos = c.pos;
@@ -76,20 +78,23 @@ inline bool scanWindow(LineCursor& r) {
     const char* p = r.block + r.pos;
     uint64_t lf = 0, stops = 0;
 #if defined(__SSE2__)
-    const __m128i lfByte = _mm_set1_epi8('\n'), eofMark = _mm_set1_epi8(0x1A), zero = _mm_setzero_si128();
+    const __m128i lfByte = _mm_set1_epi8('\n'), eofMark = _mm_set1_epi8(0x1A),
+                  zero = _mm_setzero_si128();
     __m128i stopBytes[kWindow / 16], anyStop = zero;
     for (unsigned piece = 0; piece < kWindow / 16; ++piece) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * piece));
         unsigned lfBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfByte)));
         lf |= static_cast<uint64_t>(lfBits) << (16 * piece);
-        stopBytes[piece] = _mm_or_si128(_mm_cmpeq_epi8(bytes, eofMark), _mm_cmpeq_epi8(bytes, zero));
+        stopBytes[piece] =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, eofMark), _mm_cmpeq_epi8(bytes, zero));
         anyStop = _mm_or_si128(anyStop, stopBytes[piece]);
     }
     // A 0x1A or a NUL is rare: the bits of the stops are gathered only when there is one.
     if (_mm_movemask_epi8(anyStop) != 0) {
         for (unsigned piece = 0; piece < kWindow / 16; ++piece)
-            stops |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(stopBytes[piece])))
-                     << (16 * piece);
+            stops |=
+                static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(stopBytes[piece])))
+                << (16 * piece);
     }
 #else
     for (unsigned i = 0; i < kWindow; ++i) {
@@ -146,7 +151,9 @@ inline bool readLine(TextReader& r) {
 }
 static_assert(kWindow <= kMaxLineChars, "a line found in a window keeps all its characters");
 
-inline std::string_view currentLine(const TextReader& r) { return {r.line, r.length}; }
+inline std::string_view currentLine(const TextReader& r) {
+    return {r.line, r.length};
+}
 
 // The whole text of `file` from where it stands, as text mode reads it: CR LF
 // as one "\n", a CR not followed by LF as it is, and nothing from a 0x1A on;

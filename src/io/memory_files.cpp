@@ -88,7 +88,9 @@ std::FILE* openStream(MemoryFolder& folder, std::string* bytes, const char* mode
     return f;
 }
 
-MemoryFolder& folderOf(void* context) { return *static_cast<MemoryFolder*>(context); }
+MemoryFolder& folderOf(void* context) {
+    return *static_cast<MemoryFolder*>(context);
+}
 
 std::FILE* openForReading(void* context, const std::string& name) {
     MemoryFolder& folder = folderOf(context);
@@ -98,9 +100,13 @@ std::FILE* openForReading(void* context, const std::string& name) {
     return openStream(folder, nullptr, "rb", file->second);
 }
 
-bool readsAgain(void*, std::FILE*) { return true; }
+bool readsAgain(void*, std::FILE*) {
+    return true;
+}
 
-std::FILE* createScratch(void* context) { return openStream(folderOf(context), nullptr, "w+b"); }
+std::FILE* createScratch(void* context) {
+    return openStream(folderOf(context), nullptr, "w+b");
+}
 
 bool openTarget(void* context, TargetFile& t, const std::string& target) {
     MemoryFolder& folder = folderOf(context);

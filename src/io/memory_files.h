@@ -22,8 +22,8 @@ namespace dxftzp {
 
 struct MemoryFolder {
     std::map<std::string, std::string> files;  // name -> bytes
-    int openStreams = 0;        // streams over the folder not yet closed
-    unsigned temporaries = 0;   // temporary names given out, for the next unique one
+    int openStreams = 0;                       // streams over the folder not yet closed
+    unsigned temporaries = 0;                  // temporary names given out, for the next unique one
 };
 
 FileLayer memoryFiles(MemoryFolder& folder);

@@ -25,7 +25,7 @@ struct PagedScratch {
     uint64_t written = 0;                        // bytes in the file
     std::unique_ptr<unsigned char[]> appending;  // kPageSize bytes that follow them
     std::size_t appended = 0;
-    uint64_t pageNumbers[kPages];  // the page of the file each slot holds; ~0: none
+    uint64_t pageNumbers[kPages];                // the page of the file each slot holds; ~0: none
     std::unique_ptr<unsigned char[]> pageBytes;  // kPages * kPageSize
     bool failed = false;
     PagedScratch() = default;
@@ -39,7 +39,9 @@ struct PagedScratch {
 void openPagedScratch(PagedScratch& s, std::FILE* file);
 
 // The number of bytes appended so far: the offset of the next one.
-inline uint64_t pagedSize(const PagedScratch& s) { return s.written + s.appended; }
+inline uint64_t pagedSize(const PagedScratch& s) {
+    return s.written + s.appended;
+}
 
 void appendPaged(PagedScratch& s, const void* bytes, std::size_t size);
 

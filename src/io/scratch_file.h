@@ -12,9 +12,9 @@ namespace dxftzp {
 struct ScratchFile {
     std::FILE* file = nullptr;
     unsigned char buffer[1 << 16];
-    std::size_t used = 0;   // bytes buffered for writing, or bytes available for reading
+    std::size_t used = 0;  // bytes buffered for writing, or bytes available for reading
     std::size_t readPos = 0;
-    bool failed = false;    // a write or a read went wrong; reported at the end of the run
+    bool failed = false;  // a write or a read went wrong; reported at the end of the run
     ScratchFile() = default;
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;

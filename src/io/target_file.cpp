@@ -41,7 +41,9 @@ bool openTargetFile(TargetFile& t, const std::string& target, const FileLayer& f
     return files.openTarget(files.context, t, target);
 }
 
-bool commitTargetFile(TargetFile& t) { return t.files->commitTarget(t.files->context, t); }
+bool commitTargetFile(TargetFile& t) {
+    return t.files->commitTarget(t.files->context, t);
+}
 
 bool openTargetOnDisk(TargetFile& t, const std::string& target) {
     t.target = target;

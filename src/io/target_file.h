@@ -10,9 +10,10 @@
 // keep alive as long as the TargetFile.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
-#include <sys/types.h>
 
 #include "io/file_layer.h"
 

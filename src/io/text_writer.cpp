@@ -52,7 +52,9 @@ void writeText(TextWriter& w, const char* bytes, std::size_t count) {
     w.used = static_cast<std::size_t>(out - w.buffer);
 }
 
-void writeText(TextWriter& w, std::string_view text) { writeText(w, text.data(), text.size()); }
+void writeText(TextWriter& w, std::string_view text) {
+    writeText(w, text.data(), text.size());
+}
 
 void writeFormatted(TextWriter& w, const char* format, ...) {
     char text[512];

@@ -40,7 +40,7 @@ void resetModel(DrawingModel& m) {
 
 namespace {
 
-constexpr uint32_t kCompactLimit = (1u << 24) - 1;   // coordinates below it fit in a slot
+constexpr uint32_t kCompactLimit = (1u << 24) - 1;       // coordinates below it fit in a slot
 constexpr uint64_t kWideMark = (uint64_t{1} << 48) - 1;  // no compact pair has all 48 bits set
 
 // The upper 48 bits of a slot: both coordinates, or the mark.

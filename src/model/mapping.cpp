@@ -19,13 +19,17 @@ DrawingExtents initialExtents(uint32_t maxCoordinate) {
     return e;
 }
 
-bool withinLimit(double v) { return std::isfinite(v) && std::fabs(v) < kMagnitudeLimit; }
+bool withinLimit(double v) {
+    return std::isfinite(v) && std::fabs(v) < kMagnitudeLimit;
+}
 
 void notePoint(ExtentsCheck& c, double x, double y, const MappedPoint& at, const Mapping& m,
                bool fixed, uint32_t maxCoordinate) {
     if (!fixed) {
-        if (!c.mapped) c.firstMapping = m;
-        else if (!(c.firstMapping == m)) c.mixedMappings = true;
+        if (!c.mapped)
+            c.firstMapping = m;
+        else if (!(c.firstMapping == m))
+            c.mixedMappings = true;
     }
     c.mapped = true;
     if (!withinLimit(x) || !withinLimit(y)) return;

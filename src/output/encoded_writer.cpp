@@ -136,8 +136,7 @@ void writeArcs(TextWriter& w, DrawingModel& m) {
 
 }  // namespace
 
-uint32_t estimateFileSize(const MappingTables& t, uint32_t points, uint32_t lines,
-                          uint32_t arcs) {
+uint32_t estimateFileSize(const MappingTables& t, uint32_t points, uint32_t lines, uint32_t arcs) {
     uint32_t size = 34;
     for (uint32_t i = 0; i < t.layerCount; ++i)
         size += static_cast<uint32_t>(std::strlen(t.layerTable[i].name)) + 4;
@@ -166,7 +165,9 @@ void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
     writeTag(w, tzp::kEndTag);
     consolePrintIn(console, CodePage::Cp850, "  B\x94gen : %u\n", m.arcCount);
     uint32_t estimate = estimateFileSize(*in.tables, m.pointCount, m.lineCount, m.arcCount);
-    consolePrintIn(console, CodePage::Cp850, "Dateigr\x94\xE1" "e: %lukb",
+    consolePrintIn(console, CodePage::Cp850,
+                   "Dateigr\x94\xE1"
+                   "e: %lukb",
                    static_cast<unsigned long>(estimate >> 10));
 }
 

@@ -8,7 +8,9 @@ namespace dxftzp {
 
 namespace {
 
-bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Whether `s` is UTF-8, and how much of it: a name cut inside its last
 // character is UTF-8 up to that character.
@@ -75,7 +77,9 @@ void appendName(std::string& out, std::string_view name) {
     }
 }
 
-void appendText(std::string& out, const char* text) { appendUtf8(out, text, CodePage::Windows1252); }
+void appendText(std::string& out, const char* text) {
+    appendUtf8(out, text, CodePage::Windows1252);
+}
 
 void appendReason(std::string& out, const LossReasonInfo& info, const ReasonCount& r) {
     out += "  ";
@@ -104,13 +108,21 @@ void appendReason(std::string& out, const LossReasonInfo& info, const ReasonCoun
 std::string lossReport(const LossTally& tally) {
     std::string out;
     if (anyLoss(tally)) {
-        appendText(out, "Nicht \xFC" "bertragen:\n");
+        appendText(out,
+                   "Nicht \xFC"
+                   "bertragen:\n");
         for (std::size_t i = 0; i < kLossReasonCount; ++i)
             if (tally.reasons[i].total != 0) appendReason(out, kLossReasons[i], tally.reasons[i]);
     }
     if (tally.placedBlocks.total != 0) {
-        appendText(out, "Als Geometrie \xFC" "bertragen:\n");
-        appendReason(out, {"Bl\xF6" "cke (A)", LossCounting::ByName}, tally.placedBlocks);
+        appendText(out,
+                   "Als Geometrie \xFC"
+                   "bertragen:\n");
+        appendReason(out,
+                     {"Bl\xF6"
+                      "cke (A)",
+                      LossCounting::ByName},
+                     tally.placedBlocks);
     }
     return out;
 }

@@ -93,11 +93,17 @@ void headerValue(BlockStore& s, const GroupPair& pair) {
             if (s.named) break;
             s.named = true;
             setEntryName(s.pending.name, lookupKey(pair.value()));
-            s.wanted = pair.valueLine[0] != '*' && findGeometryBlockIndex(*s.tables, pair.value()) >= 0;
+            s.wanted =
+                pair.valueLine[0] != '*' && findGeometryBlockIndex(*s.tables, pair.value()) >= 0;
             break;
-        case 10: parseDouble(pair.valueLine, pair.length, s.pending.baseX); break;
-        case 20: parseDouble(pair.valueLine, pair.length, s.pending.baseY); break;
-        default: break;
+        case 10:
+            parseDouble(pair.valueLine, pair.length, s.pending.baseX);
+            break;
+        case 20:
+            parseDouble(pair.valueLine, pair.length, s.pending.baseY);
+            break;
+        default:
+            break;
     }
 }
 
@@ -116,10 +122,13 @@ void beginBlockReading(BlockStore& s) {
 
 bool blockStoreUses(const BlockStore& s, int32_t code) {
     switch (s.state) {
-        case BlockHeader::Header: return code == 0 || code == 2 || code == 10 || code == 20;
-        case BlockHeader::Keeping: return entityGroupUsed(kConverting, code);
+        case BlockHeader::Header:
+            return code == 0 || code == 2 || code == 10 || code == 20;
+        case BlockHeader::Keeping:
+            return entityGroupUsed(kConverting, code);
         case BlockHeader::Outside:
-        case BlockHeader::Passing: return code == 0;
+        case BlockHeader::Passing:
+            return code == 0;
     }
     return false;
 }

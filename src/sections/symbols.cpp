@@ -11,8 +11,8 @@ struct TableName {
 
 // Tried in this order, each over its own length.
 constexpr TableName kTableNames[] = {
-    {"VPORT", TableKind::Vport}, {"LTYPE", TableKind::Ltype},       {"LAYER", TableKind::Layer},
-    {"STYLE", TableKind::Style}, {"VIEW", TableKind::View},         {"DIMSTYLE", TableKind::Dimstyle},
+    {"VPORT", TableKind::Vport}, {"LTYPE", TableKind::Ltype}, {"LAYER", TableKind::Layer},
+    {"STYLE", TableKind::Style}, {"VIEW", TableKind::View},   {"DIMSTYLE", TableKind::Dimstyle},
     {"UCS", TableKind::Ucs},     {"APPID", TableKind::Appid},
 };
 
@@ -46,7 +46,9 @@ bool handleLayerLineType(SymbolCollector& c, const GroupPair&) {
     return false;
 }
 
-bool handleBlocksEnd(SymbolCollector&, const GroupPair& pair) { return beginsWith(pair, "ENDSEC"); }
+bool handleBlocksEnd(SymbolCollector&, const GroupPair& pair) {
+    return beginsWith(pair, "ENDSEC");
+}
 
 // Every group 2 of the section names a block; anonymous ones ("*") are not counted.
 bool handleBlockName(SymbolCollector& c, const GroupPair& pair) {

@@ -38,7 +38,9 @@ struct SymbolCollector {
     Console* console = nullptr;
 };
 
-inline unsigned collectorMode(const SymbolCollector& c) { return c.collect ? kGenerating : kConverting; }
+inline unsigned collectorMode(const SymbolCollector& c) {
+    return c.collect ? kGenerating : kConverting;
+}
 
 // The groups inside a table (0 in both modes, 2 and 6 in settings
 // generation) and in the BLOCKS section (0 in both, 2 in generation).

@@ -70,14 +70,18 @@ bool inEntities(const DrawingWalk& w) {
 // handler (deliver); true when it ended the section.
 bool handleOtherSection(DrawingWalk& w, const GroupPair& pair) {
     switch (w.kind) {
-        case SectionKind::Header: return handleHeaderValue(w.extents, pair);
-        case SectionKind::Tables: return handleTablesValue(w.symbols, pair);
+        case SectionKind::Header:
+            return handleHeaderValue(w.extents, pair);
+        case SectionKind::Tables:
+            return handleTablesValue(w.symbols, pair);
         case SectionKind::Blocks:
             if (w.blocks != nullptr) collectBlocksValue(*w.blocks, pair);
             return handleBlocksValue(w.symbols, pair);
-        case SectionKind::Eof: return beginsWith(pair, "ENDSEC");
+        case SectionKind::Eof:
+            return beginsWith(pair, "ENDSEC");
         case SectionKind::Entities:
-        case SectionKind::NoSection: return false;
+        case SectionKind::NoSection:
+            return false;
     }
     return false;
 }
@@ -88,11 +92,15 @@ bool handleOtherSection(DrawingWalk& w, const GroupPair& pair) {
 bool otherValueCounts(const DrawingWalk& w, int32_t code) {
     if (w.state != SectionState::InSection) return true;
     switch (w.kind) {
-        case SectionKind::Header: return kHeaderGroups.uses(kAllModes, code);
-        case SectionKind::Tables: return tablesUseGroup(w.symbols, code);
+        case SectionKind::Header:
+            return kHeaderGroups.uses(kAllModes, code);
+        case SectionKind::Tables:
+            return tablesUseGroup(w.symbols, code);
         case SectionKind::Blocks:
-            return blocksUseGroup(w.symbols, code) || (w.blocks != nullptr && blockStoreUses(*w.blocks, code));
-        default: return true;
+            return blocksUseGroup(w.symbols, code) ||
+                   (w.blocks != nullptr && blockStoreUses(*w.blocks, code));
+        default:
+            return true;
     }
 }
 

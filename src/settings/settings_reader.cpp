@@ -1,8 +1,7 @@
-#include "settings/settings_file.h"
-
 #include <cstring>
 
 #include "base/chars.h"
+#include "settings/settings_file.h"
 
 namespace dxftzp {
 
@@ -40,13 +39,20 @@ bool scanName(const char* p, std::string_view& name) {
 
 int numbersOf(char kind) {
     switch (kind) {
-        case 'E': return 3;
-        case 'L': case 'B': case 'P': return 1;
-        default: return 0;  // 'A' has a name only
+        case 'E':
+            return 3;
+        case 'L':
+        case 'B':
+        case 'P':
+            return 1;
+        default:
+            return 0;  // 'A' has a name only
     }
 }
 
-bool isRecordKind(char kind) { return kind == 'A' || numbersOf(kind) > 0; }
+bool isRecordKind(char kind) {
+    return kind == 'A' || numbersOf(kind) > 0;
+}
 
 }  // namespace
 

@@ -57,10 +57,16 @@ LineTypeEntry& addLineType(MappingTables& t, Console& console) {
     return appendEntry(t.lineTypeTable, t.lineTypeCount, "Linientypen", console);
 }
 BlockEntry& addBlock(MappingTables& t, Console& console) {
-    return appendEntry(t.blockTable, t.blockCount, "Bl\xF6" "cke", console, t.geometryCount);
+    return appendEntry(t.blockTable, t.blockCount,
+                       "Bl\xF6"
+                       "cke",
+                       console, t.geometryCount);
 }
 GeometryBlockEntry& addGeometryBlock(MappingTables& t, Console& console) {
-    return appendEntry(t.geometryTable, t.geometryCount, "Bl\xF6" "cke", console, t.blockCount);
+    return appendEntry(t.geometryTable, t.geometryCount,
+                       "Bl\xF6"
+                       "cke",
+                       console, t.blockCount);
 }
 
 uint32_t collectLineType(MappingTables& t, std::string_view name, Console& console) {
@@ -107,17 +113,19 @@ namespace {
 // mixed in first.
 uint32_t hashKey(std::string_view key) {
     uint64_t h = (key.size() + 1) * 0x9E3779B97F4A7C15ull;
-    visitCoveringWords(key.size(), [&h](uint64_t word) {
-        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-        return true;
-    }, key.data());
+    visitCoveringWords(
+        key.size(),
+        [&h](uint64_t word) {
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+            return true;
+        },
+        key.data());
     return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
 template <class Entry>
-int32_t cachedFind(LookupCache& cache, std::string_view line, const Entry* table,
-                   uint32_t count) {
+int32_t cachedFind(LookupCache& cache, std::string_view line, const Entry* table, uint32_t count) {
     if (cache.count != count) {
         // The table changed: answers found for the old count may be wrong now.
         for (LookupCache::Slot& s : cache.slots) s.used = false;
@@ -131,8 +139,7 @@ int32_t cachedFind(LookupCache& cache, std::string_view line, const Entry* table
     for (;; at = (at + 1) & kMask) {
         const LookupCache::Slot& s = cache.slots[at];
         if (!s.used) break;  // never full: at most half the slots are used
-        if (s.keyLength == key.size() && equalBytes(s.key, key.data(), key.size()))
-            return s.index;
+        if (s.keyLength == key.size() && equalBytes(s.key, key.data(), key.size())) return s.index;
     }
     int32_t index = findIndexByName(line, table, count);
     if (cache.used < LookupCache::kSlots / 2) {

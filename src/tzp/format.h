@@ -36,7 +36,9 @@ constexpr uint32_t kTripleModulus = 2560000;  // a triple holds its value modulo
 constexpr uint32_t kRecordsPerLine = 30;      // records of a section, then a line break
 
 // Whether b is a digit of a triple or an attribute byte: 0 to 99, plus 50.
-inline bool isDigitByte(unsigned char b) { return b >= 50 && b <= 149; }
+inline bool isDigitByte(unsigned char b) {
+    return b >= 50 && b <= 149;
+}
 
 // Three bytes, most significant digit first.  Digits are taken modulo 256, so
 // values of a million and more wrap as the file format has always had them.
@@ -58,6 +60,8 @@ inline bool decodeTriple(const unsigned char b[3], uint32_t& value) {
     return true;
 }
 
-inline unsigned char attributeByte(uint32_t n) { return static_cast<unsigned char>(n + 50); }
+inline unsigned char attributeByte(uint32_t n) {
+    return static_cast<unsigned char>(n + 50);
+}
 
 }  // namespace tzp

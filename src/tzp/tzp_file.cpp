@@ -123,13 +123,13 @@ void readHeader(Cursor& c, Drawing& d) {
     std::size_t at = c.pos;
     d.frame.rangeX = c.triple("Koordinatenbereich x");
     if (d.frame.rangeX != kCoordinateRange)
-        c.fail(at, format("Koordinatenbereich x ist %u statt %u", d.frame.rangeX,
-                          kCoordinateRange));
+        c.fail(at,
+               format("Koordinatenbereich x ist %u statt %u", d.frame.rangeX, kCoordinateRange));
     at = c.pos;
     d.frame.rangeY = c.triple("Koordinatenbereich y");
     if (d.frame.rangeY != kCoordinateRange)
-        c.fail(at, format("Koordinatenbereich y ist %u statt %u", d.frame.rangeY,
-                          kCoordinateRange));
+        c.fail(at,
+               format("Koordinatenbereich y ist %u statt %u", d.frame.rangeY, kCoordinateRange));
     d.frame.scaleWhole = c.triple("Maßstab (ganzer Teil)");
     d.frame.scaleFraction = c.tripleUpTo(kCoordinateRange - 1, "Maßstab (Bruchteil)");
     c.lineBreak("Zeilenende nach dem Rahmensatz");

@@ -22,16 +22,20 @@ const std::string kUsage =
     "          -t                 Ausgabe erfolgt im Textmodus\n";
 
 // The usage text without its leading empty line, then the options it does not name.
-const std::string kHelp = kUsage.substr(1) +
+const std::string kHelp =
+    kUsage.substr(1) +
     "          -u                 Installationsdatei um neue Namen erg\xE4nzen\n"
     "DXF-TZP -h, --help          diese Hilfe\n"
     "DXF-TZP --version           Programmversion\n";
 
-const std::string kTinyDrawing = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}});
+const std::string kTinyDrawing =
+    groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}});
 
 const std::string kGeneration =
     "\nLese DXF-Datei PLAN.DXF\n  Lese ENTITIES\n  Lese EOF\nSchreibe Installationsdatei "
-    "PLAN.INS\n\xFC" "berpr\xFC" "fen Sie die Einstellungen und starten Sie DXF-TZP erneut!";
+    "PLAN.INS\n\xFC"
+    "berpr\xFC"
+    "fen Sie die Einstellungen und starten Sie DXF-TZP erneut!";
 
 struct CommandCase {
     const char* purpose;
@@ -47,22 +51,47 @@ TEST(CommandLine, OptionsMessagesAndFiles) {
         {"-h", {"-h"}, 0, kHelp, {}},
         {"--help", {"--help"}, 0, kHelp, {}},
         {"--version", {"--version"}, 0, std::string("dxf-tzp ") + DXF_TZP_VERSION + "\n", {}},
-        {"-h is a project name when options follow", {"-h", "-t"}, 1,
-         "\nKann Datei -h.DXF nicht zum Lesen \xF6" "ffnen!\n", {}},
-        {"--version too", {"--version", "-v:0"}, 1,
-         "\nKann Datei --version.DXF nicht zum Lesen \xF6" "ffnen!\n", {}},
+        {"-h is a project name when options follow",
+         {"-h", "-t"},
+         1,
+         "\nKann Datei -h.DXF nicht zum Lesen \xF6"
+         "ffnen!\n",
+         {}},
+        {"--version too",
+         {"--version", "-v:0"},
+         1,
+         "\nKann Datei --version.DXF nicht zum Lesen \xF6"
+         "ffnen!\n",
+         {}},
         {"-v:0 and -v:01 are accepted", {"PLAN", "-v:0", "-v:01"}, 0, kGeneration, {"PLAN.INS"}},
-        {"-v:1", {"PLAN", "-v:1"}, 3,
-         "\nFalscher Parameter -v:1, TZP-Version 1 nicht implimentiert!\n", {}},
-        {"-v: alone", {"PLAN", "-v:"}, 3,
-         "\nFalscher Parameter -v:, TZP-Version -48 nicht implimentiert!\n", {}},
+        {"-v:1",
+         {"PLAN", "-v:1"},
+         3,
+         "\nFalscher Parameter -v:1, TZP-Version 1 nicht implimentiert!\n",
+         {}},
+        {"-v: alone",
+         {"PLAN", "-v:"},
+         3,
+         "\nFalscher Parameter -v:, TZP-Version -48 nicht implimentiert!\n",
+         {}},
         {"-v without colon", {"PLAN", "-v"}, 6, "\nUnbekannte Option -v\n", {}},
-        {"the first argument is always the project", {"-t", "PLAN"}, 6,
-         "\nUnbekannte Option PLAN\n", {}},
-        {"missing drawing", {"NOPLAN"}, 1,
-         "\nKann Datei NOPLAN.DXF nicht zum Lesen \xF6" "ffnen!\n", {}},
-        {"a long project name is cut for the files only", {"PLANABCDEFGH"}, 1,
-         "\nKann Datei PLANABCDE.DXF nicht zum Lesen \xF6" "ffnen!\n", {}},
+        {"the first argument is always the project",
+         {"-t", "PLAN"},
+         6,
+         "\nUnbekannte Option PLAN\n",
+         {}},
+        {"missing drawing",
+         {"NOPLAN"},
+         1,
+         "\nKann Datei NOPLAN.DXF nicht zum Lesen \xF6"
+         "ffnen!\n",
+         {}},
+        {"a long project name is cut for the files only",
+         {"PLANABCDEFGH"},
+         1,
+         "\nKann Datei PLANABCDE.DXF nicht zum Lesen \xF6"
+         "ffnen!\n",
+         {}},
     };
     for (const CommandCase& c : cases) {
         TempDir dir;
@@ -98,7 +127,8 @@ TEST(CommandLine, ConversionAnnouncesItsSteps) {
     EXPECT_EQ(r.console,
               "\nLese Installationsdatei PLAN.INS\nLese DXF-Datei PLAN.DXF\n  Lese ENTITIES\n"
               "  Lese EOF\n  Zeichnungsgrenzen neu bestimmt\nSchreibe TZP-Datei PLAN.TZP \n"
-              "  Punkte: 0\n  Linien: 0\n  B\x94gen : 0\nDateigr\x94\xE1" "e: 0kb");
+              "  Punkte: 0\n  Linien: 0\n  B\x94gen : 0\nDateigr\x94\xE1"
+              "e: 0kb");
     r = runIn(dir.path, {"PLAN", "-tabc"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.console.find("Schreibe TZP-Datei PLAN.TZP im Textmodus\n"), std::string::npos);
@@ -133,7 +163,9 @@ TEST(CommandLine, FilesNamedInAnotherCaseAreUsedUnderTheirOwnNames) {
     // A drawing found nowhere is named as the rules name it.
     r = runIn(dir.path, {"other.dxf"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.console, "\nKann Datei other.DXF nicht zum Lesen \xF6" "ffnen!\n");
+    EXPECT_EQ(r.console,
+              "\nKann Datei other.DXF nicht zum Lesen \xF6"
+              "ffnen!\n");
 }
 
 TEST(CommandLine, AFailedRunLeavesEarlierFilesAsTheyWere) {
@@ -160,12 +192,16 @@ TEST(CommandLine, FoldersAreNoFilesToReadOrWrite) {
         const char* console;
     };
     const Case cases[] = {
-        {"PLAN.DXF", 1, "\nKann Datei PLAN.DXF nicht zum Lesen \xF6" "ffnen!\n"},
+        {"PLAN.DXF", 1,
+         "\nKann Datei PLAN.DXF nicht zum Lesen \xF6"
+         "ffnen!\n"},
         // A folder as settings file cannot be read, nor written in its place.
         {"PLAN.INS", 2,
-         "\nKann Datei PLAN.INS nicht zum Schreiben \xF6" "ffnen!\n"},
+         "\nKann Datei PLAN.INS nicht zum Schreiben \xF6"
+         "ffnen!\n"},
         {"PLAN.TZP", 2,
-         "\nKann Datei PLAN.TZP nicht zum Schreiben \xF6" "ffnen!\n"},
+         "\nKann Datei PLAN.TZP nicht zum Schreiben \xF6"
+         "ffnen!\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -1,10 +1,10 @@
 // The same project gives the same bytes on every run: run after run in one
 // process, with another drawing converted in between, or failing once it is
 // read (the state of neither must carry over), and in a process of its own.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -45,8 +45,7 @@ void putProject(const TempDir& dir, const std::string& drawing, bool withSetting
     if (withSettings) writeFile(dir.file("PLAN.INS"), readFile(kSourceDir + "/examples/PLAN.INS"));
 }
 
-Outcome inProcess(const Mode& mode, const std::string& drawing,
-                  dxftzp::RunHooks hooks = {}) {
+Outcome inProcess(const Mode& mode, const std::string& drawing, dxftzp::RunHooks hooks = {}) {
     TempDir dir;
     putProject(dir, drawing, mode.withSettings);
     RunResult r = testing_support::runIn(dir.path, mode.args, hooks);

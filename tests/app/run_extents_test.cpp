@@ -1,6 +1,5 @@
 // Extents that do not enclose the drawing are determined from its points.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -66,9 +65,8 @@ TEST(Extents, WidenedOnlyWhenTheHeaderDoesNotFit) {
         {"enclosing header: kept", withHeader(extents("0", "0", "100", "100"), inside), false,
          "    0 00 00     20.000      9.999\r\n"},
         {"no header", withHeader({}, inside), true, "    0 00 00     20.000     10.000\r\n"},
-        {"placeholder extents",
-         withHeader(extents("1e+20", "1e+20", "-1e+20", "-1e+20"), inside), true,
-         "    0 00 00     20.000     10.000\r\n"},
+        {"placeholder extents", withHeader(extents("1e+20", "1e+20", "-1e+20", "-1e+20"), inside),
+         true, "    0 00 00     20.000     10.000\r\n"},
         {"only $EXTMIN", withHeader({{9, "$EXTMIN"}, {10, "0"}, {20, "0"}}, inside), true,
          "    0 00 00     20.000     10.000\r\n"},
         {"a point outside: joined with the header",
@@ -114,17 +112,26 @@ TEST(Extents, BlocksAreReplayedInEveryReadingAndKeptOnce) {
         const Groups l{{0, "LINE"}, {8, "WAND"}, {10, "0.5"}, {20, y}, {11, "2"}, {21, y}};
         lines.insert(lines.end(), l.begin(), l.end());
         std::string placed = std::to_string(100 + i % 100) + ".25";
-        const Groups r{{0, "LINE"}, {8, "WAND"}, {10, "300.5"}, {20, placed}, {11, "302"}, {21, placed}};
+        const Groups r{{0, "LINE"},  {8, "WAND"}, {10, "300.5"},
+                       {20, placed}, {11, "302"}, {21, placed}};
         reference.insert(reference.end(), r.begin(), r.end());
     }
     Groups blocks{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "GROSS"}, {10, "0"}, {20, "0"}};
     blocks.insert(blocks.end(), lines.begin(), lines.end());
     blocks.insert(blocks.end(), {{0, "ENDBLK"}, {0, "ENDSEC"}});
     auto built = [&blocks](const Groups& header, const char* x) {
-        std::string text = groups(Groups{{0, "SECTION"}, {2, "HEADER"}} + header + Groups{{0, "ENDSEC"}});
+        std::string text =
+            groups(Groups{{0, "SECTION"}, {2, "HEADER"}} + header + Groups{{0, "ENDSEC"}});
         text += groups(blocks);
-        return text + groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "INSERT"}, {8, "WAND"}, {2, "GROSS"},
-                              {10, x}, {20, "100"}, {0, "ENDSEC"}, {0, "EOF"}});
+        return text + groups({{0, "SECTION"},
+                              {2, "ENTITIES"},
+                              {0, "INSERT"},
+                              {8, "WAND"},
+                              {2, "GROSS"},
+                              {10, x},
+                              {20, "100"},
+                              {0, "ENDSEC"},
+                              {0, "EOF"}});
     };
     struct Run {
         std::string console, listing;
@@ -151,7 +158,8 @@ TEST(Extents, BlocksAreReplayedInEveryReadingAndKeptOnce) {
     EXPECT_EQ(thrice.console.find("Lese BLOCKS"), thrice.console.rfind("Lese BLOCKS"));
     EXPECT_GT(once.blockScratch, 0);
     EXPECT_EQ(thrice.blockScratch, once.blockScratch);
-    EXPECT_EQ(thrice.listing, convert(withHeader(extents("0", "0", "100", "100"), reference)).listing);
+    EXPECT_EQ(thrice.listing,
+              convert(withHeader(extents("0", "0", "100", "100"), reference)).listing);
 }
 
 TEST(Extents, ADrawingFromAPipeCanBeMappedTwice) {

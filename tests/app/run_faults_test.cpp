@@ -3,6 +3,7 @@
 // and tables filled beyond their capacity.  Each run must end with its
 // message (or with none, where the input is merely useless), and a run that
 // ends with a message must leave the folder exactly as it was.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "test_support.h"
 
 namespace {
@@ -24,19 +23,29 @@ namespace {
 using testing_support::crlf;
 using testing_support::listDir;
 using testing_support::readFile;
-using testing_support::RunResult;
 using testing_support::runIn;
+using testing_support::RunResult;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
 const std::string kSourceDir = DXF_TZP_SOURCE_DIR;
 
-std::string exampleDrawing() { return readFile(kSourceDir + "/examples/PLAN.DXF"); }
-std::string exampleSettings() { return readFile(kSourceDir + "/examples/PLAN.INS"); }
+std::string exampleDrawing() {
+    return readFile(kSourceDir + "/examples/PLAN.DXF");
+}
+std::string exampleSettings() {
+    return readFile(kSourceDir + "/examples/PLAN.INS");
+}
 
-const std::string kCannotWriteTzp = "Kann Datei PLAN.TZP nicht zum Schreiben \xF6" "ffnen!\n";
-const std::string kCannotWriteIns = "Kann Datei PLAN.INS nicht zum Schreiben \xF6" "ffnen!\n";
-const std::string kNoScratch = "Kann tempor\xE4re Dateien nicht \xF6" "ffnen!\n";
+const std::string kCannotWriteTzp =
+    "Kann Datei PLAN.TZP nicht zum Schreiben \xF6"
+    "ffnen!\n";
+const std::string kCannotWriteIns =
+    "Kann Datei PLAN.INS nicht zum Schreiben \xF6"
+    "ffnen!\n";
+const std::string kNoScratch =
+    "Kann tempor\xE4re Dateien nicht \xF6"
+    "ffnen!\n";
 // A TZP file of an earlier run, which a failed run must leave alone.
 const std::string kEarlierTzp = "earlier PLAN.TZP\r\n";
 
@@ -87,23 +96,32 @@ struct FullDiskCase {
     const char* name;
     Files files;
     std::vector<std::string> args;
-    const char* written;       // the file the run writes
-    std::string message;       // printed once the file is written completely
+    const char* written;  // the file the run writes
+    std::string message;  // printed once the file is written completely
 };
 
 TEST(FullDisk, WrittenFileThatDoesNotFitLeavesTheFolderAsItWas) {
     const FullDiskCase cases[] = {
-        {"encoded file", {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()},
-                          {"PLAN.TZP", kEarlierTzp}},
-         {"PLAN"}, "PLAN.TZP", kCannotWriteTzp},
-        {"text listing", {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()},
-                          {"PLAN.TZP", kEarlierTzp}},
-         {"PLAN", "-t"}, "PLAN.TZP", kCannotWriteTzp},
-        {"settings file", {{"PLAN.DXF", exampleDrawing()}}, {"PLAN"}, "PLAN.INS",
+        {"encoded file",
+         {{"PLAN.DXF", exampleDrawing()},
+          {"PLAN.INS", exampleSettings()},
+          {"PLAN.TZP", kEarlierTzp}},
+         {"PLAN"},
+         "PLAN.TZP",
+         kCannotWriteTzp},
+        {"text listing",
+         {{"PLAN.DXF", exampleDrawing()},
+          {"PLAN.INS", exampleSettings()},
+          {"PLAN.TZP", kEarlierTzp}},
+         {"PLAN", "-t"},
+         "PLAN.TZP",
+         kCannotWriteTzp},
+        {"settings file", {{"PLAN.DXF", exampleDrawing()}}, {"PLAN"}, "PLAN.INS", kCannotWriteIns},
+        {"updated settings file",
+         {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", "* earlier\r\nE 001 001 001 WAND\r\n"}},
+         {"PLAN", "-u"},
+         "PLAN.INS",
          kCannotWriteIns},
-        {"updated settings file", {{"PLAN.DXF", exampleDrawing()},
-                                   {"PLAN.INS", "* earlier\r\nE 001 001 001 WAND\r\n"}},
-         {"PLAN", "-u"}, "PLAN.INS", kCannotWriteIns},
     };
     for (const FullDiskCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,16 +170,17 @@ TEST(UnstorableValue, TripleWithALineEndByteFailsTheEncodedFile) {
         const char* option;
         int exitCode;
     } const cases[] = {
-        {"3363", "", 0},  // 2 159 573: the first byte 0x09, stored as it is
-        {"3364", "", 2},  // 2 160 215: the first byte 0x0A
-        {"3379", "", 2},  // 2 169 848: still 0x0A
-        {"3380", "", 0},  // 2 170 490: the first byte 0x0B
+        {"3363", "", 0},    // 2 159 573: the first byte 0x09, stored as it is
+        {"3364", "", 2},    // 2 160 215: the first byte 0x0A
+        {"3379", "", 2},    // 2 169 848: still 0x0A
+        {"3380", "", 0},    // 2 170 490: the first byte 0x0B
         {"3370", "-t", 0},  // the listing writes numbers as text
     };
     const std::string settings = "E 001 001 001 WAND\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.radius) + " " + c.option);
-        Files files = {{"PLAN.DXF", crlf(circleDrawing(c.radius))}, {"PLAN.INS", settings},
+        Files files = {{"PLAN.DXF", crlf(circleDrawing(c.radius))},
+                       {"PLAN.INS", settings},
                        {"PLAN.TZP", kEarlierTzp}};
         std::vector<std::string> args{"PLAN"};
         if (*c.option != '\0') args.push_back(c.option);
@@ -188,7 +207,8 @@ bool commandAvailable(const char* name) {
 
 // Runs the built program in `dir` as the unprivileged user 65534.
 RunResult runAsNobody(const std::string& dir, const std::string& arguments) {
-    std::string command = "cd '" + dir + "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+    std::string command = "cd '" + dir +
+                          "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
                           std::string(DXF_TZP_BINARY) + "' " + arguments + " </dev/null";
     return testing_support::runCommand(command);
 }
@@ -211,15 +231,23 @@ TEST(NoWritePermission, TargetThatCannotBeWrittenGivesMessage2) {
             GTEST_SKIP() << "user 65534 cannot run " << DXF_TZP_BINARY;
     }
     const NoWriteCase cases[] = {
-        {"settings generation in a read-only folder", {{"PLAN.DXF", exampleDrawing()}}, 0555,
-         nullptr, "\n" + kCannotWriteIns},
+        {"settings generation in a read-only folder",
+         {{"PLAN.DXF", exampleDrawing()}},
+         0555,
+         nullptr,
+         "\n" + kCannotWriteIns},
         {"conversion in a read-only folder",
-         {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()}}, 0555, nullptr,
+         {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()}},
+         0555,
+         nullptr,
          "\n" + kCannotWriteTzp},
         {"conversion over a read-only PLAN.TZP",
-         {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()},
+         {{"PLAN.DXF", exampleDrawing()},
+          {"PLAN.INS", exampleSettings()},
           {"PLAN.TZP", kEarlierTzp}},
-         0777, "PLAN.TZP", "\n" + kCannotWriteTzp},
+         0777,
+         "PLAN.TZP",
+         "\n" + kCannotWriteTzp},
     };
     for (const NoWriteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,13 +265,19 @@ TEST(NoWritePermission, TargetThatCannotBeWrittenGivesMessage2) {
 
 // ---- scratch files ---------------------------------------------------------
 
-std::FILE* noScratch(void*) { return nullptr; }
+std::FILE* noScratch(void*) {
+    return nullptr;
+}
 
 int scratchFilesCreated = 0;
-std::FILE* onlyOneScratch(void*) { return scratchFilesCreated++ == 0 ? std::tmpfile() : nullptr; }
+std::FILE* onlyOneScratch(void*) {
+    return scratchFilesCreated++ == 0 ? std::tmpfile() : nullptr;
+}
 
 // A scratch file on a full disk: created, but every write fails.
-std::FILE* scratchOnFullDisk(void*) { return std::fopen("/dev/full", "w+"); }
+std::FILE* scratchOnFullDisk(void*) {
+    return std::fopen("/dev/full", "w+");
+}
 
 // The third scratch file, which holds the vertices of a long lightweight
 // polyline, on a full disk.
@@ -262,9 +296,9 @@ std::string longLightweightPolyline() {
 }
 
 enum class ScratchFailure {
-    AtTheStart,           // the message comes at once
-    AtTheEnd,             // after the output, whose statistics are those of a sound run
-    AtTheEndWithLosses,   // after the output, which lacks what the file lost
+    AtTheStart,          // the message comes at once
+    AtTheEnd,            // after the output, whose statistics are those of a sound run
+    AtTheEndWithLosses,  // after the output, which lacks what the file lost
 };
 
 struct ScratchCase {
@@ -282,7 +316,8 @@ std::string upToTheStatistics(const std::string& console) {
 TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
     const ScratchCase cases[] = {
         {"none can be created", noScratch, ScratchFailure::AtTheStart, exampleDrawing()},
-        {"the second cannot be created", onlyOneScratch, ScratchFailure::AtTheStart, exampleDrawing()},
+        {"the second cannot be created", onlyOneScratch, ScratchFailure::AtTheStart,
+         exampleDrawing()},
         {"writes fail", scratchOnFullDisk, ScratchFailure::AtTheEnd, exampleDrawing()},
         {"the vertices of a long lightweight polyline cannot be written", spillOnFullDisk,
          ScratchFailure::AtTheEndWithLosses, longLightweightPolyline()},
@@ -292,9 +327,8 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
         if (c.createScratch != noScratch && c.createScratch != onlyOneScratch &&
             access("/dev/full", W_OK) != 0)
             continue;
-        const Files files{{"PLAN.DXF", c.drawing},
-                          {"PLAN.INS", exampleSettings()},
-                          {"PLAN.TZP", kEarlierTzp}};
+        const Files files{
+            {"PLAN.DXF", c.drawing}, {"PLAN.INS", exampleSettings()}, {"PLAN.TZP", kEarlierTzp}};
         Reference full = referenceRun(files, {"PLAN"});
         ASSERT_EQ(full.result.exitCode, 0);
         scratchFilesCreated = 0;
@@ -305,8 +339,12 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
         RunResult r = runIn(dir.path, {"PLAN"}, hooks);
         EXPECT_EQ(r.exitCode, 7);
         switch (c.failure) {
-            case ScratchFailure::AtTheStart: EXPECT_EQ(r.console, "\n" + kNoScratch); break;
-            case ScratchFailure::AtTheEnd: EXPECT_EQ(r.console, full.result.console + kNoScratch); break;
+            case ScratchFailure::AtTheStart:
+                EXPECT_EQ(r.console, "\n" + kNoScratch);
+                break;
+            case ScratchFailure::AtTheEnd:
+                EXPECT_EQ(r.console, full.result.console + kNoScratch);
+                break;
             case ScratchFailure::AtTheEndWithLosses:
                 EXPECT_EQ(upToTheStatistics(r.console), upToTheStatistics(full.result.console));
                 EXPECT_EQ(r.console.substr(r.console.find("kb")), "kb" + kNoScratch);
@@ -326,7 +364,9 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
     expectFolder(dir, incomplete);
 }
 
-std::FILE* onlyThreeScratch(void*) { return scratchFilesCreated++ < 3 ? std::tmpfile() : nullptr; }
+std::FILE* onlyThreeScratch(void*) {
+    return scratchFilesCreated++ < 3 ? std::tmpfile() : nullptr;
+}
 
 // Settings that ask for the geometry of a block need a scratch file beyond
 // the three of every conversion, created after the settings are read; other
@@ -336,7 +376,8 @@ TEST(ScratchFiles, KeptBlocksNeedAThirdScratchFile) {
     for (const std::string& settings : {exampleSettings(), withGeometry}) {
         bool needsThird = settings == withGeometry;
         SCOPED_TRACE(needsThird ? "with an A record" : "without A records");
-        const Files files{{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", settings}, {"PLAN.TZP", kEarlierTzp}};
+        const Files files{
+            {"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", settings}, {"PLAN.TZP", kEarlierTzp}};
         scratchFilesCreated = 0;
         TempDir dir;
         putFiles(dir, files);
@@ -355,14 +396,15 @@ TEST(ScratchFiles, KeptBlocksNeedAThirdScratchFile) {
 
 // ---- memory ----------------------------------------------------------------
 
-std::FILE* scratchWithoutMemory(void*) { throw std::bad_alloc(); }
+std::FILE* scratchWithoutMemory(void*) {
+    throw std::bad_alloc();
+}
 
 // Memory that runs out anywhere in the run ends it with message 5, and the
 // run leaves the folder as it was.
 TEST(NoMemory, MemoryThatRunsOutGivesMessage5) {
-    const Files files{{"PLAN.DXF", exampleDrawing()},
-                      {"PLAN.INS", exampleSettings()},
-                      {"PLAN.TZP", kEarlierTzp}};
+    const Files files{
+        {"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()}, {"PLAN.TZP", kEarlierTzp}};
     TempDir dir;
     putFiles(dir, files);
     dxftzp::RunHooks hooks;
@@ -545,35 +587,54 @@ TEST(Capacity, OneBeyondTheCapacityEndsTheRunWithItsMessage) {
     const std::string conv = "\nLese Installationsdatei PLAN.INS\n";
     const CapacityCase cases[] = {
         {"layers of a drawing", 256,
-         [](int n) { return Files{{"PLAN.DXF", tablesDrawing("LAYER", n)}}; },
+         [](int n) {
+             return Files{{"PLAN.DXF", tablesDrawing("LAYER", n)}};
+         },
          gen + "  Lese TABLES\n", "Zu viele Layer, maximal 256!\n", 9},
         {"line types of a drawing", 256,
-         [](int n) { return Files{{"PLAN.DXF", tablesDrawing("LTYPE", n)}}; },
+         [](int n) {
+             return Files{{"PLAN.DXF", tablesDrawing("LTYPE", n)}};
+         },
          gen + "  Lese TABLES\n", "Zu viele Linientypen, maximal 256!\n", 9},
         {"layers that only entities use", 256,
-         [](int n) { return Files{{"PLAN.DXF", entityNamesDrawing(8, n)}}; },
+         [](int n) {
+             return Files{{"PLAN.DXF", entityNamesDrawing(8, n)}};
+         },
          gen + "  Lese ENTITIES\n", "Zu viele Layer, maximal 256!\n", 9},
         {"line types that only entities use", 256,
-         [](int n) { return Files{{"PLAN.DXF", entityNamesDrawing(6, n)}}; },
+         [](int n) {
+             return Files{{"PLAN.DXF", entityNamesDrawing(6, n)}};
+         },
          gen + "  Lese ENTITIES\n", "Zu viele Linientypen, maximal 256!\n", 9},
         {"distinct blocks of a drawing", 200,
-         [](int n) { return Files{{"PLAN.DXF", blocksDrawing(n)}}; },
-         gen + "  Lese BLOCKS\n", "Zu viele Bl\xF6" "cke, maximal 200!\n", 9},
+         [](int n) {
+             return Files{{"PLAN.DXF", blocksDrawing(n)}};
+         },
+         gen + "  Lese BLOCKS\n",
+         "Zu viele Bl\xF6"
+         "cke, maximal 200!\n",
+         9},
         {"E records of a settings file", 256,
          [](int n) {
-             return Files{{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", settingsRecords("E", n)},
+             return Files{{"PLAN.DXF", exampleDrawing()},
+                          {"PLAN.INS", settingsRecords("E", n)},
                           {"PLAN.TZP", kEarlierTzp}};
          },
          conv, "Zu viele Layer, maximal 256!\n", 9},
         {"B records of a settings file", 200,
          [](int n) {
-             return Files{{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", settingsRecords("B", n)},
+             return Files{{"PLAN.DXF", exampleDrawing()},
+                          {"PLAN.INS", settingsRecords("B", n)},
                           {"PLAN.TZP", kEarlierTzp}};
          },
-         conv, "Zu viele Bl\xF6" "cke, maximal 200!\n", 9},
+         conv,
+         "Zu viele Bl\xF6"
+         "cke, maximal 200!\n",
+         9},
         {"distinct points", 65000,
          [](int n) {
-             return Files{{"PLAN.DXF", pointsDrawing(n)}, {"PLAN.INS", crlf("P 005\n")},
+             return Files{{"PLAN.DXF", pointsDrawing(n)},
+                          {"PLAN.INS", crlf("P 005\n")},
                           {"PLAN.TZP", kEarlierTzp}};
          },
          conv + "Lese DXF-Datei PLAN.DXF\n  Lese HEADER\n  Lese ENTITIES\n  Lese EOF\n",

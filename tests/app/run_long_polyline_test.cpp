@@ -30,10 +30,11 @@ struct Vertex {
 std::vector<Vertex> vertices(std::size_t count, int sign, int spread) {
     std::vector<Vertex> v;
     for (std::size_t i = 0; i < count; ++i)
-        v.push_back({std::to_string(sign * spread * static_cast<int>(i % 100)) + ".5",
-                     std::to_string(i / 100) + ".25",
-                     i % 3 == 0 ? std::to_string(sign * 0.125 * static_cast<double>(i % 7 + 1)) : "",
-                     i == 3000});
+        v.push_back(
+            {std::to_string(sign * spread * static_cast<int>(i % 100)) + ".5",
+             std::to_string(i / 100) + ".25",
+             i % 3 == 0 ? std::to_string(sign * 0.125 * static_cast<double>(i % 7 + 1)) : "",
+             i == 3000});
     return v;
 }
 
@@ -99,7 +100,8 @@ TEST(LongLightweightPolyline, GivesTheBytesOfTheEquivalentPolyline) {
             EXPECT_TRUE(light.tzp == heavy.tzp);
             // Every vertex arrived, and only the wide one widened the extents.
             if (*option == '\0') {
-                EXPECT_NE(light.console.find("Punkte: " + std::to_string(count) + "\n"), std::string::npos)
+                EXPECT_NE(light.console.find("Punkte: " + std::to_string(count) + "\n"),
+                          std::string::npos)
                     << light.console;
             }
             EXPECT_EQ(light.console.find("neu bestimmt") != std::string::npos, p.spread != 1);

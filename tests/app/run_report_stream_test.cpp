@@ -18,11 +18,10 @@ const char* const kSettings = "E 001 001 001 WAND\nP 000\n";
 // A drawing with something of every kind of loss and something that transfers.
 std::string lossyDrawing() {
     return drawingWithEntities(Groups{
-        {0, "LINE"}, {8, "WAND"}, {10, "10"}, {20, "10"}, {11, "20"}, {21, "20"},
-        {0, "LINE"}, {8, "NEU"}, {10, "10"}, {20, "10"}, {11, "20"}, {21, "30"},
-        {0, "TEXT"}, {8, "WAND"}, {0, "POINT"}, {10, "1"}, {20, "1"},
-        {0, "CIRCLE"}, {8, "WAND"}, {10, "5"}, {20, "5"}, {40, "1"}, {210, "1"}, {230, "0"},
-        {0, "INSERT"}, {2, "BAUM"}, {10, "3"}, {20, "3"},
+        {0, "LINE"},  {8, "WAND"}, {10, "10"}, {20, "10"},    {11, "20"},  {21, "20"},  {0, "LINE"},
+        {8, "NEU"},   {10, "10"},  {20, "10"}, {11, "20"},    {21, "30"},  {0, "TEXT"}, {8, "WAND"},
+        {0, "POINT"}, {10, "1"},   {20, "1"},  {0, "CIRCLE"}, {8, "WAND"}, {10, "5"},   {20, "5"},
+        {40, "1"},    {210, "1"},  {230, "0"}, {0, "INSERT"}, {2, "BAUM"}, {10, "3"},   {20, "3"},
     });
 }
 
@@ -46,7 +45,8 @@ TEST(ReportStream, OutputAndFilesAreTheSameWithAndWithoutIt) {
         EXPECT_EQ(without.exitCode, 0) << option;
         EXPECT_EQ(withReport.console, without.console) << option;
         EXPECT_EQ(listDir(captured.path), listDir(discarded.path)) << option;
-        EXPECT_EQ(readFile(captured.file("PLAN.TZP")), readFile(discarded.file("PLAN.TZP"))) << option;
+        EXPECT_EQ(readFile(captured.file("PLAN.TZP")), readFile(discarded.file("PLAN.TZP")))
+            << option;
     }
 }
 

@@ -1,10 +1,8 @@
 // Option -u: the settings file gets the names of the drawing that it lacks,
 // appended to its content as it stands, or stays untouched when it has them.
-#include <sys/stat.h>
-
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -19,24 +17,25 @@ using namespace testing_support;
 // Line types CONTINUOUS and STRICH, layers 0, WAND and FENSTER, the block
 // TUER (and an anonymous one), and a line on the layer NEU with the line type
 // PUNKT, which only the entity names.
-const std::string kDrawing =
-    groups({{0, "SECTION"}, {2, "TABLES"},
-            {0, "TABLE"}, {2, "LTYPE"}, {0, "LTYPE"}, {2, "CONTINUOUS"}, {0, "LTYPE"}, {2, "STRICH"},
-            {0, "ENDTAB"},
-            {0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "0"}, {6, "CONTINUOUS"},
-            {0, "LAYER"}, {2, "WAND"}, {6, "CONTINUOUS"}, {0, "LAYER"}, {2, "FENSTER"}, {6, "STRICH"},
-            {0, "ENDTAB"}, {0, "ENDSEC"},
-            {0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "TUER"}, {0, "ENDBLK"},
-            {0, "BLOCK"}, {2, "*MODEL_SPACE"}, {0, "ENDBLK"}, {0, "ENDSEC"},
-            {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "NEU"}, {6, "PUNKT"}, {10, "1"},
-            {20, "1"}, {11, "2"}, {21, "2"}, {0, "LINE"}, {8, "WAND"}, {10, "1"}, {20, "1"},
-            {11, "3"}, {21, "3"}, {0, "ENDSEC"}, {0, "EOF"}});
+const std::string kDrawing = groups(
+    {{0, "SECTION"},    {2, "TABLES"},     {0, "TABLE"},    {2, "LTYPE"},        {0, "LTYPE"},
+     {2, "CONTINUOUS"}, {0, "LTYPE"},      {2, "STRICH"},   {0, "ENDTAB"},       {0, "TABLE"},
+     {2, "LAYER"},      {0, "LAYER"},      {2, "0"},        {6, "CONTINUOUS"},   {0, "LAYER"},
+     {2, "WAND"},       {6, "CONTINUOUS"}, {0, "LAYER"},    {2, "FENSTER"},      {6, "STRICH"},
+     {0, "ENDTAB"},     {0, "ENDSEC"},     {0, "SECTION"},  {2, "BLOCKS"},       {0, "BLOCK"},
+     {2, "TUER"},       {0, "ENDBLK"},     {0, "BLOCK"},    {2, "*MODEL_SPACE"}, {0, "ENDBLK"},
+     {0, "ENDSEC"},     {0, "SECTION"},    {2, "ENTITIES"}, {0, "LINE"},         {8, "NEU"},
+     {6, "PUNKT"},      {10, "1"},         {20, "1"},       {11, "2"},           {21, "2"},
+     {0, "LINE"},       {8, "WAND"},       {10, "1"},       {20, "1"},           {11, "3"},
+     {21, "3"},         {0, "ENDSEC"},     {0, "EOF"}});
 
 const std::string kReading =
     "\nLese Installationsdatei PLAN.INS\nLese DXF-Datei PLAN.DXF\n  Lese TABLES\n  Lese BLOCKS\n"
     "  Lese ENTITIES\n  Lese EOF\n";
 const std::string kRequest =
-    "Schreibe Installationsdatei PLAN.INS\n\xFC" "berpr\xFC" "fen Sie die Einstellungen und "
+    "Schreibe Installationsdatei PLAN.INS\n\xFC"
+    "berpr\xFC"
+    "fen Sie die Einstellungen und "
     "starten Sie DXF-TZP erneut!";
 const std::string kUpToDate = "Installationsdatei PLAN.INS ist aktuell\n";
 
@@ -96,27 +95,43 @@ TEST(SettingsUpdate, OptionsAndFilesAroundIt) {
     struct Case {
         const char* purpose;
         std::vector<std::string> args;
-        const char* settings;      // PLAN.INS before the run, or none
+        const char* settings;  // PLAN.INS before the run, or none
         int exitCode;
         std::string console;
         bool settingsChanged;
     };
-    const char* complete = "E 1 1 1 0\nE 1 1 1 WAND\nE 1 1 1 FENSTER\nE 1 1 1 NEU\n"
-                           "L 1 CONTINUOUS\nL 1 STRICH\nL 1 PUNKT\nB 1 TUER\n";
+    const char* complete =
+        "E 1 1 1 0\nE 1 1 1 WAND\nE 1 1 1 FENSTER\nE 1 1 1 NEU\n"
+        "L 1 CONTINUOUS\nL 1 STRICH\nL 1 PUNKT\nB 1 TUER\n";
     const Case cases[] = {
         {"-t is ignored", {"PLAN", "-t", "-u"}, complete, 0, kReading + kUpToDate, false},
         {"-v:0 is accepted", {"PLAN", "-u", "-v:0"}, complete, 0, kReading + kUpToDate, false},
-        {"-v:1 still fails first", {"PLAN", "-u", "-v:1"}, complete, 3,
-         "\nFalscher Parameter -v:1, TZP-Version 1 nicht implimentiert!\n", false},
-        {"a drawing name that begins an entry's name is found", {"PLAN", "-u"},
+        {"-v:1 still fails first",
+         {"PLAN", "-u", "-v:1"},
+         complete,
+         3,
+         "\nFalscher Parameter -v:1, TZP-Version 1 nicht implimentiert!\n",
+         false},
+        {"a drawing name that begins an entry's name is found",
+         {"PLAN", "-u"},
          "E 1 1 1 0\nE 1 1 1 WANDFLIESE\nE 1 1 1 FENSTER\nE 1 1 1 NEUBAU\n"
          "L 1 CONTINUOUS\nL 1 STRICH\nL 1 PUNKTIERT\nB 1 TUER\n",
-         0, kReading + kUpToDate, false},
-        {"a number too large: message 4", {"PLAN", "-u"}, "*\nE 100 001 001 WAND\n", 4,
-         "\nLese Installationsdatei PLAN.INS\nFehler in Zeile 2, Maximale Ebenenanzahl f\xFCr "
-         "TZP-Format 0 \xFC" "berschritten!",
+         0,
+         kReading + kUpToDate,
          false},
-        {"-u alone is no prefix option", {"PLAN", "-ux"}, complete, 6, "\nUnbekannte Option -ux\n",
+        {"a number too large: message 4",
+         {"PLAN", "-u"},
+         "*\nE 100 001 001 WAND\n",
+         4,
+         "\nLese Installationsdatei PLAN.INS\nFehler in Zeile 2, Maximale Ebenenanzahl f\xFCr "
+         "TZP-Format 0 \xFC"
+         "berschritten!",
+         false},
+        {"-u alone is no prefix option",
+         {"PLAN", "-ux"},
+         complete,
+         6,
+         "\nUnbekannte Option -ux\n",
          false},
     };
     for (const Case& c : cases) {
@@ -174,7 +189,8 @@ TEST(SettingsUpdate, TheTableCapacitiesHoldForTheUpdatedFile) {
         RunResult r = runIn(dir.path, {"PLAN", "-u"});
         if (fresh == 6) {
             EXPECT_EQ(r.exitCode, 0);
-            EXPECT_NE(readFile(dir.file("PLAN.INS")).find("E 000 001 000 N5\r\n"), std::string::npos);
+            EXPECT_NE(readFile(dir.file("PLAN.INS")).find("E 000 001 000 N5\r\n"),
+                      std::string::npos);
         } else {
             EXPECT_EQ(r.exitCode, 9);
             EXPECT_EQ(r.console.substr(r.console.size() - 29), "Zu viele Layer, maximal 256!\n");

@@ -1,11 +1,10 @@
 // The built program on a terminal: texts in UTF-8 when the locale uses it,
 // and the stored bytes through a pipe or in another locale.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -83,7 +82,10 @@ TEST(Terminal, Utf8TerminalGetsUtf8TextsEverythingElseTheStoredBytes) {
     if (probe < 0) GTEST_SKIP() << "no pseudo-terminal on this machine";
     close(probe);
     const TerminalCase cases[] = {
-        {"the usage text", {}, nullptr, 0,
+        {"the usage text",
+         {},
+         nullptr,
+         0,
          "\nDXF-TZP --- Umsetzung von AutoCad-DXF nach TZP (Tezap)\n"
          "Aufruf: DXF-TZP <projekt>\n"
          "          <projekt>          Projektname\n"
@@ -98,22 +100,36 @@ TEST(Terminal, Utf8TerminalGetsUtf8TextsEverythingElseTheStoredBytes) {
          "Optionen: -v:<VerNum>        TZP-Versionsnummer\n"
          "                             0=vorl\xE4ufiges Format\n"
          "          -t                 Ausgabe erfolgt im Textmodus\n"},
-        {"a conversion's statistics in code page 850, and a line end at the end", {"PLAN"},
-         "E 001 001 001 0\n", 0,
+        {"a conversion's statistics in code page 850, and a line end at the end",
+         {"PLAN"},
+         "E 001 001 001 0\n",
+         0,
          "\nLese Installationsdatei PLAN.INS\nLese DXF-Datei PLAN.DXF\n  Lese HEADER\n"
          "  Lese ENTITIES\n  Lese EOF\nSchreibe TZP-Datei PLAN.TZP \n  Punkte: 2\n"
-         "  Linien: 0\n  B\xC3\xB6gen : 1\nDateigr\xC3\xB6\xC3\x9F" "e: 0kb\n",
+         "  Linien: 0\n  B\xC3\xB6gen : 1\nDateigr\xC3\xB6\xC3\x9F"
+         "e: 0kb\n",
          "\nLese Installationsdatei PLAN.INS\nLese DXF-Datei PLAN.DXF\n  Lese HEADER\n"
          "  Lese ENTITIES\n  Lese EOF\nSchreibe TZP-Datei PLAN.TZP \n  Punkte: 2\n"
-         "  Linien: 0\n  B\x94gen : 1\nDateigr\x94\xE1" "e: 0kb"},
-        {"a message without line end gets one", {"PLAN"}, "*\nB 100 TUER\n", 4,
+         "  Linien: 0\n  B\x94gen : 1\nDateigr\x94\xE1"
+         "e: 0kb"},
+        {"a message without line end gets one",
+         {"PLAN"},
+         "*\nB 100 TUER\n",
+         4,
          "\nLese Installationsdatei PLAN.INS\nFehler in Zeile 2, Maximale Punktartenanzahl "
-         "f\xC3\xBCr TZP-Format 0 \xC3\xBC" "berschritten!\n",
+         "f\xC3\xBCr TZP-Format 0 \xC3\xBC"
+         "berschritten!\n",
          "\nLese Installationsdatei PLAN.INS\nFehler in Zeile 2, Maximale Punktartenanzahl "
-         "f\xFCr TZP-Format 0 \xFC" "berschritten!"},
-        {"a project name passes as typed", {"Pl\xC3\xA4ne"}, nullptr, 1,
-         "\nKann Datei Pl\xC3\xA4ne.DXF nicht zum Lesen \xC3\xB6" "ffnen!\n",
-         "\nKann Datei Pl\xC3\xA4ne.DXF nicht zum Lesen \xF6" "ffnen!\n"},
+         "f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
+        {"a project name passes as typed",
+         {"Pl\xC3\xA4ne"},
+         nullptr,
+         1,
+         "\nKann Datei Pl\xC3\xA4ne.DXF nicht zum Lesen \xC3\xB6"
+         "ffnen!\n",
+         "\nKann Datei Pl\xC3\xA4ne.DXF nicht zum Lesen \xF6"
+         "ffnen!\n"},
     };
     for (const TerminalCase& c : cases) {
         for (int way = 0; way < 3; ++way) {
@@ -137,7 +153,9 @@ TEST(Terminal, TheLossReportFollowsOnALineOfItsOwn) {
     int probe = posix_openpt(O_RDWR | O_NOCTTY);
     if (probe < 0) GTEST_SKIP() << "no pseudo-terminal on this machine";
     close(probe);
-    const std::string report = "Nicht \xC3\xBC" "bertragen:\n  Nicht umgesetzte Objektarten: TEXT (1)\n";
+    const std::string report =
+        "Nicht \xC3\xBC"
+        "bertragen:\n  Nicht umgesetzte Objektarten: TEXT (1)\n";
     const std::string statistics =
         "\nLese Installationsdatei PLAN.INS\nLese DXF-Datei PLAN.DXF\n  Lese HEADER\n"
         "  Lese ENTITIES\n  Lese EOF\nSchreibe TZP-Datei PLAN.TZP \n  Punkte: 2\n"
@@ -146,14 +164,25 @@ TEST(Terminal, TheLossReportFollowsOnALineOfItsOwn) {
         const char* locale;
         std::string console;  // standard output and error on the one terminal
     } const cases[] = {
-        {"C.UTF-8", statistics + "  B\xC3\xB6gen : 1\nDateigr\xC3\xB6\xC3\x9F" "e: 0kb\n" + report},
-        {"C", statistics + "  B\x94gen : 1\nDateigr\x94\xE1" "e: 0kb\n" + report},
+        {"C.UTF-8", statistics +
+                        "  B\xC3\xB6gen : 1\nDateigr\xC3\xB6\xC3\x9F"
+                        "e: 0kb\n" +
+                        report},
+        {"C", statistics +
+                  "  B\x94gen : 1\nDateigr\x94\xE1"
+                  "e: 0kb\n" +
+                  report},
     };
     for (const Case& c : cases) {
         TempDir dir;
-        writeFile(dir.file("PLAN.DXF"),
-                  drawingWithEntities({{0, "ARC"}, {8, "0"}, {10, "50"}, {20, "50"}, {40, "10"},
-                                       {50, "0"}, {51, "90"}, {0, "TEXT"}}));
+        writeFile(dir.file("PLAN.DXF"), drawingWithEntities({{0, "ARC"},
+                                                             {8, "0"},
+                                                             {10, "50"},
+                                                             {20, "50"},
+                                                             {40, "10"},
+                                                             {50, "0"},
+                                                             {51, "90"},
+                                                             {0, "TEXT"}}));
         writeFile(dir.file("PLAN.INS"), "E 001 001 001 0\n");
         RunResult r = runOnTerminal(dir.path, {"PLAN"}, c.locale, true);
         EXPECT_EQ(r.exitCode, 0) << c.locale;

@@ -1,11 +1,11 @@
 // The console: texts in their code pages, as stored or in UTF-8.
-#include "base/messages.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "base/messages.h"
 
 namespace {
 
@@ -38,29 +38,50 @@ TEST(Console, TextsAsStoredOrInUtf8) {
         std::string stored, utf8;
     };
     MessageArgs blocks;
-    blocks.text = "Bl\xF6" "cke";
+    blocks.text =
+        "Bl\xF6"
+        "cke";
     blocks.count = 200;
     MessageArgs limit;
     limit.number = 7;
     limit.text = "Ebenen";
     const Case cases[] = {
         {"a Windows-1252 format, its line end kept",
-         [](Console& c) { consolePrint(c, "Kann tempor\xE4re Dateien nicht \xF6" "ffnen!\n"); },
-         "Kann tempor\xE4re Dateien nicht \xF6" "ffnen!\n",
-         "Kann tempor\xC3\xA4re Dateien nicht \xC3\xB6" "ffnen!\n"},
+         [](Console& c) {
+             consolePrint(c,
+                          "Kann tempor\xE4re Dateien nicht \xF6"
+                          "ffnen!\n");
+         },
+         "Kann tempor\xE4re Dateien nicht \xF6"
+         "ffnen!\n",
+         "Kann tempor\xC3\xA4re Dateien nicht \xC3\xB6"
+         "ffnen!\n"},
         {"a code page 850 format, a line end added at the end in UTF-8",
-         [](Console& c) { consolePrintIn(c, CodePage::Cp850, "Dateigr\x94\xE1" "e: %lukb", 54ul); },
-         "Dateigr\x94\xE1" "e: 54kb", "Dateigr\xC3\xB6\xC3\x9F" "e: 54kb\n"},
+         [](Console& c) {
+             consolePrintIn(c, CodePage::Cp850,
+                            "Dateigr\x94\xE1"
+                            "e: %lukb",
+                            54ul);
+         },
+         "Dateigr\x94\xE1"
+         "e: 54kb",
+         "Dateigr\xC3\xB6\xC3\x9F"
+         "e: 54kb\n"},
         {"arguments pass unchanged: they are the command line's bytes",
          [](Console& c) { consolePrint(c, "Lese DXF-Datei %s.DXF\n", "Pl\xC3\xA4ne-\xE4"); },
          "Lese DXF-Datei Pl\xC3\xA4ne-\xE4.DXF\n", "Lese DXF-Datei Pl\xC3\xA4ne-\xE4.DXF\n"},
         {"the noun of message 9 is a text of the program",
          [&blocks](Console& c) { exitWithMessage(c, kMsgTooManyNames, blocks); },
-         "Zu viele Bl\xF6" "cke, maximal 200!\n", "Zu viele Bl\xC3\xB6" "cke, maximal 200!\n"},
+         "Zu viele Bl\xF6"
+         "cke, maximal 200!\n",
+         "Zu viele Bl\xC3\xB6"
+         "cke, maximal 200!\n"},
         {"message 4 ends without a line end",
          [&limit](Console& c) { exitWithMessage(c, kMsgLimitExceeded, limit); },
-         "Fehler in Zeile 7, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!",
-         "Fehler in Zeile 7, Maximale Ebenenanzahl f\xC3\xBCr TZP-Format 0 \xC3\xBC" "berschritten!\n"},
+         "Fehler in Zeile 7, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!",
+         "Fehler in Zeile 7, Maximale Ebenenanzahl f\xC3\xBCr TZP-Format 0 \xC3\xBC"
+         "berschritten!\n"},
         {"a muted console prints nothing and needs no line end",
          [](Console& c) {
              c.muted = true;

@@ -16,7 +16,13 @@ using dxftzp::visitCoveringWords;
 
 std::vector<uint64_t> coveringWords(const char* bytes, std::size_t n) {
     std::vector<uint64_t> words;
-    visitCoveringWords(n, [&words](uint64_t w) { words.push_back(w); return true; }, bytes);
+    visitCoveringWords(
+        n,
+        [&words](uint64_t w) {
+            words.push_back(w);
+            return true;
+        },
+        bytes);
     return words;
 }
 
@@ -42,7 +48,8 @@ TEST(CoveringWords, StopsAtTheFirstVisitThatSaysNo) {
     const char text[40] = {};
     for (std::size_t n : {0u, 3u, 5u, 8u, 9u, 40u}) {
         int calls = 0;
-        bool all = visitCoveringWords(n, [&calls](uint64_t) { return ++calls == 0; }, text);
+        bool all = visitCoveringWords(
+            n, [&calls](uint64_t) { return ++calls == 0; }, text);
         EXPECT_EQ(all, n == 0) << n;
         EXPECT_EQ(calls, n == 0 ? 0 : 1) << n;
     }
@@ -67,9 +74,10 @@ uint64_t wordOf(const unsigned char (&bytes)[8]) {
 TEST(WordHoldsByte, AgreesWithAByteLoop) {
     for (int value = 0; value < 256; ++value) {
         const unsigned char b = static_cast<unsigned char>(value);
-        for (unsigned char fill : {static_cast<unsigned char>(b + 1), static_cast<unsigned char>(b - 1),
-                                   static_cast<unsigned char>(b ^ 0x80), static_cast<unsigned char>(0),
-                                   static_cast<unsigned char>(0xFF)}) {
+        for (unsigned char fill :
+             {static_cast<unsigned char>(b + 1), static_cast<unsigned char>(b - 1),
+              static_cast<unsigned char>(b ^ 0x80), static_cast<unsigned char>(0),
+              static_cast<unsigned char>(0xFF)}) {
             if (fill == b) continue;
             unsigned char bytes[8];
             std::memset(bytes, fill, 8);
@@ -86,7 +94,8 @@ TEST(WordHoldsByte, AgreesWithAByteLoop) {
     for (int i = 0; i < 100000; ++i) {
         uint64_t word = random();
         unsigned char b = static_cast<unsigned char>(random());
-        ASSERT_EQ(dxftzp::wordHoldsByte(word, b), holdsByLoop(word, b)) << word << " " << unsigned{b};
+        ASSERT_EQ(dxftzp::wordHoldsByte(word, b), holdsByLoop(word, b))
+            << word << " " << unsigned{b};
     }
 }
 
@@ -105,7 +114,8 @@ TEST(EqualBytes, AgreesWithMemcmpAtEveryLengthAndPlace) {
             std::string beyond = base;
             beyond[n] ^= 0x20;
             EXPECT_EQ(dxftzp::equalBytes(base.data(), beyond.data(), n),
-                      std::memcmp(base.data(), beyond.data(), n) == 0) << n;
+                      std::memcmp(base.data(), beyond.data(), n) == 0)
+                << n;
         }
     }
 }

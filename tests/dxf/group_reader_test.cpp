@@ -69,7 +69,8 @@ std::string randomDrawing(std::mt19937& random) {
     std::string bytes;
     while (bytes.size() < 300000) {
         std::string line = pick(random) < 50 ? codes[pick(random) % 10] : values[pick(random) % 8];
-        if (pick(random) < 2) line = std::string(static_cast<std::size_t>(200 + pick(random) * 3), 'L');
+        if (pick(random) < 2)
+            line = std::string(static_cast<std::size_t>(200 + pick(random) * 3), 'L');
         if (pick(random) < 1) line += std::string(1, '\0') + "after NUL";
         bytes += line + (pick(random) < 50 ? "\r\n" : "\n");
     }
@@ -91,13 +92,15 @@ TEST(GroupReader, PairsAsThePlainRuleGivesThem) {
             std::vector<Pair> got = pairsOf(bytes, filter.second);
             ASSERT_EQ(got.size(), rule.size()) << filter.first << ", drawing " << drawing;
             for (std::size_t i = 0; i < rule.size(); ++i)
-                ASSERT_EQ(got[i], rule[i]) << filter.first << ", drawing " << drawing << ", pair " << i;
+                ASSERT_EQ(got[i], rule[i])
+                    << filter.first << ", drawing " << drawing << ", pair " << i;
         }
     }
 }
 
 TEST(GroupReader, CrLfBecomesOneLineEndWhereTheValueLies) {
-    std::vector<Pair> got = pairsOf("  0\r\nLINE\r\n 10\r\n1.5\n  8\r\nA\rB\r\n", [](int32_t) { return true; });
+    std::vector<Pair> got =
+        pairsOf("  0\r\nLINE\r\n 10\r\n1.5\n  8\r\nA\rB\r\n", [](int32_t) { return true; });
     const std::vector<Pair> expected = {{0, "LINE\n"}, {10, "1.5\n"}, {8, "A\rB\n"}};
     EXPECT_EQ(got, expected);
 }

@@ -2,6 +2,8 @@
 // against the plain rule on large inputs, where lines lie
 // anywhere in the 64 KB blocks: every line, however it is shaped and wherever
 // it stands, reads as the rule says.
+#include "io/line_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "io/line_reader.h"
 
 namespace {
 
@@ -60,12 +60,24 @@ std::string drawingBytes(std::mt19937& rng, bool crlf, int oddOneIn) {
         int k = shape(rng);
         if (oddOneIn > 0 && static_cast<int>(rng() % oddOneIn) == 0) {
             switch (rng() % 6) {
-                case 0: s += "A\rB"; break;
-                case 1: s += std::string("X\0Y", 3); break;
-                case 2: s += std::string(kMaxLineChars - 2 + rng() % 5, 'L'); break;
-                case 3: s += std::string(300 + rng() % 400, 'M'); break;
-                case 4: s += "\r"; break;  // a CR before the line end of an LF file
-                default: s += std::string(1 + rng() % 80, 'N'); break;
+                case 0:
+                    s += "A\rB";
+                    break;
+                case 1:
+                    s += std::string("X\0Y", 3);
+                    break;
+                case 2:
+                    s += std::string(kMaxLineChars - 2 + rng() % 5, 'L');
+                    break;
+                case 3:
+                    s += std::string(300 + rng() % 400, 'M');
+                    break;
+                case 4:
+                    s += "\r";
+                    break;  // a CR before the line end of an LF file
+                default:
+                    s += std::string(1 + rng() % 80, 'N');
+                    break;
             }
         } else if (k < 40) {
             s += " 10";
@@ -204,8 +216,14 @@ TEST(TextReader, LineEndsAndEndOfFile) {
         {"a lone CR is a character", "A\rB\r\r\n", {"A\rB\r\n"}},
         {"CR at end of file stays", "A\r", {"A\r"}},
         {"last line without line end", "0\nEOF", {"0\n", "EOF"}},
-        {"0x1A ends the file", "0\nEOF\n\x1A" "junk\n", {"0\n", "EOF\n"}},
-        {"0x1A inside a line", "AB\x1A" "CD\nEF\n", {"AB"}},
+        {"0x1A ends the file",
+         "0\nEOF\n\x1A"
+         "junk\n",
+         {"0\n", "EOF\n"}},
+        {"0x1A inside a line",
+         "AB\x1A"
+         "CD\nEF\n",
+         {"AB"}},
         {"CR before 0x1A stays", "A\r\x1A", {"A\r"}},
         {"empty file", "", {}},
         {"empty lines", "\n\r\n", {"\n", "\n"}},
@@ -230,16 +248,22 @@ TEST(TextReader, LinesAroundTheWindowOfFoundLineEnds) {
     const std::string nul("\0", 1);
     const ReadCase cases[] = {
         {"a line of 62 characters", std::string(62, 'a') + "\n", {std::string(62, 'a') + "\n"}},
-        {"a line of 63 characters, its LF the window's last byte", std::string(63, 'b') + "\n",
+        {"a line of 63 characters, its LF the window's last byte",
+         std::string(63, 'b') + "\n",
          {std::string(63, 'b') + "\n"}},
         {"a line of 64 characters", std::string(64, 'c') + "\r\n", {std::string(64, 'c') + "\n"}},
         {"a line of 65 characters", std::string(65, 'd') + "\n", {std::string(65, 'd') + "\n"}},
-        {"short lines across the window's end", "1\n" + std::string(59, 'e') + "\nXYZ\r\nW\n",
+        {"short lines across the window's end",
+         "1\n" + std::string(59, 'e') + "\nXYZ\r\nW\n",
          {"1\n", std::string(59, 'e') + "\n", "XYZ\n", "W\n"}},
-        {"a CR LF split by the window's end", std::string(62, 'f') + "\r\nG\n",
+        {"a CR LF split by the window's end",
+         std::string(62, 'f') + "\r\nG\n",
          {std::string(62, 'f') + "\n", "G\n"}},
-        {"a NUL after lines of the window", "1\n2\nAB" + nul + "C\nD\n", {"1\n", "2\n", "AB", "D\n"}},
-        {"a NUL as the window's last byte", std::string(63, 'h') + nul + "\nI\n",
+        {"a NUL after lines of the window",
+         "1\n2\nAB" + nul + "C\nD\n",
+         {"1\n", "2\n", "AB", "D\n"}},
+        {"a NUL as the window's last byte",
+         std::string(63, 'h') + nul + "\nI\n",
          {std::string(63, 'h'), "I\n"}},
         {"a NUL just before a line end", "1\nJ" + nul + "\nK\n", {"1\n", "J", "K\n"}},
         {"0x1A after lines of the window", "1\n2\nL\x1AM\nN\n", {"1\n", "2\n", "L"}},

@@ -12,7 +12,9 @@ namespace {
 
 using namespace dxftzp;
 
-unsigned char byteAt(uint64_t offset) { return static_cast<unsigned char>((offset * 7919u) >> 3); }
+unsigned char byteAt(uint64_t offset) {
+    return static_cast<unsigned char>((offset * 7919u) >> 3);
+}
 
 TEST(PagedScratch, ReadsBackAnywhereWhileItGrows) {
     PagedScratch s;
@@ -28,8 +30,8 @@ TEST(PagedScratch, ReadsBackAnywhereWhileItGrows) {
         appendPaged(s, piece.data(), n);
         for (int k = 0; k < 20; ++k) {
             uint64_t at = random() % pagedSize(s);
-            std::size_t size = static_cast<std::size_t>(
-                std::min<uint64_t>(random() % 3 == 0 ? random() % 100000 : random() % 300, pagedSize(s) - at));
+            std::size_t size = static_cast<std::size_t>(std::min<uint64_t>(
+                random() % 3 == 0 ? random() % 100000 : random() % 300, pagedSize(s) - at));
             std::vector<unsigned char> got(size);
             readPaged(s, at, got.data(), size);
             for (std::size_t i = 0; i < size; ++i)

@@ -176,7 +176,8 @@ TEST(PointIndex, ResetLeavesTheIndexEmpty) {
         for (uint64_t slot : model->slots) used += slot != 0;
         EXPECT_EQ(used, 0u) << name;
         // And the model takes the same points afresh.
-        uint32_t index = findOrAppendPoint(*model, points.back().first, points.back().second, isNew);
+        uint32_t index =
+            findOrAppendPoint(*model, points.back().first, points.back().second, isNew);
         EXPECT_TRUE(isNew && index == 0) << name;
         resetModel(*model);
     }

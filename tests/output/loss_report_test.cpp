@@ -11,9 +11,13 @@ namespace {
 
 using namespace dxftzp;
 
-std::unique_ptr<LossTally> freshTally() { return std::make_unique<LossTally>(); }
+std::unique_ptr<LossTally> freshTally() {
+    return std::make_unique<LossTally>();
+}
 
-TEST(LossReport, NothingLostGivesNoText) { EXPECT_EQ(lossReport(*freshTally()), ""); }
+TEST(LossReport, NothingLostGivesNoText) {
+    EXPECT_EQ(lossReport(*freshTally()), "");
+}
 
 TEST(LossReport, LinesInTheOrderOfTheReasons) {
     auto t = freshTally();
@@ -39,12 +43,12 @@ TEST(LossReport, NamesBeyondTheFirst20AreCountedTogether) {
         kept += (i > 0 ? ", " : "") + name + " (1)";
     }
     countLoss(*t, LossReason::BlockOff, "Z");
-    EXPECT_EQ(lossReport(*t), "Nicht übertragen:\n  Auf 0 gesetzte Blöcke: " + kept +
-                                  " und 1 weiteres Objekt\n");
+    EXPECT_EQ(lossReport(*t),
+              "Nicht übertragen:\n  Auf 0 gesetzte Blöcke: " + kept + " und 1 weiteres Objekt\n");
     countLoss(*t, LossReason::BlockOff, "Y");
     countLoss(*t, LossReason::BlockOff, "A");  // a kept name still counts as itself
-    EXPECT_EQ(lossReport(*t), "Nicht übertragen:\n  Auf 0 gesetzte Blöcke: A (2)" +
-                                  kept.substr(5) + " und 2 weitere Objekte\n");
+    EXPECT_EQ(lossReport(*t), "Nicht übertragen:\n  Auf 0 gesetzte Blöcke: A (2)" + kept.substr(5) +
+                                  " und 2 weitere Objekte\n");
 }
 
 TEST(LossReport, NamesShowInUtf8WithoutControlCharacters) {
@@ -56,10 +60,15 @@ TEST(LossReport, NamesShowInUtf8WithoutControlCharacters) {
     const Case cases[] = {
         {"UTF-8 stays", "T\xC3\x9CR", "TÜR"},
         {"anything else is Windows-1252", "T\xDCR \x80", "TÜR €"},
-        {"C0 controls and DEL", std::string("A\tB\x7F" "C\0D", 7), "A?B?C?D"},
+        {"C0 controls and DEL",
+         std::string("A\tB\x7F"
+                     "C\0D",
+                     7),
+         "A?B?C?D"},
         {"C1 controls, from UTF-8 or Windows-1252", "\xC2\x85X\xC2\xA0", "?X\xC2\xA0"},
         {"C1 of Windows-1252", "\x81Y\xFC", "?Yü"},
-        {"cut inside its last character", std::string(30, 'N') + "\xC3\x9C", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"},
+        {"cut inside its last character", std::string(30, 'N') + "\xC3\x9C",
+         "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNN"},
         {"a bad sequence inside is Windows-1252", "\xC3(", "Ã("},
         {"empty", "", "(ohne Namen)"},
     };

@@ -18,7 +18,8 @@ struct Store {
     BlockStore store;
     explicit Store(const std::vector<const char*>& wanted) {
         resetTables(*tables);
-        for (const char* name : wanted) setEntryName(tables->geometryTable[tables->geometryCount++].name, name);
+        for (const char* name : wanted)
+            setEntryName(tables->geometryTable[tables->geometryCount++].name, name);
         openBlockStore(store, std::tmpfile(), *tables);
     }
     // One reading of a BLOCKS section with these pairs (its "ENDSEC" after them).
@@ -38,12 +39,14 @@ struct Store {
         StoredPairs p = storedPairsOf(store.definitions[static_cast<std::size_t>(id)]);
         std::vector<std::string> out;
         GroupPair pair;
-        while (nextStoredPair(store, p, pair)) out.push_back(std::to_string(pair.code) + ":" + std::string(pair.value()));
+        while (nextStoredPair(store, p, pair))
+            out.push_back(std::to_string(pair.code) + ":" + std::string(pair.value()));
         return out;
     }
 };
 
-Groups definition(const std::string& name, const Groups& entities, const char* x = "0", const char* y = "0") {
+Groups definition(const std::string& name, const Groups& entities, const char* x = "0",
+                  const char* y = "0") {
     Groups g{{0, "BLOCK"}, {5, "1F"}, {8, "0"}, {2, name}, {70, "0"}, {10, x}, {20, y}, {3, name}};
     g.insert(g.end(), entities.begin(), entities.end());
     g.push_back({0, "ENDBLK"});
@@ -55,8 +58,8 @@ Groups operator+(Groups a, const Groups& b) {
     return a;
 }
 
-const Groups kLine{{0, "LINE"}, {5, "2A"}, {100, "AcDbLine"}, {8, "WAND"}, {10, "1.5"}, {20, "2"},
-                   {30, "0"}, {11, "3"}, {21, "4"}};
+const Groups kLine{{0, "LINE"}, {5, "2A"}, {100, "AcDbLine"}, {8, "WAND"}, {10, "1.5"},
+                   {20, "2"},   {30, "0"}, {11, "3"},         {21, "4"}};
 
 TEST(BlockStore, KeepsTheWantedDefinitionsWithTheGroupsTheEntityReaderUses) {
     Store s({"PLATTE", "Wand hoch", "*U1"});
@@ -70,8 +73,8 @@ TEST(BlockStore, KeepsTheWantedDefinitionsWithTheGroupsTheEntityReaderUses) {
     EXPECT_EQ(s.store.definitions[static_cast<std::size_t>(platte)].baseX, 5);
     EXPECT_EQ(s.store.definitions[static_cast<std::size_t>(platte)].baseY, -2.5);
     // The first definition of a name wins; handles, subclass markers and z are not kept.
-    EXPECT_EQ(s.pairs(platte),
-              (std::vector<std::string>{"0:LINE\n", "8:WAND\n", "10:1.5\n", "20:2\n", "11:3\n", "21:4\n"}));
+    EXPECT_EQ(s.pairs(platte), (std::vector<std::string>{"0:LINE\n", "8:WAND\n", "10:1.5\n",
+                                                         "20:2\n", "11:3\n", "21:4\n"}));
     EXPECT_GE(s.find("Wand hoch"), 0);
     EXPECT_TRUE(s.pairs(s.find("Wand hoch")).empty());
     EXPECT_EQ(s.find("ANDERS"), -1) << "no A record";

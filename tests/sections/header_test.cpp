@@ -23,17 +23,46 @@ TEST(Header, ExtentsAndScale) {
         float scale;
     };
     const Case cases[] = {
-        {"plain", {{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {9, "$EXTMAX"}, {10, "100"}, {20, "50"}},
-         -1, -1, 101, 51, 642.15686f},
+        {"plain",
+         {{9, "$EXTMIN"}, {10, "0"}, {20, "0"}, {9, "$EXTMAX"}, {10, "100"}, {20, "50"}},
+         -1,
+         -1,
+         101,
+         51,
+         642.15686f},
         {"negative minima",
          {{9, "$EXTMIN"}, {10, "-3.7"}, {20, "-2.5"}, {9, "$EXTMAX"}, {10, "10.2"}, {20, "4.9"}},
-         -4, -3, 11, 5, 4366.6665f},
+         -4,
+         -3,
+         11,
+         5,
+         4366.6665f},
         {"exponent, and a value without a number",
-         {{9, "$EXTMIN"}, {10, "1.5E+02"}, {20, "0"}, {10, "abc"}, {9, "$EXTMAX"}, {10, "300"}, {20, "x"}},
-         149, -1, 301, 1, static_cast<float>(65500.0 / 152)},
-        {"no extents", {{9, "$ACADVER"}, {1, "AC1009"}}, 99999999, 99999999, 0, 0,
+         {{9, "$EXTMIN"},
+          {10, "1.5E+02"},
+          {20, "0"},
+          {10, "abc"},
+          {9, "$EXTMAX"},
+          {10, "300"},
+          {20, "x"}},
+         149,
+         -1,
+         301,
+         1,
+         static_cast<float>(65500.0 / 152)},
+        {"no extents",
+         {{9, "$ACADVER"}, {1, "AC1009"}},
+         99999999,
+         99999999,
+         0,
+         0,
          static_cast<float>(65500.0 / -99999999)},
-        {"extents beyond 32 bits", {{9, "$EXTMIN"}, {10, "1e20"}, {20, "0"}}, -1, -1, 0, 0,
+        {"extents beyond 32 bits",
+         {{9, "$EXTMIN"}, {10, "1e20"}, {20, "0"}},
+         -1,
+         -1,
+         0,
+         0,
          static_cast<float>(65500.0 / 1)},
     };
     for (const Case& c : cases) {
@@ -65,11 +94,12 @@ TEST(Header, PairsAnywhereAroundABlockEnd) {
             std::string d = pair("  0", "SECTION") + pair("  2", "HEADER");
             const std::size_t target = 65536 - 100 + shift;
             const std::size_t overhead = 3 + 2 * eol.size();
-            while (d.size() + overhead + 200 + overhead + 1 < target) d += pair("999", std::string(200, 'x'));
+            while (d.size() + overhead + 200 + overhead + 1 < target)
+                d += pair("999", std::string(200, 'x'));
             d += pair("999", std::string(target - d.size() - overhead, 'y'));
-            d += pair("  9", "$EXTMIN") + pair(" 30", "7.5") + pair(" 10", "-3.7") + pair(" 20", "-2.5") +
-                 pair("  9", "$EXTMAX") + pair(" 10", "10.2") + pair(" 30", std::string(300, 'z')) +
-                 pair(" 20", "4.9") + pair("  0", "ENDSEC");
+            d += pair("  9", "$EXTMIN") + pair(" 30", "7.5") + pair(" 10", "-3.7") +
+                 pair(" 20", "-2.5") + pair("  9", "$EXTMAX") + pair(" 10", "10.2") +
+                 pair(" 30", std::string(300, 'z')) + pair(" 20", "4.9") + pair("  0", "ENDSEC");
             if (shift % 3 == 1) d.resize(d.size() - eol.size());  // no line end after ENDSEC
             if (shift % 3 == 2) d += "\x1A" + pair("  0", "SECTION") + pair("  2", "HEADER");
             Walked w = walk(d);

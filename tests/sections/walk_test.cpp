@@ -24,16 +24,25 @@ TEST(Sections, NamesOpenSectionsBetweenSections) {
     const Case cases[] = {
         {"empty file", "", ""},
         {"no SECTION: nothing opens", groups({{2, "HEADER"}}), ""},
-        {"a name's beginning is enough", groups({{0, "SECTION"}, {2, "HEADERS"}}), "  Lese HEADER\n"},
-        {"case and leading blanks count", groups({{0, "SECTION"}, {2, "header"}, {2, " HEADER"}}), ""},
+        {"a name's beginning is enough", groups({{0, "SECTION"}, {2, "HEADERS"}}),
+         "  Lese HEADER\n"},
+        {"case and leading blanks count", groups({{0, "SECTION"}, {2, "header"}, {2, " HEADER"}}),
+         ""},
         {"CR LF reads like LF",
-         testing_support::crlf(groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}})),
+         testing_support::crlf(
+             groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDSEC"}, {0, "EOF"}})),
          "  Lese ENTITIES\n  Lese EOF\n"},
         {"a section name inside a section opens nothing",
-         groups({{0, "SECTION"}, {2, "BLOCKS"}, {2, "ENTITIES"}, {0, "ENDSEC"}}), "  Lese BLOCKS\n"},
+         groups({{0, "SECTION"}, {2, "BLOCKS"}, {2, "ENTITIES"}, {0, "ENDSEC"}}),
+         "  Lese BLOCKS\n"},
         {"an unknown section is passed over",
-         groups({{0, "SECTION"}, {2, "CLASSES"}, {1, "X"}, {0, "ENDSEC"}, {0, "SECTION"},
-                 {2, "TABLES"}, {0, "ENDSEC"}}),
+         groups({{0, "SECTION"},
+                 {2, "CLASSES"},
+                 {1, "X"},
+                 {0, "ENDSEC"},
+                 {0, "SECTION"},
+                 {2, "TABLES"},
+                 {0, "ENDSEC"}}),
          "  Lese TABLES\n"},
         {"after EOF, ENDSEC lets a section open again",
          groups({{0, "SECTION"}, {2, "EOF"}, {2, "BLOCKS"}, {0, "ENDSEC"}, {2, "BLOCKS"}}),
@@ -48,7 +57,8 @@ TEST(Sections, NamesOpenSectionsBetweenSections) {
 // BLOCKS groups reject without reading them: for every such group the
 // handler must change nothing and end nothing.
 TEST(Sections, GroupsPassedOverChangeNothing) {
-    const char* const values[] = {"ENDSEC\n", "ENDTAB\n", "TABLE\n", "LAYER\n", "$EXTMIN\n", "12.5\n", "*U\n"};
+    const char* const values[] = {"ENDSEC\n",  "ENDTAB\n", "TABLE\n", "LAYER\n",
+                                  "$EXTMIN\n", "12.5\n",   "*U\n"};
     auto tables = std::make_unique<MappingTables>();
     resetTables(*tables);
     std::FILE* out = std::tmpfile();

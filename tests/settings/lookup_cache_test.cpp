@@ -1,7 +1,5 @@
 // The cached name lookups against the plain rule, also while a table grows
 // between lookups, as it does in settings generation.
-#include "settings/tables.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "settings/tables.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ std::vector<std::string> lookupLines(const std::vector<std::string>& names, std:
     std::vector<std::string> lines = {"\n", "", "X", " \n", "0\n"};
     for (const std::string& n : names) {
         lines.push_back(n + "\n");
-        lines.push_back(n);                                   // no line end
-        lines.push_back(n + "E\n");                           // one more character
+        lines.push_back(n);                                                   // no line end
+        lines.push_back(n + "E\n");                                           // one more character
         if (n.size() > 1) lines.push_back(n.substr(0, n.size() / 2) + "\n");  // a beginning
         std::string lower = n;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -48,15 +48,22 @@ std::vector<std::string> lookupLines(const std::vector<std::string>& names, std:
 }
 
 std::string nameOf(std::mt19937& rng, int k) {
-    static const char* stems[] = {"WAND", "WANDFLIESE", "FENSTER", "F", "0", "DACH_ZIEGEL",
-                                  "A_VERY_LONG_NAME_OF_THIRTY_ONE_CHARS", "Gebaeude Nord"};
+    static const char* stems[] = {"WAND",
+                                  "WANDFLIESE",
+                                  "FENSTER",
+                                  "F",
+                                  "0",
+                                  "DACH_ZIEGEL",
+                                  "A_VERY_LONG_NAME_OF_THIRTY_ONE_CHARS",
+                                  "Gebaeude Nord"};
     std::string n = stems[k % 8];
     if (k >= 8) n += std::to_string(rng() % 50);
     return n.substr(0, 31);
 }
 
 template <class Entry, class Find>
-void checkGrowingTable(Entry* table, uint32_t& count, uint32_t capacity, MappingTables& t, Find find) {
+void checkGrowingTable(Entry* table, uint32_t& count, uint32_t capacity, MappingTables& t,
+                       Find find) {
     std::mt19937 rng(31);
     std::vector<std::string> names;
     for (int k = 0; k < static_cast<int>(capacity); ++k) names.push_back(nameOf(rng, k));

@@ -25,25 +25,25 @@ TEST(SettingsLine, FieldRules) {
         {"E 005 007 012 WAND\n", 'E', 4, {5, 7, 12}, "WAND"},
         {"E 5 7 12 WAND\n", 'E', 4, {5, 7, 12}, "WAND"},
         {"E5 7 12WAND\n", 'E', 4, {5, 7, 12}, "WAND"},
-        {"E 1000 WAND\n", 'E', 2, {100, 0, 0}, ""},           // 3 characters, then 0
+        {"E 1000 WAND\n", 'E', 2, {100, 0, 0}, ""},  // 3 characters, then 0
         {"E\n", 'E', 0, {0, 0, 0}, ""},
         {"E 001 002\n", 'E', 2, {1, 2, 0}, ""},
-        {"E 001 002 003\n", 'E', 3, {1, 2, 3}, ""},           // no name: it keeps the old one
-        {"E -5 1 1 X\n", 'E', 4, {0u - 5u, 1, 1}, "X"},       // negative wraps
-        {"E +12 1 1 X\n", 'E', 4, {12, 1, 1}, "X"},           // the sign counts in the width
+        {"E 001 002 003\n", 'E', 3, {1, 2, 3}, ""},      // no name: it keeps the old one
+        {"E -5 1 1 X\n", 'E', 4, {0u - 5u, 1, 1}, "X"},  // negative wraps
+        {"E +12 1 1 X\n", 'E', 4, {12, 1, 1}, "X"},      // the sign counts in the width
         {"E +123 1 X\n", 'E', 4, {12, 3, 1}, "X"},
         {"E 1 1 1 View Port \t\r\n", 'E', 4, {1, 1, 1}, "View Port"},
-        {"Ebene 1 1 1 X\n", 'E', 0, {0, 0, 0}, ""},           // a layer record that stops at once
+        {"Ebene 1 1 1 X\n", 'E', 0, {0, 0, 0}, ""},  // a layer record that stops at once
         {"L 002 DASHED\n", 'L', 2, {2, 0, 0}, "DASHED"},
         {"B 010 TUER\n", 'B', 2, {10, 0, 0}, "TUER"},
         {"A PLATTE\n", 'A', 1, {0, 0, 0}, "PLATTE"},
         {"A  block 12 \t\r\n", 'A', 1, {0, 0, 0}, "block 12"},  // the whole rest of the line
-        {"A 010 TUER\n", 'A', 1, {0, 0, 0}, "010 TUER"},       // no number: digits are the name
+        {"A 010 TUER\n", 'A', 1, {0, 0, 0}, "010 TUER"},        // no number: digits are the name
         {"APLATTE\n", 'A', 1, {0, 0, 0}, "PLATTE"},             // the name may follow directly
         {"A\n", 'A', 0, {0, 0, 0}, ""},
         {"P 005\n", 'P', 1, {5, 0, 0}, ""},
         {"P\n", 'P', 0, {0, 0, 0}, ""},
-        {"e 1 1 1 X\n", 0, 0, {0, 0, 0}, ""},                  // lower case: a comment
+        {"e 1 1 1 X\n", 0, 0, {0, 0, 0}, ""},  // lower case: a comment
         {"* E 1 1 1 X\n", 0, 0, {0, 0, 0}, ""},
         {"\n", 0, 0, {0, 0, 0}, ""},
     };
@@ -51,7 +51,8 @@ TEST(SettingsLine, FieldRules) {
         SettingsRecord r = parseSettingsLine(c.line);
         EXPECT_EQ(r.kind, c.kind) << c.line;
         EXPECT_EQ(r.fieldsRead, c.fieldsRead) << c.line;
-        for (int i = 0; i < r.fieldsRead && i < 3; ++i) EXPECT_EQ(r.numbers[i], c.numbers[i]) << c.line;
+        for (int i = 0; i < r.fieldsRead && i < 3; ++i)
+            EXPECT_EQ(r.numbers[i], c.numbers[i]) << c.line;
         EXPECT_EQ(std::string(r.name), c.name) << c.line;
     }
 }
@@ -130,30 +131,43 @@ TEST(SettingsFile, LimitsAndCapacities) {
         for (int i = 0; i < 257; ++i) s += "E 001 001 001 L" + std::to_string(i) + "\n";
         return s;
     }();
-    const std::string blocksThenOneA = blocks(199, 'B', 2, 'A'), geometryThenB = blocks(150, 'A', 51, 'B'),
+    const std::string blocksThenOneA = blocks(199, 'B', 2, 'A'),
+                      geometryThenB = blocks(150, 'A', 51, 'B'),
                       fullBlockTable = blocks(100, 'A', 100, 'B');
     const LimitCase cases[] = {
         {"E 099 099 099 X\nB 099 Y\nP 099\n", -1, ""},
         {"*\n*\n*\n*\n*\n*\nE 100 001 001 X\n", 4,
-         "Fehler in Zeile 7, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
+         "Fehler in Zeile 7, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
         {"E 001 100 001 X\n", 4,
-         "Fehler in Zeile 1, Maximale Linienartenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
+         "Fehler in Zeile 1, Maximale Linienartenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
         {"E 001 001 100 X\n", 4,
-         "Fehler in Zeile 1, Maximale Farbenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
+         "Fehler in Zeile 1, Maximale Farbenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
         {"E 100 001 100 X\n", 4,
-         "Fehler in Zeile 1, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
+         "Fehler in Zeile 1, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
         {"L 100 X\n", 4,
-         "Fehler in Zeile 1, Maximale Linienartenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
+         "Fehler in Zeile 1, Maximale Linienartenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
         {"B 100 X\n", 4,
-         "Fehler in Zeile 1, Maximale Punktartenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
+         "Fehler in Zeile 1, Maximale Punktartenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
         {"P 500\n", 4,
-         "Fehler in Zeile 1, Maximale Punktartenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
+         "Fehler in Zeile 1, Maximale Punktartenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
         {"E -1 001 001 X\n", 4,
-         "Fehler in Zeile 1, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!"},
+         "Fehler in Zeile 1, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC"
+         "berschritten!"},
         {manyLayers.c_str(), 9, "Zu viele Layer, maximal 256!\n"},
         // B and A records share the 200 entries of the block table, in either order.
-        {blocksThenOneA.c_str(), 9, "Zu viele Bl\xF6" "cke, maximal 200!\n"},
-        {geometryThenB.c_str(), 9, "Zu viele Bl\xF6" "cke, maximal 200!\n"},
+        {blocksThenOneA.c_str(), 9,
+         "Zu viele Bl\xF6"
+         "cke, maximal 200!\n"},
+        {geometryThenB.c_str(), 9,
+         "Zu viele Bl\xF6"
+         "cke, maximal 200!\n"},
         {fullBlockTable.c_str(), -1, ""},
     };
     for (const LimitCase& c : cases) {
@@ -167,7 +181,8 @@ TEST(SettingsFile, LongLinesCountOnce) {
     // A comment of 300 characters is one line: the record after it is line 2.
     ReadOutcome r = readSettings("*" + std::string(299, 'E') + "\nE 100 1 1 X\n");
     EXPECT_EQ(r.console,
-              "Fehler in Zeile 2, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC" "berschritten!");
+              "Fehler in Zeile 2, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC"
+              "berschritten!");
 }
 
 struct LookupCase {
@@ -187,7 +202,8 @@ TEST(SettingsFile, GeometryRecordsStandApartFromTheBlockLookups) {
     };
     for (const LookupCase& c : geometry) {
         EXPECT_EQ(findGeometryBlockIndex(*with.tables, c.line), c.index) << c.line;
-        EXPECT_EQ(findBlockPointType(*with.tables, c.line), findBlockPointType(*without.tables, c.line))
+        EXPECT_EQ(findBlockPointType(*with.tables, c.line),
+                  findBlockPointType(*without.tables, c.line))
             << c.line;
     }
 }
@@ -202,13 +218,13 @@ TEST(Lookups, PrefixRule) {
         ++t->layerCount;
     }
     const LookupCase cases[] = {
-        {"WAND\n", 0},         // a beginning of the first entry's name
+        {"WAND\n", 0},  // a beginning of the first entry's name
         {"WANDFLIESE\n", 0},
-        {"WANDE\n", -1},       // longer than every matching name
+        {"WANDE\n", -1},  // longer than every matching name
         {"FENSTER\n", 2},
-        {"FENSTERX", 2},       // no line end: the last character is not compared
-        {"\n", 0},             // only a line end: entry 0
-        {"wand\n", -1},        // case counts
+        {"FENSTERX", 2},  // no line end: the last character is not compared
+        {"\n", 0},        // only a line end: entry 0
+        {"wand\n", -1},   // case counts
         {" WAND\n", -1},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\n", 3},  // at most 31 characters compared
     };

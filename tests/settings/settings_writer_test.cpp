@@ -33,19 +33,27 @@ const char* const kHead =
     "* Installationsdatei Projekt: PLAN\n"
     "* Konvertierung von ACAD-DXF nach TZP(0)\n"
     "*\n"
-    "* Layer werden als Ebenen \xFC" "bersetzt, Maximal: 99, E 000 wird nicht \xFC" "bertragen\n"
+    "* Layer werden als Ebenen \xFC"
+    "bersetzt, Maximal: 99, E 000 wird nicht \xFC"
+    "bertragen\n"
     "*\n";
 const char* const kLineTypes =
     "*\n"
-    "* LTYPES werden als Linienarten \xFC" "bersetzt, Maximal 99, L 000 wird nicht \xFC" "bertragen\n"
+    "* LTYPES werden als Linienarten \xFC"
+    "bersetzt, Maximal 99, L 000 wird nicht \xFC"
+    "bertragen\n"
     "*\n";
 const char* const kPoints =
     "*\n"
-    "* alle POINTS werden als Punktart ### \xFC" "bersetzt, P 000 wird nicht \xFC" "bertragen\n"
+    "* alle POINTS werden als Punktart ### \xFC"
+    "bersetzt, P 000 wird nicht \xFC"
+    "bertragen\n"
     "*\n"
     "P 000\n"
     "*\n"
-    "* BLOCKS werden als Punktarten \xFC" "bersetzt Maximal 99, B 000 wird nicht \xFC" "bertragen\n"
+    "* BLOCKS werden als Punktarten \xFC"
+    "bersetzt Maximal 99, B 000 wird nicht \xFC"
+    "bertragen\n"
     "*\n";
 
 TEST(SettingsWriter, ProposesNumbersForEveryName) {
@@ -59,10 +67,9 @@ TEST(SettingsWriter, ProposesNumbersForEveryName) {
     setEntryName(t->lineTypeTable[t->lineTypeCount++].name, "CONTINUOUS");
     setEntryName(t->lineTypeTable[t->lineTypeCount++].name, "STRICH");
     setEntryName(t->blockTable[t->blockCount++].name, "TUER");
-    std::string expected = std::string(kHead) +
-                           "E 000 001 000 0\nE 001 001 001 WAND\nE 002 001 002 FENSTER\n" +
-                           kLineTypes + "L 001 CONTINUOUS\nL 001 STRICH\n" + kPoints +
-                           "B 000 TUER\n*\n";
+    std::string expected =
+        std::string(kHead) + "E 000 001 000 0\nE 001 001 001 WAND\nE 002 001 002 FENSTER\n" +
+        kLineTypes + "L 001 CONTINUOUS\nL 001 STRICH\n" + kPoints + "B 000 TUER\n*\n";
     EXPECT_EQ(written(*t), testing_support::crlf(expected));
 }
 
@@ -82,7 +89,8 @@ TEST(SettingsWriter, LayersBeyondTheHighestLevelAreProposedAsNotTransferred) {
         {"E 000 001 000 L100\r\n", true},  {"E 000 001 000 L101\r\n", true},
         {"E 100 001 100 L100\r\n", false},
     };
-    for (const auto& l : lines) EXPECT_EQ(file.find(l.first) != std::string::npos, l.second) << l.first;
+    for (const auto& l : lines)
+        EXPECT_EQ(file.find(l.first) != std::string::npos, l.second) << l.first;
 
     // The next run reads the file without a message, every layer in its entry.
     std::FILE* f = std::tmpfile();
@@ -133,7 +141,9 @@ TEST(SettingsUpdate, NewNamesAreThoseTheLookupsDoNotFind) {
         std::vector<std::string> settings, drawing, added;
     };
     const Case cases[] = {
-        {"in the drawing's order", {"WAND"}, {"0", "WAND", "FENSTER", "DACH"},
+        {"in the drawing's order",
+         {"WAND"},
+         {"0", "WAND", "FENSTER", "DACH"},
          {"0", "FENSTER", "DACH"}},
         {"none when every name is found", {"0", "WAND"}, {"WAND", "0"}, {}},
         {"a drawing name that begins an entry's name is found", {"WANDFLIESE"}, {"WAND"}, {}},
@@ -157,8 +167,9 @@ TEST(SettingsUpdate, NewNamesAreThoseTheLookupsDoNotFind) {
 
 TEST(SettingsUpdate, TheFileAsItStandsThenTheNewRecords) {
     auto added = tablesOf({"NEU", "DACH"}, {"PUNKT"}, {"TUER"});
-    const std::string records = "*\n* Neu in der Zeichnung:\n*\nE 000 001 000 NEU\n"
-                                "E 000 001 000 DACH\nL 000 PUNKT\nB 000 TUER\n";
+    const std::string records =
+        "*\n* Neu in der Zeichnung:\n*\nE 000 001 000 NEU\n"
+        "E 000 001 000 DACH\nL 000 PUNKT\nB 000 TUER\n";
     struct Case {
         const char* purpose;
         std::string earlier, start;

@@ -78,7 +78,7 @@ TEST(TzpSvgTool, InputThatIsNoTzpFileEndsWithCodeOne) {
 TEST(TzpSvgTool, PictureThatCannotBeWrittenEndsWithCodeTwoAndLeavesNothing) {
     TempDir dir;
     writeFile(dir.file("GOOD.TZP"), encodedFile(dir));
-    ASSERT_EQ(::mkdir(dir.file("GOOD.svg").c_str(), 0777), 0);  // a folder where the picture goes
+    ASSERT_EQ(::mkdir(dir.file("GOOD.svg").c_str(), 0777), 0);   // a folder where the picture goes
     ASSERT_EQ(::mkfifo(dir.file("PIPE.svg").c_str(), 0666), 0);  // no plain file: not replaced
     const std::vector<std::string> before = listDir(dir.path);
     const struct {
