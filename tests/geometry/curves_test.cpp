@@ -763,6 +763,7 @@ TEST(Curves, MalformedInputIsRejectedBeforeAnyVertex) {
         Outcome r = runEllipse(c.e, 0.05);
         EXPECT_EQ(r.result.shape, CurveShape::Malformed) << c.name;
         EXPECT_EQ(r.result.fault, c.fault) << c.name;
+        EXPECT_EQ(checkEllipse(c.e), c.fault) << c.name;
         EXPECT_TRUE(r.chain.empty()) << c.name;
     }
     EXPECT_EQ(runEllipse(ellipse([](EllipseInput&) {}), -1).result.fault, CurveFault::Tolerance);
