@@ -106,11 +106,25 @@ struct Result {
 };
 
 // `curve` gives the grid point of parameter t in [from, to], sampled at
-// `samples` + 1 parameters.
+// `samples` + 1 parameters and wherever two samples lie more than a unit apart.
 inline Result measure(const std::vector<Piece>& pieces, const std::function<Pt(double)>& curve,
                       double from, double to, int samples) {
-    std::vector<Pt> dense;
-    for (int i = 0; i <= samples; ++i) dense.push_back(curve(from + (to - from) * i / samples));
+    // Samples at even parameters, and between them where they lie more than
+    // a unit apart.
+    std::vector<Pt> dense{curve(from)};
+    std::function<void(double, double, Pt, int)> fill = [&](double t0, double t1, Pt end, int depth) {
+        if (distance(dense.back(), end) > 1 && depth < 30) {
+            double middle = (t0 + t1) / 2;
+            fill(t0, middle, curve(middle), depth + 1);
+            fill(middle, t1, end, depth + 1);
+            return;
+        }
+        dense.push_back(end);
+    };
+    for (int i = 1; i <= samples; ++i) {
+        double t0 = from + (to - from) * (i - 1) / samples, t1 = from + (to - from) * i / samples;
+        fill(t0, t1, curve(t1), 0);
+    }
     std::vector<Shape> shapes;
     for (const Piece& p : pieces) shapes.push_back(shapeOf(p));
     Result r;

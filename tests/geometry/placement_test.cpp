@@ -109,7 +109,7 @@ void expectChain(Fixture& f, const Ellipse& el, bool closed, const char* what) {
     auto curve = [&el](double t) {
         return chain_check::Pt{(el.cx + el.a * std::cos(t)) * kScale, (el.cy + el.b * std::sin(t)) * kScale};
     };
-    chain_check::Result r = chain_check::measure(pieces, curve, el.t0, el.t1, 20000);
+    chain_check::Result r = chain_check::measure(pieces, curve, el.t0, el.t1, 2000);
     EXPECT_LE(r.excess, 0.5) << what << ": " << r.chainToCurve << " / " << r.curveToChain;
 }
 
