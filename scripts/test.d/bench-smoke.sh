@@ -4,8 +4,11 @@
 # briefly, then generates a small drawing with bench/gen-drawing.py and
 # converts it in both modes: the header extents must enclose the drawing
 # (one reading), and settings generation must find the layers, line types
-# and blocks that the generated settings file names.  The microbenchmarks are
-# skipped, with a message, where Google Benchmark is missing.
+# and blocks that the generated settings file names; a long SPLINE of
+# bench/gen-long-spline.py converts in one reading, and bench/curve-corpus.py
+# counts more records for it with chords alone.  The microbenchmarks (and
+# the chords-only converter) are skipped, with a message, where Google
+# Benchmark is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -14,9 +17,10 @@ trap 'rm -rf "$work"' EXIT
 
 if cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDXF_TZP_TESTS=OFF -DDXF_TZP_BENCH=ON \
         >"$work/configure.log" 2>&1; then
-    cmake --build build-bench -j "$jobs" --target microbench dxf-tzp >/dev/null
+    cmake --build build-bench -j "$jobs" --target microbench dxf-tzp chords-only >/dev/null
     build-bench/bench/microbench --benchmark_min_time=0.001 >"$work/micro.log" 2>&1 ||
         { cat "$work/micro.log"; exit 1; }
+    chords="$PWD/build-bench/bench/chords-only"
 else
     echo "bench-smoke: microbenchmarks SKIPPED: no Google Benchmark (Debian: apt-get install libbenchmark-dev)"
     cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDXF_TZP_TESTS=OFF -DDXF_TZP_BENCH=OFF >/dev/null
@@ -44,4 +48,19 @@ for ends in crlf lf; do
         exit 1
     fi
 done
+# A long SPLINE, converted in one reading; with the chords-only converter,
+# the corpus table of its records (more records for chords alone).
+mkdir -p "$work/spline"
+python3 bench/gen-long-spline.py "$work/spline/PLAN.DXF" --points 2000 --spacing 5
+(cd "$work/spline" && "$binary" PLAN >console.txt)
+if grep -q 'neu bestimmt' "$work/spline/console.txt" || ! grep -q 'Punkte: [1-9]' "$work/spline/console.txt"; then
+    echo "bench-smoke: the long spline"; cat "$work/spline/console.txt"; exit 1
+fi
+if [ -n "${chords:-}" ]; then
+    python3 bench/curve-corpus.py "$binary" "$chords" "$work/spline/PLAN.DXF" >"$work/corpus.txt" ||
+        { cat "$work/corpus.txt"; exit 1; }
+    awk -F'|' '/^\| PLAN/ { if ($5 + 0 < 1 || $6 + 0 <= $5 + 0) bad = 1; found = 1 }
+               END { exit !(found && !bad) }' "$work/corpus.txt" ||
+        { echo "bench-smoke: curve-corpus.py"; cat "$work/corpus.txt"; exit 1; }
+fi
 echo "bench-smoke: ok"

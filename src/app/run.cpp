@@ -159,6 +159,7 @@ void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
         setup.mapping = *mapping;
     }
     setup.lightweight = &r.lightweight;
+    setup.curveArcs = r.hooks->curveArcs;
     if (r.blocks.file.file != nullptr) setup.blocks = &r.blocks;
     startDrawingReading(r.reading, setup);
 }

@@ -36,6 +36,7 @@ struct RunHooks {
     FileLayer files = realFiles();       // where the run's files are
     std::size_t writeBudget = SIZE_MAX;  // bytes the written file may take
     ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
+    bool curveArcs = true;  // false: SPLINE and ELLIPSE as chords alone, to measure what arcs save
 };
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});

@@ -847,16 +847,22 @@ CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
     return runChain([&pieces](Bezier& b) { return pieces.next(b); }, tolerance, options.arcs, sink);
 }
 
-CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& options,
-                               const ChainSink& sink) {
-    if (!toleranceUsable(options.tolerance)) return malformed(CurveFault::Tolerance);
+CurveFault checkEllipse(const EllipseInput& e) {
     const double values[] = {e.centre.x, e.centre.y, e.majorAxis.x, e.majorAxis.y,
                              e.ratio, e.startParameter, e.endParameter};
     for (double v : values) {
         CurveFault f = valueFault(v);
-        if (f != CurveFault::None) return malformed(f);
+        if (f != CurveFault::None) return f;
     }
-    if (!(e.ratio > 0.0 && e.ratio <= 1.0)) return malformed(CurveFault::Ratio);
+    if (!(e.ratio > 0.0 && e.ratio <= 1.0)) return CurveFault::Ratio;
+    return CurveFault::None;
+}
+
+CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& options,
+                               const ChainSink& sink) {
+    if (!toleranceUsable(options.tolerance)) return malformed(CurveFault::Tolerance);
+    CurveFault fault = checkEllipse(e);
+    if (fault != CurveFault::None) return malformed(fault);
 
     EllipsePieces pieces;
     pieces.centre = e.centre;

@@ -174,8 +174,10 @@ inline size_t chainRecords(const CurveResult& r) {
     return r.vertexCount - 1 + r.arcCount;
 }
 
-// The checks of the input alone (approximateSpline makes them first).
+// The checks of the input alone (approximateSpline and approximateEllipse
+// make them first, after the tolerance's).
 CurveFault checkSpline(const SplineInput& spline);
+CurveFault checkEllipse(const EllipseInput& ellipse);
 
 // Approximates the curve; vertices are passed to `sink` as they are found.
 CurveResult approximateSpline(const SplineInput& spline, const ChainOptions& options,

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "geometry/curves.h"
 
 namespace dxftzp {
 
@@ -27,6 +30,8 @@ enum class EntityKind : uint8_t {
     Dimension = 15,
     Arc = 16,
     LightweightPolyline = 17,
+    Spline = 18,
+    Ellipse = 19,
     SequenceEnd = 21,
 };
 
@@ -40,7 +45,28 @@ struct InsertGroups {
     int32_t definition = -1;                   // the kept definition its group 2 names; -1: none
 };
 
-// Not cleared between entities: a field keeps its value until a group writes it.
+// An ELLIPSE's own numbers, reset when an ELLIPSE is recognised, so that an
+// absent group means its default: the full ellipse of a circle.
+struct EllipseGroups {
+    double ratio = 1;                           // 40, minor / major
+    double startParameter = 0;                  // 41, radians
+    double endParameter = 6.283185307179586;    // 42
+};
+
+// The groups of a SPLINE, each run in the order read: a group 40 adds a knot,
+// 41 a weight, 10 a control point (its 20 gives the point's y), 11 a fit
+// point (21); 12/22 and 13/23 are the directions at its ends.  Its flags are
+// the entity's own group 70 (1 closed, 2 periodic, 4 rational).  Emptied when
+// a SPLINE is recognised, its storage kept, so that memory follows the
+// largest spline of the drawing.
+struct SplineGroups {
+    uint32_t degree = 3;  // 71
+    std::vector<double> knots, weights;
+    std::vector<CurvePoint> controlPoints, fitPoints;
+    bool hasStartTangent = false, hasEndTangent = false;
+    CurvePoint startTangent, endTangent;
+};
+
 // Not cleared between entities: a field keeps its value until a group writes
 // it.  Only the plane's normal and the entity's own flags start afresh at
 // every group 0, since they belong to the one entity that gives them.
@@ -64,6 +90,8 @@ struct CurrentEntity {
     // direction, groups 210, 220, 230); (0, 0, 1) is the drawing's own plane.
     double normalX = 0, normalY = 0, normalZ = 1;
     uint32_t ownFlags = 0;  // the group 70 read in this entity, 0 without one
+    EllipseGroups ellipse;
+    const SplineGroups* spline = nullptr;  // a SPLINE's groups, where its reader keeps them
 };
 
 }  // namespace dxftzp

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/arithmetic.h"
+#include "geometry/curve_entities.h"
 #include "geometry/placement.h"
 
 namespace dxftzp {
@@ -75,14 +76,22 @@ void finishLine(Geometry& g, const CurrentEntity& e) {
 }
 
 void finishCircle(Geometry& g, const CurrentEntity& e) {
-    if (!takenOver(g, e)) return;
+    if (takenOver(g, e)) writeCircle(g, e);
+}
+
+void finishArc(Geometry& g, const CurrentEntity& e) {
+    if (takenOver(g, e)) writeArc(g, e);
+}
+
+}  // namespace
+
+void writeCircle(Geometry& g, const CurrentEntity& e) {
     uint32_t centre = addSegmentPoint(g, e.x1, e.y1, Minima::Exact);
     double scale = static_cast<double>(currentMapping(g).scale);
     appendBentSegment(g, e.level, e.typeNumber, centre, centre, trunc32(scale * e.radius));
 }
 
-void finishArc(Geometry& g, const CurrentEntity& e) {
-    if (!takenOver(g, e)) return;
+void writeArc(Geometry& g, const CurrentEntity& e) {
     uint32_t from = addSegmentPoint(g, std::cos(e.endAngle) * e.radius + e.x1,
                                     std::sin(e.endAngle) * e.radius + e.y1, Minima::Exact);
     uint32_t to = addSegmentPoint(g, std::cos(e.startAngle) * e.radius + e.x1,
@@ -95,7 +104,10 @@ void finishArc(Geometry& g, const CurrentEntity& e) {
     appendBentSegment(g, e.level, e.typeNumber, from, to, value);
 }
 
-}  // namespace
+void noteReach(Geometry& g, double x, double y) {
+    Mapping m = currentMapping(g);
+    notePoint(g.check, x, y, mapPoint(m, x, y, Minima::Exact), m, g.fixedMapping, g.maxCoordinate);
+}
 
 CurrentEntity mirroredEntity(const CurrentEntity& e) {
     CurrentEntity m = e;
@@ -328,6 +340,8 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
         case EntityKind::Line: finishLine(g, e); break;
         case EntityKind::Circle: finishInPlane(g, e, finishCircle); break;
         case EntityKind::Arc: finishInPlane(g, e, finishArc); break;
+        case EntityKind::Spline: finishSpline(g, e); break;
+        case EntityKind::Ellipse: finishEllipse(g, e); break;
         case EntityKind::Polyline:
             g.polyline.vertexCount = 0;
             g.polyline.polylineFlags = e.flags;

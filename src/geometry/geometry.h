@@ -14,7 +14,9 @@
 // way); a tilted plane cannot be shown in the drawing's plane, and its
 // entities are passed over.  Polygon and polyface meshes and the frame
 // vertices of spline-fit polylines are passed over too: they are no path.
-// LINE, POINT and 3D polylines are in the drawing's coordinates.
+// LINE, POINT and 3D polylines are in the drawing's coordinates, and so are
+// SPLINE and ELLIPSE, which become chains of segments and arcs within half an
+// output unit (geometry/curve_entities.h).
 //
 // A lightweight polyline names its plane after its vertices, so its
 // vertices are held until its end (LightweightVertices) and only then
@@ -32,7 +34,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "geometry/curves.h"
 #include "io/scratch_file.h"
 #include "model/drawing_model.h"
 #include "model/mapping.h"
@@ -117,6 +121,9 @@ struct Geometry {
     ExtentsCheck check;
     PlacementState* placement = nullptr;  // the placement of a block's entities, while one is replayed
     LossTally losses{};  // what this reading passed over, for the report
+    bool curveArcs = true;  // false: curves as chords alone (to measure what the arcs save)
+    // The placed points of a block's SPLINE, kept for the next one.
+    std::vector<CurvePoint> placedControlPoints, placedFitPoints;
 };
 
 // Converts one finished entity by its kind.
@@ -155,6 +162,16 @@ void finishHeldVertices(Geometry& g, Plane plane, PlacementState* placed);
 
 // The mapping in effect for the next point.
 Mapping currentMapping(const Geometry& g);
+
+// The records of a CIRCLE or an ARC in the drawing's coordinates, its
+// numbers already found to transfer it.
+void writeCircle(Geometry& g, const CurrentEntity& e);
+void writeArc(Geometry& g, const CurrentEntity& e);
+
+// A drawing point that drawn geometry reaches without a point of its own (an
+// arc of a curve's chain bulging out between its vertices): it counts for
+// the extents check alone.
+void noteReach(Geometry& g, double x, double y);
 
 // The arc value of a bulged segment between two stored points.
 int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negatedBulge);

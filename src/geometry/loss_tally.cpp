@@ -207,6 +207,8 @@ std::string_view keywordOf(EntityKind kind) {
         case EntityKind::Dimension: return "DIMENSION";
         case EntityKind::Arc: return "ARC";
         case EntityKind::LightweightPolyline: return "LWPOLYLINE";
+        case EntityKind::Spline: return "SPLINE";
+        case EntityKind::Ellipse: return "ELLIPSE";
         case EntityKind::SequenceEnd: return "SEQEND";
     }
     return "";

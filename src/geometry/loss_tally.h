@@ -41,6 +41,7 @@ namespace dxftzp {
     REASON(AnonymousBlock, "Einf\xFCgungen unbenannter Bl\xF6" "cke (*)", Total)          \
     REASON(Tilted, "In geneigter Ebene", ByName)                                          \
     REASON(Mesh, "Polygon- und Polyfl\xE4" "chennetze (POLYLINE)", Total)                 \
+    REASON(MalformedCurve, "Fehlerhafte Kurven", ByName)                                  \
     REASON(LayerMissing, "In der Installationsdatei fehlende Layer", ByName)              \
     REASON(LayerOff, "Auf 0 gesetzte Layer", ByName)                                      \
     REASON(LineTypeMissing, "In der Installationsdatei fehlende Linientypen", ByName)     \

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
+#include "geometry/curve_entities.h"
+
 namespace dxftzp {
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kFullTurn = 2 * kPi;
-constexpr uint32_t kMaxChords = 4096;
 
 // A product that is 0 when either factor is, whatever the other (an infinite
 // or NaN spacing of an array that has one column does not spoil its placement).
@@ -49,8 +50,6 @@ Placement compose(const Placement& o, const Placement& i) {
     return c;
 }
 
-bool transferred(const CurrentEntity& e) { return e.typeNumber != 0 && e.level != 0; }
-
 // The image of the circle (cx, cy), radius r, between the angles t0 and t1.
 EllipticArc ellipseOf(const Placement& p, double cx, double cy, double r, double t0, double t1) {
     EllipticArc a{cx, cy, term(p.m00, r), term(p.m10, r), term(p.m01, r), term(p.m11, r), t0, t1};
@@ -58,23 +57,12 @@ EllipticArc ellipseOf(const Placement& p, double cx, double cy, double r, double
     return a;
 }
 
-// A circle or an arc under an unequal placement: a polyline of its own.
+// A circle or an arc under an unequal placement: a curve of its own.
 void finishEllipticEntity(Geometry& g, const Placement& p, const CurrentEntity& e, bool full) {
-    if (!transferred(e)) return;
     double t0 = full ? 0.0 : e.startAngle;
     double sweep = full ? kFullTurn : e.endAngle - e.startAngle;
     if (sweep < 0) sweep += kFullTurn;  // arcs run counter-clockwise from start to end
-    PolylineState outside = g.polyline;
-    g.polyline = PolylineState{};
-    g.polyline.polylineFlags = full ? 1u : 0u;
-    addEllipticPiece(g, ellipseOf(p, e.x1, e.y1, e.radius, t0, t0 + sweep), e.level, e.typeNumber,
-                     true, !full);
-    if (full) {
-        CurrentEntity end;
-        end.kind = EntityKind::SequenceEnd;
-        finishEntity(g, end);
-    }
-    g.polyline = outside;
+    finishEllipticArc(g, e, ellipseOf(p, e.x1, e.y1, e.radius, t0, t0 + sweep), full);
 }
 
 // The bulged segment from a to b (block coordinates) under an unequal
@@ -171,6 +159,12 @@ void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read) {
             closePlacedPolyline(g, s, g.polyline.polylineFlags);
             finishEntity(g, w);
             break;
+        case EntityKind::Spline:
+            finishPlacedSpline(g, p, e);
+            break;
+        case EntityKind::Ellipse:
+            finishPlacedEllipse(g, p, e);
+            break;
         case EntityKind::LightweightPolyline:
             // Its plane is known now: its held vertices are placed, then it closes.
             finishHeldVertices(g, planeOf(e), &s);
@@ -180,16 +174,6 @@ void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read) {
         default:
             break;
     }
-}
-
-// Chords for a parameter sweep of an ellipse whose largest radius is `radius`:
-// a chord over the step d lies within radius * (1 - cos(d / 2)) of the arc.
-uint32_t chordCount(double radius, double tolerance, double sweep) {
-    if (!(tolerance > 0) || !(radius > tolerance)) return 1;
-    double want = std::ceil(sweep / (2 * std::acos(1 - tolerance / radius)));
-    if (!(want >= 1)) return 1;
-    if (want >= kMaxChords) return kMaxChords;
-    return static_cast<uint32_t>(want);
 }
 
 }  // namespace
@@ -264,26 +248,6 @@ void addPlacedVertex(Geometry& g, PlacementState& s, const PolylineVertex& v) {
     s.previousY = v.y;
     s.previousHasBulge = v.hasBulge;
     if (v.hasBulge) s.previousBulge = v.bulge;
-}
-
-void addEllipticPiece(Geometry& g, const EllipticArc& a, uint8_t level, uint8_t lineType,
-                      bool withStart, bool withEnd) {
-    double uu = a.ux * a.ux + a.uy * a.uy, vv = a.vx * a.vx + a.vy * a.vy;
-    double uv = a.ux * a.vx + a.uy * a.vy, half = (uu - vv) * 0.5;
-    double largest = std::sqrt((uu + vv) * 0.5 + std::sqrt(half * half + uv * uv));
-    double tolerance = 0.5 / static_cast<double>(currentMapping(g).scale);
-    uint32_t n = chordCount(largest, tolerance, std::fabs(a.t1 - a.t0));
-    uint32_t last = withEnd ? n : n - 1;
-    for (uint32_t i = withStart ? 0 : 1; i <= last; ++i) {
-        double t = i == 0 ? a.t0 : i == n ? a.t1 : a.t0 + (a.t1 - a.t0) * i / n;
-        CurrentEntity v;
-        v.kind = EntityKind::Vertex;
-        v.level = level;
-        v.typeNumber = lineType;
-        v.x1 = a.cx + a.ux * std::cos(t) + a.vx * std::sin(t);
-        v.y1 = a.cy + a.uy * std::cos(t) + a.vy * std::sin(t);
-        finishEntity(g, v);
-    }
 }
 
 }  // namespace dxftzp

@@ -14,8 +14,9 @@
 // that form drawn directly.  A uniform placement (|41| = |42| at every level)
 // keeps circles, arcs and bulged segments what they are: radii scaled, arc
 // angles turned, and under a mirror the arc's ends exchanged and bulges
-// negated.  An unequal one turns them into elliptic pieces.  Kinds that the
-// placement does not know are passed over.
+// negated.  An unequal one turns them into elliptic pieces, drawn as curves
+// (geometry/curve_entities.h), as are the block's SPLINE and ELLIPSE
+// entities.  Kinds that the placement does not know are passed over.
 #pragma once
 
 #include <cstdint>
@@ -83,12 +84,5 @@ void addPlacedVertex(Geometry& g, PlacementState& s, const PolylineVertex& v);
 struct EllipticArc {
     double cx, cy, ux, uy, vx, vy, t0, t1;
 };
-
-// Adds the points of an elliptic arc, in order from t0 to t1, as vertices of
-// the polyline being drawn (with the level and line type given; its ends only
-// when asked), so that the segments between them stay within half an output
-// unit of the arc: chords, as many as that takes.
-void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_t lineType,
-                      bool withStart, bool withEnd);
 
 }  // namespace dxftzp

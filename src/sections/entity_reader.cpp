@@ -15,7 +15,7 @@ struct Keyword {
     EntityKind kind;
 };
 
-// Tried in this order; the lightweight polyline comes after all others.
+// Tried in this order; the lightweight polyline and the curves come after the others.
 constexpr Keyword kKeywords[] = {
     {"POINT", EntityKind::Point},        {"CIRCLE", EntityKind::Circle},
     {"TEXT", EntityKind::Text},          {"SHAPE", EntityKind::Shape},
@@ -26,6 +26,7 @@ constexpr Keyword kKeywords[] = {
     {"TRACE", EntityKind::Trace},        {"3DFACE", EntityKind::Face},
     {"DIMENSION", EntityKind::Dimension}, {"ARC", EntityKind::Arc},
     {"SEQEND", EntityKind::SequenceEnd}, {"LWPOLYLINE", EntityKind::LightweightPolyline},
+    {"SPLINE", EntityKind::Spline},      {"ELLIPSE", EntityKind::Ellipse},
 };
 constexpr std::size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
 static_assert(kKeywordCount <= 32, "one bit per keyword");
@@ -57,6 +58,19 @@ void finishCollected(EntityReader& r) {
     if (r.entity.kind == EntityKind::Insert && r.entity.insert.definition >= 0) replayInsert(r, r.entity);
 }
 
+// A SPLINE starts with none of its runs; their storage stays for the next.
+void startSpline(EntityReader& r) {
+    SplineGroups& s = r.spline;
+    s.degree = 3;
+    s.knots.clear();
+    s.weights.clear();
+    s.controlPoints.clear();
+    s.fitPoints.clear();
+    s.hasStartTangent = s.hasEndTangent = false;
+    s.startTangent = s.endTangent = CurvePoint{};
+    r.entity.spline = &s;
+}
+
 // Group 0: finish what was collected, then recognise the next entity.
 bool handleKeyword(EntityReader& r, const GroupPair& pair) {
     finishCollected(r);
@@ -72,6 +86,8 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
         case EntityKind::Polyline: e.flags = 0; break;
         case EntityKind::Vertex: e.hasBulge = false; break;
         case EntityKind::Insert: e.insert = InsertGroups{}; break;
+        case EntityKind::Spline: startSpline(r); break;
+        case EntityKind::Ellipse: e.ellipse = EllipseGroups{}; break;
         case EntityKind::LightweightPolyline:
             e.flags = 0;
             if (converting(r)) startLightweightPolyline(*r.geometry);
@@ -176,8 +192,34 @@ bool readNumber(const GroupPair& pair, double& field) {
     return false;
 }
 
+bool isSpline(const EntityReader& r) { return r.entity.kind == EntityKind::Spline; }
+bool isEllipse(const EntityReader& r) { return r.entity.kind == EntityKind::Ellipse; }
+
+// One more value of a SPLINE's run: a value that does not parse repeats the
+// one before it (or `first`), as a field keeps its value.
+void appendValue(std::vector<double>& run, const GroupPair& pair, double first) {
+    double v = run.empty() ? first : run.back();
+    parseDouble(pair.valueLine, pair.length, v);
+    run.push_back(v);
+}
+
+// One more point of a run, from its x; its y follows with the next group.
+void appendPoint(std::vector<CurvePoint>& run, const GroupPair& pair) {
+    CurvePoint p = run.empty() ? CurvePoint{} : run.back();
+    parseDouble(pair.valueLine, pair.length, p.x);
+    run.push_back(p);
+}
+
+void readLastY(std::vector<CurvePoint>& run, const GroupPair& pair) {
+    if (!run.empty()) parseDouble(pair.valueLine, pair.length, run.back().y);
+}
+
 bool handleX1(EntityReader& r, const GroupPair& pair) {
     CurrentEntity& e = r.entity;
+    if (isSpline(r)) {
+        appendPoint(r.spline.controlPoints, pair);
+        return false;
+    }
     if (e.kind == EntityKind::LightweightPolyline) {
         finishPendingVertex(r);
         r.vertexPending = true;
@@ -187,25 +229,98 @@ bool handleX1(EntityReader& r, const GroupPair& pair) {
 }
 
 bool handleY1(EntityReader& r, const GroupPair& pair) {
+    if (isSpline(r)) {
+        readLastY(r.spline.controlPoints, pair);
+        return false;
+    }
     readNumber(pair, r.entity.y1);
-    anticipatePoint(*r.geometry, r.entity.x1, r.entity.y1);
+    if (!isEllipse(r)) anticipatePoint(*r.geometry, r.entity.x1, r.entity.y1);
     return false;
 }
 
-bool handleX2(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.x2); }
+bool handleX2(EntityReader& r, const GroupPair& pair) {
+    if (isSpline(r)) {
+        appendPoint(r.spline.fitPoints, pair);
+        return false;
+    }
+    return readNumber(pair, r.entity.x2);
+}
 
 bool handleY2(EntityReader& r, const GroupPair& pair) {
+    if (isSpline(r)) {
+        readLastY(r.spline.fitPoints, pair);
+        return false;
+    }
     readNumber(pair, r.entity.y2);
-    anticipatePoint(*r.geometry, r.entity.x2, r.entity.y2);
+    // An ELLIPSE's is the end of its axis relative to its centre, no point.
+    if (!isEllipse(r)) anticipatePoint(*r.geometry, r.entity.x2, r.entity.y2);
     return false;
 }
 
-bool handleRadius(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.radius); }
+// A SPLINE's directions at its start (12/22) and its end (13/23).
+bool handleTangent(EntityReader& r, const GroupPair& pair) {
+    if (!isSpline(r)) return false;
+    SplineGroups& s = r.spline;
+    bool atStart = pair.code == 12 || pair.code == 22;
+    CurvePoint& t = atStart ? s.startTangent : s.endTangent;
+    double& v = pair.code == 12 || pair.code == 13 ? t.x : t.y;
+    if (parseDouble(pair.valueLine, pair.length, v)) (atStart ? s.hasStartTangent : s.hasEndTangent) = true;
+    return false;
+}
+
+bool handleRadius(EntityReader& r, const GroupPair& pair) {
+    if (isSpline(r)) {
+        appendValue(r.spline.knots, pair, 0.0);
+        return false;
+    }
+    if (isEllipse(r)) return readNumber(pair, r.entity.ellipse.ratio);
+    return readNumber(pair, r.entity.radius);
+}
+
+// 41: a SPLINE's next weight, an ELLIPSE's start parameter, an INSERT's x scale.
+bool handleGroup41(EntityReader& r, const GroupPair& pair) {
+    if (isSpline(r)) {
+        appendValue(r.spline.weights, pair, 1.0);
+        return false;
+    }
+    if (isEllipse(r)) return readNumber(pair, r.entity.ellipse.startParameter);
+    return handleInsertGroup(r, pair);
+}
 
 bool handleBulge(EntityReader& r, const GroupPair& pair) {
+    if (isSpline(r)) return false;  // its knot tolerance
+    if (isEllipse(r)) return readNumber(pair, r.entity.ellipse.endParameter);
     r.entity.hasBulge = true;
     handleInsertGroup(r, pair);
     return readNumber(pair, r.entity.bulge);
+}
+
+// 71: a SPLINE's degree, an INSERT's rows.
+bool handleGroup71(EntityReader& r, const GroupPair& pair) {
+    if (isSpline(r)) {
+        parseUnsigned(pair.valueLine, pair.length, r.spline.degree);
+        return false;
+    }
+    return handleInsertGroup(r, pair);
+}
+
+// The counts a SPLINE announces (72 knots, 73 control points, 74 fit points)
+// make room for its runs, as far as a sensible spline needs; the runs hold
+// what the groups give, whatever the counts say.
+constexpr uint32_t kAnnouncedRoom = 1u << 16;
+
+bool handleSplineCount(EntityReader& r, const GroupPair& pair) {
+    uint32_t count = 0;
+    if (!isSpline(r) || !parseUnsigned(pair.valueLine, pair.length, count)) return false;
+    std::size_t room = count < kAnnouncedRoom ? count : kAnnouncedRoom;
+    SplineGroups& s = r.spline;
+    switch (pair.code) {
+        case 72: s.knots.reserve(room); break;
+        case 73: s.controlPoints.reserve(room); break;
+        case 74: s.fitPoints.reserve(room); break;
+        default: break;
+    }
+    return false;
 }
 
 bool readAngle(const GroupPair& pair, double& angle) {
@@ -238,9 +353,12 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {11, kConverting, handleX2},         {21, kConverting, handleY2},
     {40, kConverting, handleRadius},     {42, kConverting, handleBulge},
     {50, kConverting, handleStartAngle}, {51, kConverting, handleEndAngle},
-    {70, kConverting, handleFlags},      {41, kConverting, handleInsertGroup},
+    {12, kConverting, handleTangent},    {22, kConverting, handleTangent},
+    {13, kConverting, handleTangent},    {23, kConverting, handleTangent},
+    {70, kConverting, handleFlags},      {41, kConverting, handleGroup41},
     {44, kConverting, handleInsertGroup}, {45, kConverting, handleInsertGroup},
-    {71, kConverting, handleInsertGroup},
+    {71, kConverting, handleGroup71},    {72, kConverting, handleSplineCount},
+    {73, kConverting, handleSplineCount}, {74, kConverting, handleSplineCount},
     {210, kConverting, handleNormalX},   {220, kConverting, handleNormalY},
     {230, kConverting, handleNormalZ},
 };

@@ -12,6 +12,13 @@
 // finishes a vertex at each of its group 10 and at its end.  An INSERT also
 // reads how it places its block (41, 42, 44, 45, 50, 70, 71); one that names
 // a kept block definition replays it once finished (sections/block_replay.h).
+// A SPLINE and an ELLIPSE give some codes meanings of their own: a SPLINE's
+// 10/20, 11/21, 40 and 41 each add one more control point, fit point, knot
+// or weight to the reader's SplineGroups, 71 is its degree, 12/22 and 13/23
+// its end directions (72, 73 and 74, the counts, only size the storage);
+// an ELLIPSE's 11/21 is the end of its major axis relative to its centre
+// 10/20, 40 its axis ratio, 41/42 its parameters.  Those groups leave the
+// fields that other entities keep from entity to entity as they were.
 // In conversion mode each keyword and each layer, line-type and block name
 // read also goes to the geometry's tally of losses.  In settings generation
 // nothing is converted; instead layer and line type names that the tables
@@ -40,11 +47,12 @@ struct EntityReader {
     Console* console = nullptr;
     BlockStore* blocks = nullptr;         // conversion: the kept block definitions, if any
     const ReplayFrame* frame = nullptr;  // the block being replayed; null in the ENTITIES section
+    SplineGroups spline;                 // the groups of the SPLINE being read
 };
 
 // The groups of the ENTITIES section: 0, 2, 6 and 8 in both modes, and in
-// conversion mode the numbers 10, 20, 11, 21, 40, 41, 42, 44, 45, 50, 51, 70,
-// 71, 210, 220 and 230.
+// conversion mode the numbers 10, 20, 11, 21, 12, 22, 13, 23, 40, 41, 42, 44,
+// 45, 50, 51, 70, 71, 72, 73, 74, 210, 220 and 230.
 extern const GroupTable<EntityReader> kEntityGroups;
 
 inline bool entityGroupUsed(unsigned mode, int32_t code) { return kEntityGroups.uses(mode, code); }

@@ -30,6 +30,7 @@ void startDrawingReading(DrawingReading& d, const ReadingSetup& s) {
     d.geometry.pointTypeForPoints = s.tables->pointTypeForPoints;
     d.geometry.maxCoordinate = s.maxCoordinate;
     d.geometry.lightweight = s.lightweight;
+    d.geometry.curveArcs = s.curveArcs;
     if (s.lightweight != nullptr) resetLightweightVertices(*s.lightweight);
     resetModel(*s.model);
 }

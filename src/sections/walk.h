@@ -66,6 +66,7 @@ struct ReadingSetup {
     Mapping mapping{};
     LightweightVertices* lightweight = nullptr;
     BlockStore* blocks = nullptr;  // conversion with A records: kept across readings
+    bool curveArcs = true;         // curves with arcs where they serve, or chords alone
 };
 
 // Wires a fresh reading and empties the model and the held vertices.

@@ -62,6 +62,18 @@ Groups lightweight(const char* layer, const Groups& normal = {}) {
            normal;
 }
 const Groups kTiltedNormal{{210, "1"}, {220, "0"}, {230, "0"}};
+// A half ellipse, and an open cubic of four control points; `more` after their groups.
+Groups ellipse(const char* layer, const Groups& more) {
+    return Groups{{0, "ELLIPSE"}, {8, layer}, {10, "50"}, {20, "50"}, {11, "10"}, {21, "0"},
+                  {40, "0.5"},    {41, "0"},  {42, "3.14159"}} +
+           more;
+}
+Groups spline(const char* layer, const Groups& more) {
+    Groups g{{0, "SPLINE"}, {8, layer}, {70, "8"}, {71, "3"}};
+    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) g.push_back({40, k});
+    for (const char* x : {"10", "20", "30", "40"}) g = g + Groups{{10, x}, {20, x}};
+    return g + more;
+}
 
 const std::string kHeading = "Nicht übertragen:\n";
 
@@ -135,8 +147,16 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
          Groups{{0, "LINE"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}},
          "  In der Installationsdatei fehlende Layer: (ohne Namen) (1)\n"},
         {"keywords the reader does not know, by their name",
-         Groups{{0, "ELLIPSE"}, {8, "WAND"}, {0, "SPLINE"}, {0, "ELLIPSE"}},
-         "  Nicht umgesetzte Objektarten: ELLIPSE (2), SPLINE (1)\n"},
+         Groups{{0, "IMAGE"}, {8, "WAND"}, {0, "REGION"}, {0, "IMAGE"}},
+         "  Nicht umgesetzte Objektarten: IMAGE (2), REGION (1)\n"},
+        {"curves: tilted ellipses, malformed curves by keyword, before the layer; a degenerate "
+         "one is a point",
+         ellipse("WAND", kTiltedNormal) + ellipse("NEU", kTiltedNormal) +
+             ellipse("NEU", {{40, "1.5"}}) + spline("WAND", {{71, "3"}, {40, "0"}}) +
+             spline("HILFS", {{71, "0"}}) + spline("NEU", {}) + ellipse("WAND", {{11, "0"}}) +
+             ellipse("WAND", {{230, "-1"}}),
+         "  In geneigter Ebene: ELLIPSE (2)\n  Fehlerhafte Kurven: ELLIPSE (1), SPLINE (2)\n"
+         "  In der Installationsdatei fehlende Layer: NEU (1)\n"},
         {"more than 20 names: the rest together",
          manyLayers, "  In der Installationsdatei fehlende Layer: " + names + " und 3 weitere Objekte\n"},
         {"reasons in their order",

@@ -1,6 +1,6 @@
 // Placed entities under unequal scales: circles, arcs and bulged segments
-// become chains of chords on the ellipse, each within half an output unit of
-// it, and no more chords than that takes.
+// become chains of segments and arcs on the ellipse, within half an output
+// unit of it, in the order of the entity.
 #include "geometry/placement.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include "geometry/chain_check.h"
 
 namespace {
 
@@ -51,6 +53,16 @@ struct Fixture {
         }
         return out;
     }
+    std::vector<ArcRecord> arcRecords() {
+        rewindScratch(*arcs);
+        std::vector<ArcRecord> out;
+        for (uint32_t i = 0; i < model->arcCount; ++i) {
+            unsigned char raw[kArcRecordSize];
+            readScratch(*arcs, raw, sizeof raw);
+            out.push_back(decodeArcRecord(raw));
+        }
+        return out;
+    }
 };
 
 CurrentEntity entity(EntityKind kind, double x, double y) {
@@ -63,8 +75,10 @@ CurrentEntity entity(EntityKind kind, double x, double y) {
     return e;
 }
 
-// The chain of segments that an elliptic piece left, checked against the
-// ellipse (cx, cy) + (a cos t, b sin t) in drawing units, t from t0 to t1.
+// The chain that an elliptic piece left, checked against the ellipse
+// (cx, cy) + (a cos t, b sin t) in drawing units, t from t0 to t1: one
+// polyline of the entity's numbers, within half an output unit of the
+// ellipse both ways (chain_check.h), with arcs where they serve.
 struct Ellipse {
     double cx, cy, a, b, t0, t1;
 };
@@ -72,7 +86,6 @@ struct Ellipse {
 void expectChain(Fixture& f, const Ellipse& el, bool closed, const char* what) {
     std::vector<LineRecord> records = f.lineRecords();
     ASSERT_FALSE(records.empty()) << what;
-    EXPECT_EQ(f.model->arcCount, 0u) << what;
     for (std::size_t i = 0; i + 1 < records.size(); ++i)
         EXPECT_EQ(records[i].toPoint, records[i + 1].fromPoint) << what << ": a chain, record " << i;
     if (closed) {
@@ -82,23 +95,22 @@ void expectChain(Fixture& f, const Ellipse& el, bool closed, const char* what) {
         EXPECT_EQ(r.level, 1) << what;
         EXPECT_EQ(r.lineType, 2) << what;
     }
-    // Every point lies on the ellipse, but for its truncation to the grid.
-    for (uint32_t i = 0; i < f.model->pointCount; ++i) {
-        double x = (f.model->points[i].x + 0.5) / kScale - el.cx;
-        double y = (f.model->points[i].y + 0.5) / kScale - el.cy;
-        double near = std::atan2(y / el.b, x / el.a), distance = 1e9;
-        for (int k = -1000; k <= 1000; ++k) {
-            double t = near + k * 5e-5;
-            distance = std::fmin(distance, std::hypot(x - el.a * std::cos(t), y - el.b * std::sin(t)));
-        }
-        EXPECT_LT(distance * kScale, 0.75) << what << ": point " << i;
+    std::vector<chain_check::Piece> pieces;
+    for (const LineRecord& r : records) {
+        const PointRecord &a = f.model->points[r.fromPoint], &b = f.model->points[r.toPoint];
+        pieces.push_back({{static_cast<double>(a.x), static_cast<double>(a.y)},
+                          {static_cast<double>(b.x), static_cast<double>(b.y)}});
     }
-    // As many chords as half an output unit takes: one fewer would leave it.
-    double radius = std::fmax(el.a, el.b) * kScale;
-    double sweep = std::fabs(el.t1 - el.t0);
-    auto sagitta = [&](std::size_t n) { return radius * (1 - std::cos(sweep / static_cast<double>(n) / 2)); };
-    EXPECT_LE(sagitta(records.size()), 0.5) << what;
-    EXPECT_GT(sagitta(records.size() - 1), 0.5) << what;
+    for (const ArcRecord& arc : f.arcRecords()) {
+        pieces[arc.lineIndex].bent = true;
+        pieces[arc.lineIndex].value = arc.value;
+    }
+    EXPECT_GT(f.model->arcCount, 0u) << what << ": arcs where they serve";
+    auto curve = [&el](double t) {
+        return chain_check::Pt{(el.cx + el.a * std::cos(t)) * kScale, (el.cy + el.b * std::sin(t)) * kScale};
+    };
+    chain_check::Result r = chain_check::measure(pieces, curve, el.t0, el.t1, 2000);
+    EXPECT_LE(r.excess, 0.5) << what << ": " << r.chainToCurve << " / " << r.curveToChain;
 }
 
 TEST(Placement, UnequalScalesMakeEllipticPieces) {
@@ -109,7 +121,7 @@ TEST(Placement, UnequalScalesMakeEllipticPieces) {
         arc.startAngle = 0;
         arc.endAngle = 90 * kDegreesToRadians;
         f.finish(arc);
-        expectChain(f, {500, 500, 6, 3, 0, kPi / 2}, false, "arc");
+        expectChain(f, {500, 500, 6, 3, 0, 90 * kDegreesToRadians}, false, "arc");
         // It runs from the start point to the end point.
         EXPECT_EQ(f.model->points[0].x, 506u * 100);
         EXPECT_EQ(f.model->points[f.model->pointCount - 1].y, 503u * 100);
@@ -132,6 +144,8 @@ TEST(Placement, UnequalScalesMakeEllipticPieces) {
         f.finish(entity(EntityKind::Vertex, 2, 0));
         f.finish(entity(EntityKind::SequenceEnd, 0, 0));
         expectChain(f, {501, 500, 1, 4, kPi, 2 * kPi}, false, "bulged segment");
+        EXPECT_EQ(f.model->points[0].x, 500u * 100);  // from the first vertex to the second
+        EXPECT_EQ(f.model->points[f.model->pointCount - 1].x, 502u * 100);
         for (uint32_t i = 0; i < f.model->pointCount; ++i)
             EXPECT_LE(f.model->points[i].y, 500u * 100) << "below the chord: point " << i;
     }

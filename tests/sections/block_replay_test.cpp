@@ -17,7 +17,7 @@ using Groups = std::vector<std::pair<int, std::string>>;
 const char* const kSettings =
     "E 001 001 001 WAND\nE 002 003 002 0\nE 004 005 004 TUER\nL 006 DASHED\nL 007 STRICH\n"
     "A TEIL\nA KLEIN\nA MITTE\nA GROSS\nA SELBST\nA HIN\nA HER\nA SYMBOL\nB 009 SYMBOL\n"
-    "B 009 PUNKT\nP 003\n";
+    "B 009 PUNKT\nA KURVEN\nP 003\n";
 
 // A drawing with extents 0,0 .. 100,100, these block definitions and these entities.
 std::string drawing(const std::vector<Groups>& blocks, const Groups& entities) {
@@ -81,6 +81,34 @@ Groups teil(const std::string& name) {
 }
 const Groups kTeil = teil("TEIL");
 
+// A quadratic SPLINE of control points, a SPLINE through fit points with its
+// end directions, and a part of an ELLIPSE, in the drawing's coordinates
+// (230 -1: seen from below).
+Groups spline(const std::vector<std::pair<const char*, const char*>>& points) {
+    Groups g{{0, "SPLINE"}, {8, "WAND"}, {70, "8"}, {71, "2"}};
+    for (const char* k : {"0", "0", "0", "1", "2", "2", "2"}) g.push_back({40, k});
+    for (const auto& p : points) g = g + Groups{{10, p.first}, {20, p.second}, {30, "0"}};
+    return g;
+}
+Groups fitted(const std::vector<std::pair<const char*, const char*>>& points,
+              const std::vector<std::pair<const char*, const char*>>& ends) {
+    Groups g{{0, "SPLINE"}, {8, "WAND"}, {70, "8"}, {71, "3"}, {12, ends[0].first},
+             {22, ends[0].second}, {13, ends[1].first}, {23, ends[1].second}};
+    for (const auto& p : points) g = g + Groups{{11, p.first}, {21, p.second}};
+    return g;
+}
+Groups ellipse(const char* x, const char* y, const char* ax, const char* ratio, bool below = false) {
+    Groups g{{0, "ELLIPSE"}, {8, "WAND"}, {10, x}, {20, y}, {11, ax}, {21, "0"}, {40, ratio},
+             {41, "0.5"}, {42, "4"}};
+    if (below) g.push_back({230, "-1"});
+    return g;
+}
+const Groups kCurves =
+    block("KURVEN", "0", "0",
+          spline({{"0", "0"}, {"2", "4"}, {"4", "-2"}, {"6", "2"}}) +
+              fitted({{"0", "0"}, {"2", "2"}, {"4", "0"}, {"6", "4"}}, {{"1", "1"}, {"1", "-2"}}) +
+              ellipse("3", "2", "4", "0.5"));
+
 struct ReplayCase {
     const char* name;
     std::vector<Groups> blocks;
@@ -119,6 +147,16 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
          insert("TEIL", "50", "50", {{41, "-1"}, {42, "-1"}}),
          line("50", "50", "48", "50") + arc("50", "50", "2", "180", "270") + circle("49", "48", "0.5") +
              bulged("50", "50", "0.5", "48", "50", "48", "49")},
+        {"curves placed mirrored and scaled unequally: points and directions placed, the "
+         "ellipse by its placed axes, clockwise",
+         {kCurves}, insert("KURVEN", "50", "50", {{41, "2"}, {42, "-1.5"}}),
+         spline({{"50", "50"}, {"54", "44"}, {"58", "53"}, {"62", "47"}}) +
+             fitted({{"50", "50"}, {"54", "47"}, {"58", "50"}, {"62", "44"}}, {{"2", "-1.5"}, {"2", "3"}}) +
+             ellipse("56", "47", "8", "0.375", true)},
+        {"curves under a mirror", {kCurves}, insert("KURVEN", "50", "50", {{41, "-1"}}),
+         spline({{"50", "50"}, {"48", "54"}, {"46", "48"}, {"44", "52"}}) +
+             fitted({{"50", "50"}, {"48", "52"}, {"46", "50"}, {"44", "54"}}, {{"-1", "1"}, {"-1", "-2"}}) +
+             ellipse("47", "52", "-4", "0.5", true)},
         {"an array of 3 columns and 2 rows",
          {block("KLEIN", "0", "0", line("0", "0", "1", "0"))},
          insert("KLEIN", "10", "20", {{70, "3"}, {71, "2"}, {44, "5"}, {45, "7"}}),

@@ -68,6 +68,8 @@ TEST(EntityKeywords, OrderAndLength) {
         {"MTEXT\n", dxftzp::EntityKind::None},
         {"TEXT\n", dxftzp::EntityKind::Text},
         {"ARC", dxftzp::EntityKind::Arc},
+        {"SPLINE\n", dxftzp::EntityKind::Spline},
+        {"ELLIPSE\n", dxftzp::EntityKind::Ellipse},
     };
     for (const auto& c : cases) {
         dxftzp::GroupPair pair{0, c.first, std::char_traits<char>::length(c.first)};
@@ -223,6 +225,33 @@ const Groups kDown{{210, "0.0"}, {220, "0.0"}, {230, "-1.0"}};
 Groups operator+(Groups a, const Groups& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// A SPLINE's groups are its own, an ELLIPSE's are its own but for its
+// centre: the fields other entities keep from entity to entity stay as
+// they were.  A SPLINE's value that does not parse repeats the one before
+// it; an ELLIPSE without its numbers is a full circle.
+TEST(EntityGroups, SplineAndEllipseGroupsAreTheirOwn) {
+    auto spline = [](const char* fifthKnot) {
+        Groups g{{0, "SPLINE"}, {8, "WAND"}, {70, "8"}, {71, "3"}, {72, "9"}, {73, "5"}, {42, "1e-10"}};
+        for (const char* k : {"0", "0", "0", "0", fifthKnot, "1", "1", "1", "1"}) g.push_back({40, k});
+        for (const char* w : {"1", "2", "1", "2", "1"}) g.push_back({41, w});
+        for (const char* x : {"10", "30", "50", "70", "90"}) g = g + Groups{{10, x}, {20, x}};
+        return g;
+    };
+    const Groups circle{{0, "CIRCLE"}, {8, "WAND"}, {10, "20"}, {20, "80"}, {40, "5"}};
+    const Groups ellipse{{0, "ELLIPSE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {11, "8"}, {21, "0"},
+                         {40, "0.5"}, {41, "0"}, {42, "1"}};
+    const Groups bare{{0, "ELLIPSE"}, {8, "WAND"}, {11, "0"}, {21, "4"}};
+    Converted drawing = convert(drawingWithEntities(
+        circle + spline("abc") + Groups{{0, "CIRCLE"}} + ellipse + bare + Groups{{0, "CIRCLE"}}));
+    Converted twin = convert(drawingWithEntities(
+        circle + spline("0") + circle + ellipse +
+        Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {40, "4"}} +
+        Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {40, "5"}}));
+    EXPECT_EQ(drawing.exitCode, 0);
+    EXPECT_EQ(drawing.listing, twin.listing);
+    EXPECT_GT(lineRecords(drawing).size(), 6u);
 }
 
 TEST(EntityPlanes, EntitiesConvertAsTheirTwinsInTheDrawingsPlane) {

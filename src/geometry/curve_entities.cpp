@@ -1,0 +1,436 @@
+#include "geometry/curve_entities.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "geometry/loss_tally.h"
+#include "model/mapping.h"
+
+namespace dxftzp {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kFullTurn = 2 * kPi;
+// The tolerance of a provisional mapping, as a share of the curve's size.
+constexpr double kProvisionalShare = 1e-6;
+// An elliptic piece that turns by less than this is its chord: the piece
+// stays within 1.25e-17 of its largest radius of the chord, far below what
+// the numbers of its points resolve.
+constexpr double kChordSweep = 1e-8;
+
+bool transferred(const CurrentEntity& e) { return e.typeNumber != 0 && e.level != 0; }
+
+// ---- the tolerance ----------------------------------------------------------
+
+struct Tolerance {
+    double value;
+    bool provisional;  // the mapping is not the one the conversion keeps
+};
+
+// Half an output unit; in a provisional reading a share of the size that
+// `size` gives (only asked for then).
+template <class Size>
+Tolerance toleranceFor(const Geometry& g, Size size) {
+    double t = 0.5 / static_cast<double>(currentMapping(g).scale);
+    bool provisional = !g.fixedMapping && !headerUsable(*g.extents);
+    if (!provisional && std::isfinite(t) && t > 0) return {t, false};
+    double share = kProvisionalShare * size();
+    return {std::isfinite(share) && share > 0 ? share : 1.0, true};
+}
+
+// The diagonal of the box of some points (0 for none).
+double sizeOf(CurveSpan<CurvePoint> points) {
+    if (points.size == 0) return 0;
+    double lowX = points.data[0].x, highX = lowX, lowY = points.data[0].y, highY = lowY;
+    for (size_t i = 1; i < points.size; ++i) {
+        lowX = std::min(lowX, points.data[i].x);
+        highX = std::max(highX, points.data[i].x);
+        lowY = std::min(lowY, points.data[i].y);
+        highY = std::max(highY, points.data[i].y);
+    }
+    return std::hypot(highX - lowX, highY - lowY);
+}
+
+// ---- the chain as polyline vertices -----------------------------------------
+
+// The reach of a chain for the extents check: the box of its vertices and of
+// the farthest points of its arcs (points beyond the magnitude limit left
+// out, as the check leaves them out).
+struct Reach {
+    bool any = false;
+    double lowX = 0, lowY = 0, highX = 0, highY = 0;
+    void add(double x, double y) {
+        if (!withinLimit(x) || !withinLimit(y)) return;
+        if (!any) {
+            lowX = highX = x;
+            lowY = highY = y;
+            any = true;
+            return;
+        }
+        lowX = std::min(lowX, x);
+        highX = std::max(highX, x);
+        lowY = std::min(lowY, y);
+        highY = std::max(highY, y);
+    }
+};
+
+// The points where the arc from a to b with bulge `bulge` reaches farthest
+// along x and y, where they lie inside it.
+void addArcReach(Reach& reach, const ChainVertex& a, const ChainVertex& b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double chord = std::sqrt(dx * dx + dy * dy);
+    double bulge = a.bulge;
+    if (!(chord > 0) || bulge == 0) return;
+    double offset = chord * (1 - bulge * bulge) / (4 * bulge);
+    double cx = (a.x + b.x) * 0.5 - dy / chord * offset, cy = (a.y + b.y) * 0.5 + dx / chord * offset;
+    double radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
+    double sweep = 4 * std::atan(bulge);
+    double start = std::atan2(a.y - cy, a.x - cx);
+    const double axis[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int k = 0; k < 4; ++k) {
+        double toAxis = (sweep > 0 ? k * (kPi / 2) - start : start - k * (kPi / 2));
+        toAxis -= kFullTurn * std::floor(toAxis / kFullTurn);
+        if (toAxis <= std::fabs(sweep)) reach.add(cx + radius * axis[k][0], cy + radius * axis[k][1]);
+    }
+}
+
+// Takes the chain's vertices one by one and adds them to the polyline being
+// drawn, one behind, so that the last is known when it comes.  A piece of a
+// polyline leaves out its ends when told to: the first one's bulge goes to
+// the segment from the polyline's previous vertex instead.
+struct ChainWriter {
+    Geometry& g;
+    uint8_t level, lineType;
+    bool withStart = true, withEnd = true;
+    size_t count = 0;
+    ChainVertex held{};
+    Reach reach{};
+
+    ChainWriter(Geometry& geometry, uint8_t lv, uint8_t type) : g(geometry), level(lv), lineType(type) {}
+
+    void add(const ChainVertex& v, bool last) {
+        bool first = count == 1;
+        reach.add(v.x, v.y);
+        if (first && !withStart) {
+            g.polyline.previousHasBulge = v.bulge != 0;
+            g.polyline.previousNegatedBulge = -v.bulge;
+            return;
+        }
+        if (last && !withEnd) return;
+        PolylineVertex p;
+        p.x = v.x;
+        p.y = v.y;
+        p.bulge = v.bulge;
+        p.hasBulge = v.bulge != 0;
+        p.level = level;
+        p.typeNumber = lineType;
+        addPolylineVertex(g, p);
+    }
+    void take(const ChainVertex& v) {
+        if (count > 0) {
+            addArcReach(reach, held, v);
+            add(held, false);
+        }
+        held = v;
+        ++count;
+    }
+    // After the last vertex: the held one, and the chain's reach, grown by
+    // `growth` (the tolerance of a provisional reading, 0 otherwise).
+    void finish(double growth) {
+        if (count > 0) add(held, true);
+        if (!reach.any) return;
+        noteReach(g, reach.lowX - growth, reach.lowY - growth);
+        noteReach(g, reach.highX + growth, reach.highY + growth);
+    }
+};
+
+// A curve of its own: the polyline around it is put aside while its chain is drawn.
+struct OwnPolyline {
+    Geometry& g;
+    PolylineState outside;
+    explicit OwnPolyline(Geometry& geometry) : g(geometry), outside(geometry.polyline) {
+        g.polyline = PolylineState{};
+    }
+    ~OwnPolyline() { g.polyline = outside; }
+    OwnPolyline(const OwnPolyline&) = delete;
+    OwnPolyline& operator=(const OwnPolyline&) = delete;
+};
+
+void countMalformed(Geometry& g, const CurrentEntity& e) {
+    countLoss(g.losses, LossReason::MalformedCurve, keywordOf(e.kind));
+}
+
+// ---- SPLINE ------------------------------------------------------------------
+
+SplineInput splineInputOf(const SplineGroups& s, uint32_t flags) {
+    SplineInput in;
+    in.degree = s.degree > kMaxSplineDegree ? kMaxSplineDegree + 1 : static_cast<int>(s.degree);
+    in.knots = spanOf(s.knots);
+    in.weights = spanOf(s.weights);
+    in.controlPoints = spanOf(s.controlPoints);
+    in.fitPoints = spanOf(s.fitPoints);
+    in.closed = (flags & 1u) != 0;
+    in.periodic = (flags & 2u) != 0;
+    in.hasStartTangent = s.hasStartTangent;
+    in.startTangent = s.startTangent;
+    in.hasEndTangent = s.hasEndTangent;
+    in.endTangent = s.endTangent;
+    return in;
+}
+
+void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& in) {
+    if (checkSpline(in) != CurveFault::None) {
+        countMalformed(g, e);
+        return;
+    }
+    if (!transferred(e)) {
+        noteNotTransferred(g.losses, e);
+        return;
+    }
+    Tolerance t = toleranceFor(g, [&in] {
+        return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints);
+    });
+    OwnPolyline own(g);
+    ChainWriter w(g, e.level, e.typeNumber);
+    approximateSpline(in, ChainOptions{t.value, g.curveArcs}, [&w](const ChainVertex& v) { w.take(v); });
+    w.finish(t.provisional ? t.value : 0);
+}
+
+// ---- ELLIPSE -----------------------------------------------------------------
+
+// The ellipse as a curve of its own: a chain, a point, or the records of a
+// circle or an arc.
+void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput& in) {
+    if (checkEllipse(in) != CurveFault::None) {
+        countMalformed(g, e);
+        return;
+    }
+    if (!transferred(e)) {
+        noteNotTransferred(g.losses, e);
+        return;
+    }
+    Tolerance t = toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
+    CurveResult r;
+    {
+        OwnPolyline own(g);
+        ChainWriter w(g, e.level, e.typeNumber);
+        r = approximateEllipse(in, ChainOptions{t.value, g.curveArcs},
+                               [&w](const ChainVertex& v) { w.take(v); });
+        w.finish(t.provisional ? t.value : 0);
+    }
+    if (r.shape != CurveShape::Circle && r.shape != CurveShape::Arc) return;
+    CurrentEntity c = e;
+    c.x1 = r.centre.x;
+    c.y1 = r.centre.y;
+    c.radius = r.radius;
+    c.startAngle = r.startAngle;
+    c.endAngle = r.endAngle;
+    if (r.shape == CurveShape::Circle) {
+        writeCircle(g, c);
+    } else {
+        writeArc(g, c);
+    }
+}
+
+// The ELLIPSE as read: its centre and the end of its major axis relative to it.
+EllipseInput ellipseInputOf(const CurrentEntity& e, bool reversed) {
+    EllipseInput in;
+    in.centre = {e.x1, e.y1};
+    in.majorAxis = {e.x2, e.y2};
+    in.ratio = e.ellipse.ratio;
+    in.startParameter = e.ellipse.startParameter;
+    in.endParameter = e.ellipse.endParameter;
+    in.reversed = reversed;
+    return in;
+}
+
+// Up, or seen from below (reversed); false for a tilted plane.
+bool ellipsePlane(const CurrentEntity& e, bool& reversed) {
+    switch (planeOf(e)) {
+        case Plane::Up: reversed = false; return true;
+        case Plane::Mirrored: reversed = true; return true;
+        case Plane::Tilted: break;
+    }
+    return false;
+}
+
+// M (x, y), without the move: a direction or a semi-diameter placed.
+void placeDirection(const Placement& p, double& x, double& y) {
+    double X = 0, Y = 0;
+    if (p.m00 != 0) X = p.m00 * x;
+    if (p.m01 != 0) X += p.m01 * y;
+    if (p.m10 != 0) Y = p.m10 * x;
+    if (p.m11 != 0) Y += p.m11 * y;
+    x = X;
+    y = Y;
+}
+
+// The axes of the ellipse (cx, cy) + u cos t + v sin t: with s the shift of
+// the parameter that makes u cos (s + shift) + v sin (s + shift) run along
+// its axes, the major axis at s = 0.  The shift
+//     1/2 atan2(2 u.v, |u|^2 - |v|^2)
+// makes the two semi-diameters u cos shift + v sin shift and
+// v cos shift - u sin shift perpendicular (their dot product is
+// u.v cos 2 shift - (|u|^2 - |v|^2) / 2 sin 2 shift), and the first the
+// longer (its square is (|u|^2 + |v|^2) / 2 plus the root of the rest).  The
+// point of parameter t is that of t - shift on the axes.  The ellipse runs
+// clockwise when v turns clockwise from u: their cross product, which the
+// shift keeps, is negative.
+struct Axes {
+    EllipseInput ellipse;  // centre, major axis, ratio, reversed; no parameters
+    double shift;
+};
+
+Axes axesOf(double cx, double cy, double ux, double uy, double vx, double vy) {
+    double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy, uv = ux * vx + uy * vy;
+    Axes a;
+    a.shift = uv == 0 && uu >= vv ? 0.0 : 0.5 * std::atan2(2 * uv, uu - vv);
+    double c = a.shift == 0 ? 1.0 : std::cos(a.shift), s = a.shift == 0 ? 0.0 : std::sin(a.shift);
+    double majorX = ux * c + vx * s, majorY = uy * c + vy * s;
+    double minorX = vx * c - ux * s, minorY = vy * c - uy * s;
+    double major = std::hypot(majorX, majorY), minor = std::hypot(minorX, minorY);
+    EllipseInput& e = a.ellipse;
+    e.centre = {cx, cy};
+    e.majorAxis = {majorX, majorY};
+    // A flattened image (an INSERT scaled by 0) is the thinnest ellipse, not none.
+    e.ratio = major > 0 ? std::max(DBL_MIN, std::min(1.0, minor / major)) : 1.0;
+    e.reversed = ux * vy - uy * vx < 0;
+    return a;
+}
+
+// The point of parameter t of the elliptic arc.
+CurvePoint pointOf(const EllipticArc& a, double t) {
+    return {a.cx + a.ux * std::cos(t) + a.vx * std::sin(t), a.cy + a.uy * std::cos(t) + a.vy * std::sin(t)};
+}
+
+}  // namespace
+
+EllipseInput ellipseOfConjugates(const EllipticArc& arc) {
+    EllipticArc a = arc;
+    if (a.t1 < a.t0) {
+        // Downwards in t is upwards in -t, with v the other way.
+        a.vx = -a.vx;
+        a.vy = -a.vy;
+        a.t0 = -a.t0;
+        a.t1 = -a.t1;
+    }
+    Axes axes = axesOf(a.cx, a.cy, a.ux, a.uy, a.vx, a.vy);
+    axes.ellipse.startParameter = a.t0 - axes.shift;
+    axes.ellipse.endParameter = a.t1 - axes.shift;
+    return axes.ellipse;
+}
+
+void finishSpline(Geometry& g, const CurrentEntity& e) {
+    static const SplineGroups kNone{};
+    finishSplineInput(g, e, splineInputOf(e.spline != nullptr ? *e.spline : kNone, e.ownFlags));
+}
+
+void finishEllipse(Geometry& g, const CurrentEntity& e) {
+    bool reversed = false;
+    if (!ellipsePlane(e, reversed)) {
+        notePassedOver(g.losses, LossReason::Tilted, e.kind);
+        return;
+    }
+    finishEllipseInput(g, e, ellipseInputOf(e, reversed));
+}
+
+void finishPlacedSpline(Geometry& g, const Placement& p, const CurrentEntity& e) {
+    static const SplineGroups kNone{};
+    const SplineGroups& s = e.spline != nullptr ? *e.spline : kNone;
+    std::vector<CurvePoint>& control = g.placedControlPoints;
+    std::vector<CurvePoint>& fit = g.placedFitPoints;
+    control.assign(s.controlPoints.begin(), s.controlPoints.end());
+    fit.assign(s.fitPoints.begin(), s.fitPoints.end());
+    for (CurvePoint& q : control) placePoint(p, q.x, q.y);
+    for (CurvePoint& q : fit) placePoint(p, q.x, q.y);
+    SplineInput in = splineInputOf(s, e.ownFlags);
+    in.controlPoints = spanOf(control);
+    in.fitPoints = spanOf(fit);
+    placeDirection(p, in.startTangent.x, in.startTangent.y);
+    placeDirection(p, in.endTangent.x, in.endTangent.y);
+    finishSplineInput(g, e, in);
+}
+
+void finishPlacedEllipse(Geometry& g, const Placement& p, const CurrentEntity& e) {
+    bool reversed = false;
+    if (!ellipsePlane(e, reversed)) return;  // passed over, as a tilted circle of the block is
+    EllipseInput in = ellipseInputOf(e, reversed);
+    if (checkEllipse(in) != CurveFault::None) {
+        finishEllipseInput(g, e, in);  // refused as it was read
+        return;
+    }
+    placePoint(p, in.centre.x, in.centre.y);
+    if (p.uniform) {
+        // A turn and a scale, mirrored or not: the axes stay axes.
+        placeDirection(p, in.majorAxis.x, in.majorAxis.y);
+        in.reversed = reversed != (p.m00 * p.m11 - p.m01 * p.m10 < 0);
+        finishEllipseInput(g, e, in);
+        return;
+    }
+    // The placed semi-diameters of the axes are conjugate semi-diameters of the image.
+    double turn = reversed ? -in.ratio : in.ratio;
+    double ux = in.majorAxis.x, uy = in.majorAxis.y, vx = -uy * turn, vy = ux * turn;
+    placeDirection(p, ux, uy);
+    placeDirection(p, vx, vy);
+    Axes axes = axesOf(in.centre.x, in.centre.y, ux, uy, vx, vy);
+    axes.ellipse.startParameter = in.startParameter - axes.shift;
+    axes.ellipse.endParameter = in.endParameter - axes.shift;
+    finishEllipseInput(g, e, axes.ellipse);
+}
+
+void finishEllipticArc(Geometry& g, const CurrentEntity& e, const EllipticArc& arc, bool full) {
+    if (full || !(std::fabs(arc.t1 - arc.t0) < kChordSweep)) {
+        finishEllipseInput(g, e, ellipseOfConjugates(arc));
+        return;
+    }
+    // An arc that hardly turns is its chord, as the ARC of that sweep is.
+    if (!transferred(e)) {
+        noteNotTransferred(g.losses, e);
+        return;
+    }
+    OwnPolyline own(g);
+    ChainWriter w(g, e.level, e.typeNumber);
+    CurvePoint a = pointOf(arc, arc.t0), b = pointOf(arc, arc.t1);
+    w.take(ChainVertex{a.x, a.y, 0});
+    w.take(ChainVertex{b.x, b.y, 0});
+    w.finish(0);
+}
+
+void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_t lineType,
+                      bool withStart, bool withEnd) {
+    // A piece that hardly turns is the straight segment to the polyline's next vertex.
+    if (!(std::fabs(arc.t1 - arc.t0) >= kChordSweep)) return;
+    EllipseInput in = ellipseOfConjugates(arc);
+    if (checkEllipse(in) != CurveFault::None) return;
+    Tolerance t = toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
+    ChainWriter w(g, level, lineType);
+    w.withStart = withStart;
+    w.withEnd = withEnd;
+    auto take = [&w](const ChainVertex& v) { w.take(v); };
+    CurveResult r = approximateEllipse(in, ChainOptions{t.value, g.curveArcs}, take);
+    // Within the tolerance of a circle: its arc, or two half turns, in the
+    // piece's direction (the arc of a clockwise piece runs from its end).
+    double turn = in.reversed ? -1 : 1;
+    auto at = [&r](double angle) {
+        return CurvePoint{r.centre.x + r.radius * std::cos(angle), r.centre.y + r.radius * std::sin(angle)};
+    };
+    if (r.shape == CurveShape::Arc) {
+        CurvePoint a = at(in.reversed ? r.endAngle : r.startAngle);
+        CurvePoint b = at(in.reversed ? r.startAngle : r.endAngle);
+        take(ChainVertex{a.x, a.y, turn * std::tan((r.endAngle - r.startAngle) / 4)});
+        take(ChainVertex{b.x, b.y, 0});
+    } else if (r.shape == CurveShape::Circle) {
+        CurvePoint a = pointOf(arc, arc.t0);
+        double start = std::atan2(a.y - r.centre.y, a.x - r.centre.x);
+        CurvePoint b = at(start), c = at(start + kPi);
+        take(ChainVertex{b.x, b.y, turn});
+        take(ChainVertex{c.x, c.y, turn});
+        take(ChainVertex{b.x, b.y, 0});
+    }
+    w.finish(t.provisional ? t.value : 0);
+}
+
+}  // namespace dxftzp
