@@ -118,10 +118,10 @@ struct Ellipse {
 
 struct Spline {
     true_curves::Nurbs nurbs;  // its control points; none: through the fit points
-    std::vector<dxftzp::CurvePoint> fit;
+    std::vector<dxftzp::CurvePoint> fit{};
     uint32_t flags = 8;
     bool hasStart = false, hasEnd = false;
-    dxftzp::CurvePoint start, end;
+    dxftzp::CurvePoint start{}, end{};
     Groups groups() const {
         const true_curves::Nurbs& n = nurbs;
         Groups g{{0, "SPLINE"}, {8, "WAND"}, {210, "0"}, {220, "0"}, {230, "1"},
