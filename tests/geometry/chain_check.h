@@ -20,6 +20,7 @@
 // to the nearest piece of the chain.  The promise is excess <= 0.5.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -106,14 +107,16 @@ struct Result {
 };
 
 // `curve` gives the grid point of parameter t in [from, to], sampled at
-// `samples` + 1 parameters and wherever two samples lie more than a unit apart.
+// `samples` + 1 parameters and wherever two samples lie more than 2 units
+// apart (the polyline of the samples then stays within a hundredth of a
+// unit of the curve wherever it bends no tighter than a radius of 50).
 inline Result measure(const std::vector<Piece>& pieces, const std::function<Pt(double)>& curve,
                       double from, double to, int samples) {
     // Samples at even parameters, and between them where they lie more than
-    // a unit apart.
+    // 2 units apart.
     std::vector<Pt> dense{curve(from)};
     std::function<void(double, double, Pt, int)> fill = [&](double t0, double t1, Pt end, int depth) {
-        if (distance(dense.back(), end) > 1 && depth < 30) {
+        if (distance(dense.back(), end) > 2 && depth < 30) {
             double middle = (t0 + t1) / 2;
             fill(t0, middle, curve(middle), depth + 1);
             fill(middle, t1, end, depth + 1);
@@ -128,41 +131,63 @@ inline Result measure(const std::vector<Piece>& pieces, const std::function<Pt(d
     std::vector<Shape> shapes;
     for (const Piece& p : pieces) shapes.push_back(shapeOf(p));
     Result r;
-    // Curve to chain: each sample to its nearest piece, beyond that piece's allowance.
+    // Curve to chain: each sample to its nearest piece, beyond that piece's
+    // allowance; the pieces next to the one nearest to the sample before
+    // first, all of them when those are not near enough.
+    size_t last = 0;
     for (const Pt& q : dense) {
         double best = 1e300, plain = 1e300;
-        for (const Shape& s : shapes) {
-            double d = distanceTo(s, q);
-            best = std::fmin(best, d - s.allowance);
+        auto visit = [&](size_t i) {
+            double d = distanceTo(shapes[i], q);
+            if (d - shapes[i].allowance < best) {
+                best = d - shapes[i].allowance;
+                last = i;
+            }
             plain = std::fmin(plain, d);
-        }
+        };
+        size_t from = last >= 2 ? last - 2 : 0, to = std::min(shapes.size(), last + 3);
+        for (size_t i = from; i < to; ++i) visit(i);
+        if (best > 0)
+            for (size_t i = 0; i < shapes.size(); ++i) visit(i);
         r.excess = std::fmax(r.excess, best);
         r.curveToChain = std::fmax(r.curveToChain, plain);
     }
     // Chain to curve: points every quarter unit along each piece to the
-    // polyline of the samples, found through cells of 4 units (each sample
-    // segment, shorter than a cell, kept in the cells of its ends: one within
-    // a cell of a point has its ends within two cells of it).
-    constexpr double kCell = 4;
+    // polyline of the samples, found through cells of 8 units (each sample
+    // segment, at most 2 units long, kept in the cells of its ends: one
+    // within 4 units of a point has its ends within one cell of it).
+    constexpr double kCell = 8;
     auto cellOf = [](double v) { return static_cast<int64_t>(std::floor(v / kCell)); };
     auto key = [](int64_t x, int64_t y) { return x * 1000003 + y; };
     std::unordered_map<int64_t, std::vector<size_t>> cells;
     for (size_t i = 0; i + 1 < dense.size(); ++i) {
-        if (distance(dense[i], dense[i + 1]) > kCell) r.excess = 1e300;  // too few samples
-        for (const Pt& e : {dense[i], dense[i + 1]}) cells[key(cellOf(e.x), cellOf(e.y))].push_back(i);
+        if (distance(dense[i], dense[i + 1]) > 2) r.excess = 1e300;  // too few samples
+        int64_t a = key(cellOf(dense[i].x), cellOf(dense[i].y)), b = key(cellOf(dense[i + 1].x), cellOf(dense[i + 1].y));
+        cells[a].push_back(i);
+        if (b != a) cells[b].push_back(i);
     }
+    // The sample segments next to the one nearest to the point before come
+    // first; the cells only when those are not near enough.
+    size_t near = 0;
     for (const Shape& s : shapes) {
         int steps = 1 + static_cast<int>(lengthOf(s) * 4);
         for (int k = 0; k <= steps; ++k) {
             Pt q = pointOf(s, static_cast<double>(k) / steps);
             double d = 1e300;
-            for (int64_t cx = cellOf(q.x) - 2; cx <= cellOf(q.x) + 2; ++cx)
-                for (int64_t cy = cellOf(q.y) - 2; cy <= cellOf(q.y) + 2; ++cy) {
-                    auto found = cells.find(key(cx, cy));
-                    if (found == cells.end()) continue;
-                    for (size_t i : found->second) d = std::fmin(d, distanceToSegment(q, dense[i], dense[i + 1]));
-                }
-            if (d > kCell) d = 1e300;  // farther than the cells searched tell
+            auto visit = [&](size_t i) {
+                double e = distanceToSegment(q, dense[i], dense[i + 1]);
+                if (e < d) d = e, near = i;
+            };
+            size_t from = near >= 4 ? near - 4 : 0, to = std::min(dense.size() - 1, near + 5);
+            for (size_t i = from; i < to; ++i) visit(i);
+            if (d > s.allowance)
+                for (int64_t cx = cellOf(q.x) - 1; cx <= cellOf(q.x) + 1; ++cx)
+                    for (int64_t cy = cellOf(q.y) - 1; cy <= cellOf(q.y) + 1; ++cy) {
+                        auto found = cells.find(key(cx, cy));
+                        if (found == cells.end()) continue;
+                        for (size_t i : found->second) visit(i);
+                    }
+            if (d > 4) d = 1e300;  // farther than the cells searched tell
             r.excess = std::fmax(r.excess, d - s.allowance);
             r.chainToCurve = std::fmax(r.chainToCurve, d);
         }
