@@ -15,7 +15,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kFullTurn = 2 * kPi;
 // The tolerance of a provisional mapping, as a share of the curve's size.
-constexpr double kProvisionalShare = 1e-6;
+constexpr double kProvisionalShare = 1e-5;
 // An elliptic piece that turns by less than this is its chord: the piece
 // stays within 1.25e-17 of its largest radius of the chord, far below what
 // the numbers of its points resolve.
@@ -28,6 +28,9 @@ bool transferred(const CurrentEntity& e) { return e.typeNumber != 0 && e.level !
 struct Tolerance {
     double value;
     bool provisional;  // the mapping is not the one the conversion keeps
+    // A provisional reading is read again: only the reach of its chain
+    // counts, which chords alone give as well, in less time.
+    ChainOptions options(const Geometry& g) const { return ChainOptions{value, g.curveArcs && !provisional}; }
 };
 
 // Half an output unit; in a provisional reading a share of the size that
@@ -195,7 +198,7 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
     });
     OwnPolyline own(g);
     ChainWriter w(g, e.level, e.typeNumber);
-    approximateSpline(in, ChainOptions{t.value, g.curveArcs}, [&w](const ChainVertex& v) { w.take(v); });
+    approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
     w.finish(t.provisional ? t.value : 0);
 }
 
@@ -217,7 +220,7 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
     {
         OwnPolyline own(g);
         ChainWriter w(g, e.level, e.typeNumber);
-        r = approximateEllipse(in, ChainOptions{t.value, g.curveArcs},
+        r = approximateEllipse(in, t.options(g),
                                [&w](const ChainVertex& v) { w.take(v); });
         w.finish(t.provisional ? t.value : 0);
     }
@@ -410,7 +413,7 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     w.withStart = withStart;
     w.withEnd = withEnd;
     auto take = [&w](const ChainVertex& v) { w.take(v); };
-    CurveResult r = approximateEllipse(in, ChainOptions{t.value, g.curveArcs}, take);
+    CurveResult r = approximateEllipse(in, t.options(g), take);
     // Within the tolerance of a circle: its arc, or two half turns, in the
     // piece's direction (the arc of a clockwise piece runs from its end).
     double turn = in.reversed ? -1 : 1;
