@@ -21,7 +21,9 @@ constexpr double kProvisionalShare = 1e-5;
 // the numbers of its points resolve.
 constexpr double kChordSweep = 1e-8;
 
-bool transferred(const CurrentEntity& e) { return e.typeNumber != 0 && e.level != 0; }
+bool transferred(const CurrentEntity& e) {
+    return e.typeNumber != 0 && e.level != 0;
+}
 
 // ---- the tolerance ----------------------------------------------------------
 
@@ -30,7 +32,9 @@ struct Tolerance {
     bool provisional;  // the mapping is not the one the conversion keeps
     // A provisional reading is read again: only the reach of its chain
     // counts, which chords alone give as well, in less time.
-    ChainOptions options(const Geometry& g) const { return ChainOptions{value, g.curveArcs && !provisional}; }
+    ChainOptions options(const Geometry& g) const {
+        return ChainOptions{value, g.curveArcs && !provisional};
+    }
 };
 
 // Half an output unit; in a provisional reading a share of the size that
@@ -88,7 +92,8 @@ void addArcReach(Reach& reach, const ChainVertex& a, const ChainVertex& b) {
     double bulge = a.bulge;
     if (!(chord > 0) || bulge == 0) return;
     double offset = chord * (1 - bulge * bulge) / (4 * bulge);
-    double cx = (a.x + b.x) * 0.5 - dy / chord * offset, cy = (a.y + b.y) * 0.5 + dx / chord * offset;
+    double cx = (a.x + b.x) * 0.5 - dy / chord * offset,
+           cy = (a.y + b.y) * 0.5 + dx / chord * offset;
     double radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
     double sweep = 4 * std::atan(bulge);
     double start = std::atan2(a.y - cy, a.x - cx);
@@ -96,7 +101,8 @@ void addArcReach(Reach& reach, const ChainVertex& a, const ChainVertex& b) {
     for (int k = 0; k < 4; ++k) {
         double toAxis = (sweep > 0 ? k * (kPi / 2) - start : start - k * (kPi / 2));
         toAxis -= kFullTurn * std::floor(toAxis / kFullTurn);
-        if (toAxis <= std::fabs(sweep)) reach.add(cx + radius * axis[k][0], cy + radius * axis[k][1]);
+        if (toAxis <= std::fabs(sweep))
+            reach.add(cx + radius * axis[k][0], cy + radius * axis[k][1]);
     }
 }
 
@@ -112,7 +118,8 @@ struct ChainWriter {
     ChainVertex held{};
     Reach reach{};
 
-    ChainWriter(Geometry& geometry, uint8_t lv, uint8_t type) : g(geometry), level(lv), lineType(type) {}
+    ChainWriter(Geometry& geometry, uint8_t lv, uint8_t type)
+        : g(geometry), level(lv), lineType(type) {}
 
     void add(const ChainVertex& v, bool last) {
         bool first = count == 1;
@@ -193,9 +200,8 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
         noteNotTransferred(g.losses, e);
         return;
     }
-    Tolerance t = toleranceFor(g, [&in] {
-        return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints);
-    });
+    Tolerance t = toleranceFor(
+        g, [&in] { return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints); });
     OwnPolyline own(g);
     ChainWriter w(g, e.level, e.typeNumber);
     approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
@@ -220,8 +226,7 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
     {
         OwnPolyline own(g);
         ChainWriter w(g, e.level, e.typeNumber);
-        r = approximateEllipse(in, t.options(g),
-                               [&w](const ChainVertex& v) { w.take(v); });
+        r = approximateEllipse(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
         w.finish(t.provisional ? t.value : 0);
     }
     if (r.shape != CurveShape::Circle && r.shape != CurveShape::Arc) return;
@@ -253,9 +258,14 @@ EllipseInput ellipseInputOf(const CurrentEntity& e, bool reversed) {
 // Up, or seen from below (reversed); false for a tilted plane.
 bool ellipsePlane(const CurrentEntity& e, bool& reversed) {
     switch (planeOf(e)) {
-        case Plane::Up: reversed = false; return true;
-        case Plane::Mirrored: reversed = true; return true;
-        case Plane::Tilted: break;
+        case Plane::Up:
+            reversed = false;
+            return true;
+        case Plane::Mirrored:
+            reversed = true;
+            return true;
+        case Plane::Tilted:
+            break;
     }
     return false;
 }
@@ -306,7 +316,8 @@ Axes axesOf(double cx, double cy, double ux, double uy, double vx, double vy) {
 
 // The point of parameter t of the elliptic arc.
 CurvePoint pointOf(const EllipticArc& a, double t) {
-    return {a.cx + a.ux * std::cos(t) + a.vx * std::sin(t), a.cy + a.uy * std::cos(t) + a.vy * std::sin(t)};
+    return {a.cx + a.ux * std::cos(t) + a.vx * std::sin(t),
+            a.cy + a.uy * std::cos(t) + a.vy * std::sin(t)};
 }
 
 }  // namespace
@@ -418,7 +429,8 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     // piece's direction (the arc of a clockwise piece runs from its end).
     double turn = in.reversed ? -1 : 1;
     auto at = [&r](double angle) {
-        return CurvePoint{r.centre.x + r.radius * std::cos(angle), r.centre.y + r.radius * std::sin(angle)};
+        return CurvePoint{r.centre.x + r.radius * std::cos(angle),
+                          r.centre.y + r.radius * std::sin(angle)};
     };
     if (r.shape == CurveShape::Arc) {
         CurvePoint a = at(in.reversed ? r.endAngle : r.startAngle);

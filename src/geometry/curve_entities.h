@@ -30,11 +30,11 @@
 // the mapping is only provisional (the header gives no usable extents, and
 // the drawing is read again once its points are known) it is 1e-5 of the
 // curve's size instead, and the chain is of chords alone (that reading is
-// not kept: only where its curves reach counts).  For the extents check, a chain's points count
-// as every point does, and besides them the farthest points of its arcs
-// (noteReach); in a provisional reading the rectangle of all of them, grown
-// by the tolerance, so that it holds the whole curve and the points of any
-// later reading lie inside the extents that it gives.
+// not kept: only where its curves reach counts).  For the extents check, a
+// chain's points count as every point does, and besides them the farthest
+// points of its arcs (noteReach); in a provisional reading the rectangle of
+// all of them, grown by the tolerance, so that it holds the whole curve and
+// the points of any later reading lie inside the extents that it gives.
 #pragma once
 
 #include <cstdint>

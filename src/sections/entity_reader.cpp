@@ -264,7 +264,10 @@ bool handleTangent(EntityReader& r, const GroupPair& pair) {
     bool atStart = pair.code == 12 || pair.code == 22;
     CurvePoint& t = atStart ? s.startTangent : s.endTangent;
     double& v = pair.code == 12 || pair.code == 13 ? t.x : t.y;
-    if (parseDouble(pair.valueLine, pair.length, v)) (atStart ? s.hasStartTangent : s.hasEndTangent) = true;
+    if (parseDouble(pair.valueLine, pair.length, v)) {
+        bool& given = atStart ? s.hasStartTangent : s.hasEndTangent;
+        given = true;
+    }
     return false;
 }
 
