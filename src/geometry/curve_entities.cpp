@@ -15,19 +15,26 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kFullTurn = 2 * kPi;
 // The tolerance of a provisional mapping, as a share of the curve's size.
-constexpr double kProvisionalShare = 1e-6;
+constexpr double kProvisionalShare = 1e-5;
 // An elliptic piece that turns by less than this is its chord: the piece
 // stays within 1.25e-17 of its largest radius of the chord, far below what
 // the numbers of its points resolve.
 constexpr double kChordSweep = 1e-8;
 
-bool transferred(const CurrentEntity& e) { return e.typeNumber != 0 && e.level != 0; }
+bool transferred(const CurrentEntity& e) {
+    return e.typeNumber != 0 && e.level != 0;
+}
 
 // ---- the tolerance ----------------------------------------------------------
 
 struct Tolerance {
     double value;
     bool provisional;  // the mapping is not the one the conversion keeps
+    // A provisional reading is read again: only the reach of its chain
+    // counts, which chords alone give as well, in less time.
+    ChainOptions options(const Geometry& g) const {
+        return ChainOptions{value, g.curveArcs && !provisional};
+    }
 };
 
 // Half an output unit; in a provisional reading a share of the size that
@@ -85,7 +92,8 @@ void addArcReach(Reach& reach, const ChainVertex& a, const ChainVertex& b) {
     double bulge = a.bulge;
     if (!(chord > 0) || bulge == 0) return;
     double offset = chord * (1 - bulge * bulge) / (4 * bulge);
-    double cx = (a.x + b.x) * 0.5 - dy / chord * offset, cy = (a.y + b.y) * 0.5 + dx / chord * offset;
+    double cx = (a.x + b.x) * 0.5 - dy / chord * offset,
+           cy = (a.y + b.y) * 0.5 + dx / chord * offset;
     double radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
     double sweep = 4 * std::atan(bulge);
     double start = std::atan2(a.y - cy, a.x - cx);
@@ -93,7 +101,8 @@ void addArcReach(Reach& reach, const ChainVertex& a, const ChainVertex& b) {
     for (int k = 0; k < 4; ++k) {
         double toAxis = (sweep > 0 ? k * (kPi / 2) - start : start - k * (kPi / 2));
         toAxis -= kFullTurn * std::floor(toAxis / kFullTurn);
-        if (toAxis <= std::fabs(sweep)) reach.add(cx + radius * axis[k][0], cy + radius * axis[k][1]);
+        if (toAxis <= std::fabs(sweep))
+            reach.add(cx + radius * axis[k][0], cy + radius * axis[k][1]);
     }
 }
 
@@ -109,7 +118,8 @@ struct ChainWriter {
     ChainVertex held{};
     Reach reach{};
 
-    ChainWriter(Geometry& geometry, uint8_t lv, uint8_t type) : g(geometry), level(lv), lineType(type) {}
+    ChainWriter(Geometry& geometry, uint8_t lv, uint8_t type)
+        : g(geometry), level(lv), lineType(type) {}
 
     void add(const ChainVertex& v, bool last) {
         bool first = count == 1;
@@ -190,12 +200,11 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
         noteNotTransferred(g.losses, e);
         return;
     }
-    Tolerance t = toleranceFor(g, [&in] {
-        return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints);
-    });
+    Tolerance t = toleranceFor(
+        g, [&in] { return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints); });
     OwnPolyline own(g);
     ChainWriter w(g, e.level, e.typeNumber);
-    approximateSpline(in, ChainOptions{t.value, g.curveArcs}, [&w](const ChainVertex& v) { w.take(v); });
+    approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
     w.finish(t.provisional ? t.value : 0);
 }
 
@@ -217,8 +226,7 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
     {
         OwnPolyline own(g);
         ChainWriter w(g, e.level, e.typeNumber);
-        r = approximateEllipse(in, ChainOptions{t.value, g.curveArcs},
-                               [&w](const ChainVertex& v) { w.take(v); });
+        r = approximateEllipse(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
         w.finish(t.provisional ? t.value : 0);
     }
     if (r.shape != CurveShape::Circle && r.shape != CurveShape::Arc) return;
@@ -250,9 +258,14 @@ EllipseInput ellipseInputOf(const CurrentEntity& e, bool reversed) {
 // Up, or seen from below (reversed); false for a tilted plane.
 bool ellipsePlane(const CurrentEntity& e, bool& reversed) {
     switch (planeOf(e)) {
-        case Plane::Up: reversed = false; return true;
-        case Plane::Mirrored: reversed = true; return true;
-        case Plane::Tilted: break;
+        case Plane::Up:
+            reversed = false;
+            return true;
+        case Plane::Mirrored:
+            reversed = true;
+            return true;
+        case Plane::Tilted:
+            break;
     }
     return false;
 }
@@ -303,7 +316,8 @@ Axes axesOf(double cx, double cy, double ux, double uy, double vx, double vy) {
 
 // The point of parameter t of the elliptic arc.
 CurvePoint pointOf(const EllipticArc& a, double t) {
-    return {a.cx + a.ux * std::cos(t) + a.vx * std::sin(t), a.cy + a.uy * std::cos(t) + a.vy * std::sin(t)};
+    return {a.cx + a.ux * std::cos(t) + a.vx * std::sin(t),
+            a.cy + a.uy * std::cos(t) + a.vy * std::sin(t)};
 }
 
 }  // namespace
@@ -410,12 +424,13 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     w.withStart = withStart;
     w.withEnd = withEnd;
     auto take = [&w](const ChainVertex& v) { w.take(v); };
-    CurveResult r = approximateEllipse(in, ChainOptions{t.value, g.curveArcs}, take);
+    CurveResult r = approximateEllipse(in, t.options(g), take);
     // Within the tolerance of a circle: its arc, or two half turns, in the
     // piece's direction (the arc of a clockwise piece runs from its end).
     double turn = in.reversed ? -1 : 1;
     auto at = [&r](double angle) {
-        return CurvePoint{r.centre.x + r.radius * std::cos(angle), r.centre.y + r.radius * std::sin(angle)};
+        return CurvePoint{r.centre.x + r.radius * std::cos(angle),
+                          r.centre.y + r.radius * std::sin(angle)};
     };
     if (r.shape == CurveShape::Arc) {
         CurvePoint a = at(in.reversed ? r.endAngle : r.startAngle);

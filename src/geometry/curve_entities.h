@@ -28,12 +28,13 @@
 // The tolerance is half an output unit in drawing units, 0.5 / scale of the
 // mapping in effect, so a reading with other extents recomputes it.  While
 // the mapping is only provisional (the header gives no usable extents, and
-// the drawing is read again once its points are known) it is a millionth of
-// the curve's size instead.  For the extents check, a chain's points count
-// as every point does, and besides them the farthest points of its arcs
-// (noteReach); in a provisional reading the rectangle of all of them, grown
-// by the tolerance, so that it holds the whole curve and the points of any
-// later reading lie inside the extents that it gives.
+// the drawing is read again once its points are known) it is 1e-5 of the
+// curve's size instead, and the chain is of chords alone (that reading is
+// not kept: only where its curves reach counts).  For the extents check, a
+// chain's points count as every point does, and besides them the farthest
+// points of its arcs (noteReach); in a provisional reading the rectangle of
+// all of them, grown by the tolerance, so that it holds the whole curve and
+// the points of any later reading lie inside the extents that it gives.
 #pragma once
 
 #include <cstdint>

@@ -27,11 +27,21 @@ constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
 // ---------------------------------------------------------------- plane helpers
 
-CurvePoint minus(CurvePoint a, CurvePoint b) { return {a.x - b.x, a.y - b.y}; }
-double dot(CurvePoint a, CurvePoint b) { return a.x * b.x + a.y * b.y; }
-double cross(CurvePoint a, CurvePoint b) { return a.x * b.y - a.y * b.x; }
-double length(CurvePoint a) { return std::sqrt(dot(a, a)); }
-double distance(CurvePoint a, CurvePoint b) { return length(minus(a, b)); }
+CurvePoint minus(CurvePoint a, CurvePoint b) {
+    return {a.x - b.x, a.y - b.y};
+}
+double dot(CurvePoint a, CurvePoint b) {
+    return a.x * b.x + a.y * b.y;
+}
+double cross(CurvePoint a, CurvePoint b) {
+    return a.x * b.y - a.y * b.x;
+}
+double length(CurvePoint a) {
+    return std::sqrt(dot(a, a));
+}
+double distance(CurvePoint a, CurvePoint b) {
+    return length(minus(a, b));
+}
 
 double distanceToSegment(CurvePoint p, CurvePoint a, CurvePoint b) {
     CurvePoint d = minus(b, a);
@@ -242,8 +252,12 @@ struct FlatCurve {
     bool hasDirection = false;
 };
 
-size_t lastIndex(const FlatCurve& f) { return f.base + f.vertices.size() - 1; }
-const FlatVertex& vertexAt(const FlatCurve& f, size_t index) { return f.vertices[index - f.base]; }
+size_t lastIndex(const FlatCurve& f) {
+    return f.base + f.vertices.size() - 1;
+}
+const FlatVertex& vertexAt(const FlatCurve& f, size_t index) {
+    return f.vertices[index - f.base];
+}
 CurvePoint pointAt(const FlatCurve& f, size_t index) {
     const FlatVertex& v = vertexAt(f, index);
     return {v.x, v.y};
@@ -327,9 +341,9 @@ struct Fitter {
     bool arcs = true;
     const ChainSink* sink = nullptr;
     CurveResult result;
-    size_t start = 0;      // first vertex of the piece being fitted
+    size_t start = 0;       // first vertex of the piece being fitted
     size_t corner = kNone;  // first corner after `start` among the vertices so far
-    size_t scanned = 0;    // corners are looked for from here
+    size_t scanned = 0;     // corners are looked for from here
 };
 
 void scanCorners(Fitter& f) {
@@ -372,8 +386,10 @@ bool keepNonNegative(double g0, double g1, double& lo, double& hi) {
     if (g0 >= 0.0 && g1 >= 0.0) return lo <= hi;
     if (g0 < 0.0 && g1 < 0.0) return false;
     double cut = g0 / (g0 - g1);
-    if (g0 < 0.0) lo = std::max(lo, cut);
-    else hi = std::min(hi, cut);
+    if (g0 < 0.0)
+        lo = std::max(lo, cut);
+    else
+        hi = std::min(hi, cut);
     return lo <= hi;
 }
 
@@ -398,8 +414,8 @@ bool outsideNearEnd(CurvePoint p, CurvePoint q, double g0, double g1, CurvePoint
 // most a half-turn) it lies in the ring r +- t; beyond the ray through a
 // (through b) within t of a (of b).  Distance to the centre is convex along
 // the segment, distance to a point too: ends and the nearest point decide.
-bool segmentNearArc(CurvePoint p, CurvePoint q, CurvePoint a, CurvePoint b, CurvePoint c,
-                    double r, double s, double t) {
+bool segmentNearArc(CurvePoint p, CurvePoint q, CurvePoint a, CurvePoint b, CurvePoint c, double r,
+                    double s, double t) {
     CurvePoint ra = minus(a, c), rb = minus(b, c), rp = minus(p, c), rq = minus(q, c);
     double inA0 = s * cross(ra, rp), inA1 = s * cross(ra, rq);
     double inB0 = s * cross(rp, rb), inB1 = s * cross(rq, rb);
@@ -454,7 +470,8 @@ bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     double offset = c * (1.0 - bulge * bulge) / (4.0 * bulge);
     CurvePoint normal{-chord.y / c, chord.x / c};
     CurvePoint centre{0.5 * (a.x + b.x) + normal.x * offset, 0.5 * (a.y + b.y) + normal.y * offset};
-    if (!(std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y))) return false;
+    if (!(std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y)))
+        return false;
     double sign = bulge > 0.0 ? 1.0 : -1.0;
     for (size_t k = i; k < j; ++k)
         if (!segmentNearArc(pointAt(f.flat, k), pointAt(f.flat, k + 1), a, b, centre, radius, sign,
@@ -487,8 +504,10 @@ size_t reach(Fitter& f, size_t from, size_t first, Fits fits) {
     if (bad != kNone) {
         while (bad - good > 1) {
             size_t middle = good + (bad - good) / 2;
-            if (fits(middle)) good = middle;
-            else bad = middle;
+            if (fits(middle))
+                good = middle;
+            else
+                bad = middle;
         }
     }
     return good;
@@ -566,7 +585,8 @@ double effectiveTolerance(double tolerance, double size, double magnitude) {
 }
 
 // Shared set-up: the shares of the tolerance, and the fit.
-CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs, const ChainSink& sink) {
+CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs,
+                     const ChainSink& sink) {
     Fitter f;
     f.tolerance = t;
     f.flat.next = std::move(next);
@@ -597,7 +617,9 @@ CurveResult singlePoint(CurvePoint p, const ChainSink& sink) {
     return r;
 }
 
-bool toleranceUsable(double tolerance) { return std::isfinite(tolerance) && tolerance > 0.0; }
+bool toleranceUsable(double tolerance) {
+    return std::isfinite(tolerance) && tolerance > 0.0;
+}
 
 // Extent of a set of points: the diagonal of their box and their largest
 // coordinate magnitude.
@@ -795,8 +817,10 @@ CurveFault interpolateFitPoints(const SplineInput& s, std::vector<double>& knots
     for (size_t k = 0; k < intervals; ++k) {
         size_t e = (k + 1) % m;
         double third = h[k] / 3.0;
-        controlPoints.push_back(CurvePoint{pts[k].x + third * tangent[k].x, pts[k].y + third * tangent[k].y});
-        controlPoints.push_back(CurvePoint{pts[e].x - third * tangent[e].x, pts[e].y - third * tangent[e].y});
+        controlPoints.push_back(
+            CurvePoint{pts[k].x + third * tangent[k].x, pts[k].y + third * tangent[k].y});
+        controlPoints.push_back(
+            CurvePoint{pts[e].x - third * tangent[e].x, pts[e].y - third * tangent[e].y});
         controlPoints.push_back(pts[e]);
         t += h[k];
         knots.insert(knots.end(), k + 1 < intervals ? size_t{3} : size_t{4}, t);
@@ -848,8 +872,8 @@ CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
 }
 
 CurveFault checkEllipse(const EllipseInput& e) {
-    const double values[] = {e.centre.x, e.centre.y, e.majorAxis.x, e.majorAxis.y,
-                             e.ratio, e.startParameter, e.endParameter};
+    const double values[] = {e.centre.x, e.centre.y,       e.majorAxis.x, e.majorAxis.y,
+                             e.ratio,    e.startParameter, e.endParameter};
     for (double v : values) {
         CurveFault f = valueFault(v);
         if (f != CurveFault::None) return f;
@@ -882,8 +906,9 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
 
     double major = length(e.majorAxis);
     double minor = major * e.ratio;
-    double tolerance = effectiveTolerance(
-        options.tolerance, 2.0 * major, std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
+    double tolerance =
+        effectiveTolerance(options.tolerance, 2.0 * major,
+                           std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
     CurvePoint origin = pieces.at(pieces.start);
     // Tiny: every control point of the pieces within the tolerance of the start.
     pieces.begin();
@@ -911,8 +936,8 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
     }
 
     pieces.begin();
-    return runChain([&pieces](Bezier& piece) { return pieces.next(piece); }, tolerance, options.arcs,
-                    sink);
+    return runChain([&pieces](Bezier& piece) { return pieces.next(piece); }, tolerance,
+                    options.arcs, sink);
 }
 
 }  // namespace dxftzp

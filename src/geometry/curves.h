@@ -26,10 +26,10 @@
 // the tolerance allows; an arc is used only where it reaches beyond what two
 // chords reach (it costs two records), and only with a sagitta of at least
 // twice the tolerance (a whole output unit at half a unit of tolerance),
-// so that its stored value does not vanish.  At a join of two pieces where the tangent turns by more than
-// 0.05 radians (a knot of full multiplicity, a doubled control point) the
-// chain keeps a vertex.  A tolerance below what the numbers resolve (1e-9 of
-// the curve's size, 1e-12 of its coordinates) is raised to that.
+// so that its stored value does not vanish.  At a join of two pieces where the tangent turns by
+// more than 0.05 radians (a knot of full multiplicity, a doubled control point) the chain keeps a
+// vertex.  A tolerance below what the numbers resolve (1e-9 of the curve's size, 1e-12 of its
+// coordinates) is raised to that.
 //
 // Other answers.  A curve that lies within the tolerance of its start point
 // (all its control points do, or every piece of it collapses onto that
@@ -82,14 +82,14 @@ CurveSpan<T> spanOf(const std::vector<T>& values) {
 // interpolateFitPoints); there the flags `closed` or `periodic` ask for a
 // closed curve.
 struct SplineInput {
-    int degree = 3;                       // 1 .. kMaxSplineDegree
-    CurveSpan<double> knots;              // n + degree + 1, non-decreasing
-    CurveSpan<double> weights;            // none (all 1) or one per control point, 1e-100 .. 1e100
+    int degree = 3;             // 1 .. kMaxSplineDegree
+    CurveSpan<double> knots;    // n + degree + 1, non-decreasing
+    CurveSpan<double> weights;  // none (all 1) or one per control point, 1e-100 .. 1e100
     CurveSpan<CurvePoint> controlPoints;
-    CurveSpan<CurvePoint> fitPoints;      // used only without control points
+    CurveSpan<CurvePoint> fitPoints;  // used only without control points
     bool closed = false;
     bool periodic = false;
-    bool hasStartTangent = false;         // a direction; its length does not matter
+    bool hasStartTangent = false;  // a direction; its length does not matter
     CurvePoint startTangent;
     bool hasEndTangent = false;
     CurvePoint endTangent;
@@ -111,8 +111,8 @@ constexpr int kMaxSplineDegree = 15;
 // counter-clockwise ellipse of the mirrored centre and axis.
 struct EllipseInput {
     CurvePoint centre;
-    CurvePoint majorAxis;   // end of the major axis, relative to the centre
-    double ratio = 1.0;     // minor / major, > 0 and <= 1
+    CurvePoint majorAxis;  // end of the major axis, relative to the centre
+    double ratio = 1.0;    // minor / major, > 0 and <= 1
     double startParameter = 0.0;
     double endParameter = 6.283185307179586;
     bool reversed = false;

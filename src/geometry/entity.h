@@ -48,9 +48,9 @@ struct InsertGroups {
 // An ELLIPSE's own numbers, reset when an ELLIPSE is recognised, so that an
 // absent group means its default: the full ellipse of a circle.
 struct EllipseGroups {
-    double ratio = 1;                           // 40, minor / major
-    double startParameter = 0;                  // 41, radians
-    double endParameter = 6.283185307179586;    // 42
+    double ratio = 1;                         // 40, minor / major
+    double startParameter = 0;                // 41, radians
+    double endParameter = 6.283185307179586;  // 42
 };
 
 // The groups of a SPLINE, each run in the order read: a group 40 adds a knot,

@@ -36,7 +36,8 @@ uint32_t addSegmentPoint(Geometry& g, double x, double y, Minima minima,
                          PointRecord* at = nullptr) {
     bool isNew = false;
     uint32_t index = addPoint(g, x, y, minima, isNew, at);
-    if (isNew && !g.model->overflow) g.model->points[index].pointType = static_cast<uint8_t>(g.pointTypeForPoints);
+    if (isNew && !g.model->overflow)
+        g.model->points[index].pointType = static_cast<uint8_t>(g.pointTypeForPoints);
     return index;
 }
 
@@ -59,7 +60,9 @@ void appendBentSegment(Geometry& g, uint8_t level, uint8_t lineType, uint32_t fr
     appendArcRecord(*g.model, arc);
 }
 
-bool transferred(const CurrentEntity& e) { return e.typeNumber != 0 && e.level != 0; }
+bool transferred(const CurrentEntity& e) {
+    return e.typeNumber != 0 && e.level != 0;
+}
 
 // Whether the entity's numbers transfer it; when not, the tally hears why.
 bool takenOver(Geometry& g, const CurrentEntity& e) {
@@ -126,9 +129,15 @@ namespace {
 template <class Finish>
 void finishInPlane(Geometry& g, const CurrentEntity& e, Finish finish) {
     switch (planeOf(e)) {
-        case Plane::Up: finish(g, e); break;
-        case Plane::Mirrored: finish(g, mirroredEntity(e)); break;
-        case Plane::Tilted: notePassedOver(g.losses, LossReason::Tilted, e.kind); break;
+        case Plane::Up:
+            finish(g, e);
+            break;
+        case Plane::Mirrored:
+            finish(g, mirroredEntity(e));
+            break;
+        case Plane::Tilted:
+            notePassedOver(g.losses, LossReason::Tilted, e.kind);
+            break;
     }
 }
 
@@ -209,15 +218,20 @@ void closePolyline(Geometry& g, uint32_t flags) {
 // A POLYLINE's own flags and plane decide what its vertices are: a mesh
 // (16: polygon mesh, 64: polyface mesh) has none that form a path; a 3D
 // polyline (8) is in the drawing's coordinates whatever its plane.
-bool isMesh(const CurrentEntity& polyline) { return (polyline.flags & (16u | 64u)) != 0; }
+bool isMesh(const CurrentEntity& polyline) {
+    return (polyline.flags & (16u | 64u)) != 0;
+}
 
 VertexUse vertexUseOf(const CurrentEntity& polyline) {
     if (isMesh(polyline)) return VertexUse::PassedOver;
     if ((polyline.flags & 8u) != 0) return VertexUse::AsRead;
     switch (planeOf(polyline)) {
-        case Plane::Up: return VertexUse::AsRead;
-        case Plane::Mirrored: return VertexUse::Mirrored;
-        case Plane::Tilted: break;
+        case Plane::Up:
+            return VertexUse::AsRead;
+        case Plane::Mirrored:
+            return VertexUse::Mirrored;
+        case Plane::Tilted:
+            break;
     }
     return VertexUse::PassedOver;
 }
@@ -228,9 +242,14 @@ void finishPolylineVertex(Geometry& g, const CurrentEntity& e) {
     if (g.polyline.vertexUse != VertexUse::PassedOver && !transferred(e))
         noteVertexNotTransferred(g.losses, e);
     switch (g.polyline.vertexUse) {
-        case VertexUse::AsRead: addPolylineVertex(g, vertexOf(e)); break;
-        case VertexUse::Mirrored: addPolylineVertex(g, mirroredVertex(vertexOf(e))); break;
-        case VertexUse::PassedOver: break;
+        case VertexUse::AsRead:
+            addPolylineVertex(g, vertexOf(e));
+            break;
+        case VertexUse::Mirrored:
+            addPolylineVertex(g, mirroredVertex(vertexOf(e)));
+            break;
+        case VertexUse::PassedOver:
+            break;
     }
 }
 
@@ -301,7 +320,8 @@ void finishHeldVertices(Geometry& g, Plane plane, PlacementState* placed) {
 Plane planeOf(const CurrentEntity& e) {
     double x = std::fabs(e.normalX), y = std::fabs(e.normalY), z = std::fabs(e.normalZ);
     if (e.normalX == 0 && e.normalY == 0 && e.normalZ == 0) return Plane::Up;
-    if (e.normalZ != 0 && x * 64 < z && y * 64 < z) return e.normalZ > 0 ? Plane::Up : Plane::Mirrored;
+    if (e.normalZ != 0 && x * 64 < z && y * 64 < z)
+        return e.normalZ > 0 ? Plane::Up : Plane::Mirrored;
     return Plane::Tilted;
 }
 
@@ -314,7 +334,8 @@ void resetLightweightVertices(LightweightVertices& v) {
 void anticipatePoint(const Geometry& g, double x, double y) {
     if (g.placement != nullptr) return;  // block coordinates: no hint
     MappedPoint v = mapPoint(currentMapping(g), x, y, Minima::Exact);
-    prefetchPoint(*g.model, static_cast<uint32_t>(trunc32(v.x)), static_cast<uint32_t>(trunc32(v.y)));
+    prefetchPoint(*g.model, static_cast<uint32_t>(trunc32(v.x)),
+                  static_cast<uint32_t>(trunc32(v.y)));
 }
 
 int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negatedBulge) {
@@ -336,12 +357,24 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
             else
                 countLoss(g.losses, LossReason::PointsOff, {});
             break;
-        case EntityKind::Insert: finishInPlane(g, e, finishInsert); break;
-        case EntityKind::Line: finishLine(g, e); break;
-        case EntityKind::Circle: finishInPlane(g, e, finishCircle); break;
-        case EntityKind::Arc: finishInPlane(g, e, finishArc); break;
-        case EntityKind::Spline: finishSpline(g, e); break;
-        case EntityKind::Ellipse: finishEllipse(g, e); break;
+        case EntityKind::Insert:
+            finishInPlane(g, e, finishInsert);
+            break;
+        case EntityKind::Line:
+            finishLine(g, e);
+            break;
+        case EntityKind::Circle:
+            finishInPlane(g, e, finishCircle);
+            break;
+        case EntityKind::Arc:
+            finishInPlane(g, e, finishArc);
+            break;
+        case EntityKind::Spline:
+            finishSpline(g, e);
+            break;
+        case EntityKind::Ellipse:
+            finishEllipse(g, e);
+            break;
         case EntityKind::Polyline:
             g.polyline.vertexCount = 0;
             g.polyline.polylineFlags = e.flags;
@@ -349,7 +382,9 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
             if (g.polyline.vertexUse == VertexUse::PassedOver)
                 notePassedOver(g.losses, isMesh(e) ? LossReason::Mesh : LossReason::Tilted, e.kind);
             break;
-        case EntityKind::Vertex: finishPolylineVertex(g, e); break;
+        case EntityKind::Vertex:
+            finishPolylineVertex(g, e);
+            break;
         case EntityKind::SequenceEnd:
             closePolyline(g, g.polyline.polylineFlags);
             g.polyline.vertexUse = VertexUse::AsRead;
@@ -367,7 +402,9 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
     }
 }
 
-void startLightweightPolyline(Geometry& g) { g.polyline.vertexCount = 0; }
+void startLightweightPolyline(Geometry& g) {
+    g.polyline.vertexCount = 0;
+}
 
 void finishLightweightVertex(Geometry& g, const CurrentEntity& e) {
     if (!transferred(e)) noteHeldVertexNotTransferred(g.losses, e);

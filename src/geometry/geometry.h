@@ -37,11 +37,11 @@
 #include <vector>
 
 #include "geometry/curves.h"
+#include "geometry/entity.h"
+#include "geometry/loss_tally.h"
 #include "io/scratch_file.h"
 #include "model/drawing_model.h"
 #include "model/mapping.h"
-#include "geometry/entity.h"
-#include "geometry/loss_tally.h"
 #include "tzp/format.h"
 
 namespace dxftzp {
@@ -119,8 +119,9 @@ struct Geometry {
     PolylineState polyline;
     LightweightVertices* lightweight = nullptr;  // needed in conversion mode
     ExtentsCheck check;
-    PlacementState* placement = nullptr;  // the placement of a block's entities, while one is replayed
-    LossTally losses{};  // what this reading passed over, for the report
+    PlacementState* placement =
+        nullptr;            // the placement of a block's entities, while one is replayed
+    LossTally losses{};     // what this reading passed over, for the report
     bool curveArcs = true;  // false: curves as chords alone (to measure what the arcs save)
     // The placed points of a block's SPLINE, kept for the next one.
     std::vector<CurvePoint> placedControlPoints, placedFitPoints;

@@ -14,8 +14,10 @@ bool neverConverted(EntityKind kind) {
         case EntityKind::Solid:
         case EntityKind::Trace:
         case EntityKind::Face:
-        case EntityKind::Dimension: return true;
-        default: return false;
+        case EntityKind::Dimension:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -25,8 +27,10 @@ bool structure(EntityKind kind) {
         case EntityKind::Viewport:
         case EntityKind::AttributeDefinition:
         case EntityKind::Vertex:
-        case EntityKind::SequenceEnd: return true;
-        default: return false;
+        case EntityKind::SequenceEnd:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -38,7 +42,9 @@ bool structureKeyword(std::string_view line) {
     return line == "ATTRIB" || line == "EOF" || line == "ENDBLK";
 }
 
-std::string_view cut(std::string_view name) { return name.substr(0, kLossNameBytes); }
+std::string_view cut(std::string_view name) {
+    return name.substr(0, kLossNameBytes);
+}
 
 void give(GivenName& n, const char* entry, std::string_view name) {
     n.entry = entry;
@@ -75,12 +81,15 @@ LossCause causeOf(const LossTally& t, const CurrentEntity& e) {
         case TypeSource::Block:
             return causeBy(t.block, LossReason::BlockMissing, LossReason::BlockOff);
         case TypeSource::None:
-        case TypeSource::Layer: break;
+        case TypeSource::Layer:
+            break;
     }
     return causeBy(t.layer, LossReason::LayerMissing, LossReason::LayerOff);
 }
 
-void count(LossTally& t, const LossCause& c) { countLoss(t, c.reason, c.name); }
+void count(LossTally& t, const LossCause& c) {
+    countLoss(t, c.reason, c.name);
+}
 
 }  // namespace
 
@@ -111,7 +120,8 @@ void countName(ReasonCount& r, std::string_view name) {
 void countLoss(LossTally& t, LossReason reason, std::string_view name) {
     ReasonCount& r = t.reasons[static_cast<std::size_t>(reason)];
     ++r.total;
-    if (kLossReasons[static_cast<std::size_t>(reason)].counting == LossCounting::ByName) countName(r, name);
+    if (kLossReasons[static_cast<std::size_t>(reason)].counting == LossCounting::ByName)
+        countName(r, name);
 }
 
 void notePlacedBlock(LossTally& t, std::string_view block) {
@@ -152,7 +162,9 @@ void noteBlockName(LossTally& t, const char* entry, std::string_view name, Entit
         countLoss(t, LossReason::AnonymousBlock, name);
 }
 
-void noteNotTransferred(LossTally& t, const CurrentEntity& e) { count(t, causeOf(t, e)); }
+void noteNotTransferred(LossTally& t, const CurrentEntity& e) {
+    count(t, causeOf(t, e));
+}
 
 void noteVertexNotTransferred(LossTally& t, const CurrentEntity& vertex) {
     if (t.polylineCounted) return;
@@ -190,26 +202,46 @@ bool anyLoss(const LossTally& t) {
 
 std::string_view keywordOf(EntityKind kind) {
     switch (kind) {
-        case EntityKind::None: break;
-        case EntityKind::Point: return "POINT";
-        case EntityKind::Circle: return "CIRCLE";
-        case EntityKind::Text: return "TEXT";
-        case EntityKind::Shape: return "SHAPE";
-        case EntityKind::Polyline: return "POLYLINE";
-        case EntityKind::Viewport: return "VIEWPORT";
-        case EntityKind::Insert: return "INSERT";
-        case EntityKind::Vertex: return "VERTEX";
-        case EntityKind::AttributeDefinition: return "ATTDEF";
-        case EntityKind::Line: return "LINE";
-        case EntityKind::Solid: return "SOLID";
-        case EntityKind::Trace: return "TRACE";
-        case EntityKind::Face: return "3DFACE";
-        case EntityKind::Dimension: return "DIMENSION";
-        case EntityKind::Arc: return "ARC";
-        case EntityKind::LightweightPolyline: return "LWPOLYLINE";
-        case EntityKind::Spline: return "SPLINE";
-        case EntityKind::Ellipse: return "ELLIPSE";
-        case EntityKind::SequenceEnd: return "SEQEND";
+        case EntityKind::None:
+            break;
+        case EntityKind::Point:
+            return "POINT";
+        case EntityKind::Circle:
+            return "CIRCLE";
+        case EntityKind::Text:
+            return "TEXT";
+        case EntityKind::Shape:
+            return "SHAPE";
+        case EntityKind::Polyline:
+            return "POLYLINE";
+        case EntityKind::Viewport:
+            return "VIEWPORT";
+        case EntityKind::Insert:
+            return "INSERT";
+        case EntityKind::Vertex:
+            return "VERTEX";
+        case EntityKind::AttributeDefinition:
+            return "ATTDEF";
+        case EntityKind::Line:
+            return "LINE";
+        case EntityKind::Solid:
+            return "SOLID";
+        case EntityKind::Trace:
+            return "TRACE";
+        case EntityKind::Face:
+            return "3DFACE";
+        case EntityKind::Dimension:
+            return "DIMENSION";
+        case EntityKind::Arc:
+            return "ARC";
+        case EntityKind::LightweightPolyline:
+            return "LWPOLYLINE";
+        case EntityKind::Spline:
+            return "SPLINE";
+        case EntityKind::Ellipse:
+            return "ELLIPSE";
+        case EntityKind::SequenceEnd:
+            return "SEQEND";
     }
     return "";
 }

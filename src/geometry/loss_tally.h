@@ -36,18 +36,30 @@ namespace dxftzp {
 // counted: ByName per name, Total all together.  The report lists the
 // reasons in this order, those the converter cannot draw before those of
 // the settings file.  A new reason is one more line here.
-#define DXFTZP_LOSS_REASONS(REASON)                                                        \
-    REASON(Kind, "Nicht umgesetzte Objektarten", ByName)                                  \
-    REASON(AnonymousBlock, "Einf\xFCgungen unbenannter Bl\xF6" "cke (*)", Total)          \
-    REASON(Tilted, "In geneigter Ebene", ByName)                                          \
-    REASON(Mesh, "Polygon- und Polyfl\xE4" "chennetze (POLYLINE)", Total)                 \
-    REASON(MalformedCurve, "Fehlerhafte Kurven", ByName)                                  \
-    REASON(LayerMissing, "In der Installationsdatei fehlende Layer", ByName)              \
-    REASON(LayerOff, "Auf 0 gesetzte Layer", ByName)                                      \
-    REASON(LineTypeMissing, "In der Installationsdatei fehlende Linientypen", ByName)     \
-    REASON(LineTypeOff, "Auf 0 gesetzte Linientypen", ByName)                             \
-    REASON(BlockMissing, "In der Installationsdatei fehlende Bl\xF6" "cke", ByName)       \
-    REASON(BlockOff, "Auf 0 gesetzte Bl\xF6" "cke", ByName)                               \
+#define DXFTZP_LOSS_REASONS(REASON)                                                   \
+    REASON(Kind, "Nicht umgesetzte Objektarten", ByName)                              \
+    REASON(AnonymousBlock,                                                            \
+           "Einf\xFCgungen unbenannter Bl\xF6"                                        \
+           "cke (*)",                                                                 \
+           Total)                                                                     \
+    REASON(Tilted, "In geneigter Ebene", ByName)                                      \
+    REASON(Mesh,                                                                      \
+           "Polygon- und Polyfl\xE4"                                                  \
+           "chennetze (POLYLINE)",                                                    \
+           Total)                                                                     \
+    REASON(MalformedCurve, "Fehlerhafte Kurven", ByName)                              \
+    REASON(LayerMissing, "In der Installationsdatei fehlende Layer", ByName)          \
+    REASON(LayerOff, "Auf 0 gesetzte Layer", ByName)                                  \
+    REASON(LineTypeMissing, "In der Installationsdatei fehlende Linientypen", ByName) \
+    REASON(LineTypeOff, "Auf 0 gesetzte Linientypen", ByName)                         \
+    REASON(BlockMissing,                                                              \
+           "In der Installationsdatei fehlende Bl\xF6"                                \
+           "cke",                                                                     \
+           ByName)                                                                    \
+    REASON(BlockOff,                                                                  \
+           "Auf 0 gesetzte Bl\xF6"                                                    \
+           "cke",                                                                     \
+           ByName)                                                                    \
     REASON(PointsOff, "POINT mit Punktart 0", Total)
 
 enum class LossReason : uint8_t {
@@ -103,8 +115,8 @@ struct LossTally {
     // The names as they stand, kept from entity to entity as its numbers are.
     GivenName layer, lineType, block;
     TypeSource typeSource;
-    bool polylineCounted;   // the polyline being read has counted its loss
-    bool lightweightLost;   // a vertex of the LWPOLYLINE being read was not taken over:
+    bool polylineCounted;          // the polyline being read has counted its loss
+    bool lightweightLost;          // a vertex of the LWPOLYLINE being read was not taken over:
     LossReason lightweightReason;  // why, and under which name
     uint8_t lightweightNameLength;
     char lightweightName[kLossNameBytes];

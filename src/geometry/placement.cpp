@@ -13,7 +13,9 @@ constexpr double kFullTurn = 2 * kPi;
 
 // A product that is 0 when either factor is, whatever the other (an infinite
 // or NaN spacing of an array that has one column does not spoil its placement).
-double term(double a, double b) { return a == 0 || b == 0 ? 0.0 : a * b; }
+double term(double a, double b) {
+    return a == 0 || b == 0 ? 0.0 : a * b;
+}
 
 // cos and sin of a rotation in degrees, exact for the multiples of 90.
 void rotationOf(double degrees, double& c, double& s) {
@@ -70,14 +72,18 @@ void finishEllipticEntity(Geometry& g, const Placement& p, const CurrentEntity& 
 void addBulgePiece(Geometry& g, const Placement& p, double ax, double ay, double bx, double by,
                    double bulge, uint8_t level, uint8_t lineType) {
     double dx = bx - ax, dy = by - ay;
-    double k = (1 - bulge * bulge) / (4 * bulge);  // centre: the chord's middle, k chords to the left
+    double k =
+        (1 - bulge * bulge) / (4 * bulge);  // centre: the chord's middle, k chords to the left
     double cx = (ax + bx) * 0.5 - k * dy, cy = (ay + by) * 0.5 + k * dx;
     double t0 = std::atan2(ay - cy, ax - cx);
-    EllipticArc a = ellipseOf(p, cx, cy, std::hypot(ax - cx, ay - cy), t0, t0 + 4 * std::atan(bulge));
+    EllipticArc a =
+        ellipseOf(p, cx, cy, std::hypot(ax - cx, ay - cy), t0, t0 + 4 * std::atan(bulge));
     addEllipticPiece(g, a, level, lineType, false, false);
 }
 
-bool bulged(bool hasBulge, double bulge) { return hasBulge && bulge != 0; }
+bool bulged(bool hasBulge, double bulge) {
+    return hasBulge && bulge != 0;
+}
 
 // Before a polyline closes under an unequal placement: the piece of its
 // bulged closing segment.
@@ -94,9 +100,14 @@ void closePlacedPolyline(Geometry& g, const PlacementState& s, uint32_t flags) {
 // its plane is tilted.  The entity given back lies in the block's plane.
 bool inOwnPlane(const CurrentEntity& e, CurrentEntity& own) {
     switch (planeOf(e)) {
-        case Plane::Up: own = e; break;
-        case Plane::Mirrored: own = mirroredEntity(e); break;
-        case Plane::Tilted: return false;
+        case Plane::Up:
+            own = e;
+            break;
+        case Plane::Mirrored:
+            own = mirroredEntity(e);
+            break;
+        case Plane::Tilted:
+            return false;
     }
     own.normalX = own.normalY = 0;
     own.normalZ = 1;
@@ -107,9 +118,14 @@ bool inOwnPlane(const CurrentEntity& e, CurrentEntity& own) {
 void finishPlacedPolylineVertex(Geometry& g, PlacementState& s, const CurrentEntity& e) {
     if ((e.ownFlags & 16u) != 0) return;  // the frame of a spline-fit polyline
     switch (g.polyline.vertexUse) {
-        case VertexUse::AsRead: addPlacedVertex(g, s, vertexOf(e)); break;
-        case VertexUse::Mirrored: addPlacedVertex(g, s, mirroredVertex(vertexOf(e))); break;
-        case VertexUse::PassedOver: break;
+        case VertexUse::AsRead:
+            addPlacedVertex(g, s, vertexOf(e));
+            break;
+        case VertexUse::Mirrored:
+            addPlacedVertex(g, s, mirroredVertex(vertexOf(e)));
+            break;
+        case VertexUse::PassedOver:
+            break;
     }
 }
 
@@ -234,7 +250,8 @@ void addPlacedVertex(Geometry& g, PlacementState& s, const PolylineVertex& v) {
         if (taken && hasPrevious && bulged(s.previousHasBulge, s.previousBulge))
             addBulgePiece(g, p, s.previousX, s.previousY, v.x, v.y, s.previousBulge, v.level,
                           v.typeNumber);
-        if (bulged(v.hasBulge, v.bulge)) w.hasBulge = false;  // its piece follows with the next vertex
+        if (bulged(v.hasBulge, v.bulge))
+            w.hasBulge = false;  // its piece follows with the next vertex
     } else if (p.flip) {
         w.bulge = -v.bulge;
     }

@@ -13,14 +13,21 @@ constexpr char kEndOfBlock[] = "ENDBLK\n";
 // The plane the INSERT lies in; false for a tilted one, which cannot be placed.
 bool insertPlaneOf(const CurrentEntity& insert, InsertPlane& plane) {
     switch (planeOf(insert)) {
-        case Plane::Up: plane = InsertPlane::Up; return true;
-        case Plane::Mirrored: plane = InsertPlane::Mirrored; return true;
-        case Plane::Tilted: break;
+        case Plane::Up:
+            plane = InsertPlane::Up;
+            return true;
+        case Plane::Mirrored:
+            plane = InsertPlane::Mirrored;
+            return true;
+        case Plane::Tilted:
+            break;
     }
     return false;
 }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool replayedAlready(const ReplayFrame* frame, int32_t definition) {
     for (; frame != nullptr; frame = frame->outer)
@@ -49,12 +56,14 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     int32_t id = insert.insert.definition;
     int depth = reader.frame != nullptr ? reader.frame->depth + 1 : 1;
     InsertPlane plane;
-    if (depth > kMaxBlockDepth || replayedAlready(reader.frame, id) || !insertPlaneOf(insert, plane))
+    if (depth > kMaxBlockDepth || replayedAlready(reader.frame, id) ||
+        !insertPlaneOf(insert, plane))
         return;
     BlockStore& store = *reader.blocks;
     Geometry& g = *reader.geometry;
     const BlockDefinition definition = store.definitions[static_cast<std::size_t>(id)];
-    const ReplayFrame frame{reader.frame, id, depth, insert.level, insert.layerLineType, insert.lineType};
+    const ReplayFrame frame{reader.frame,   id, depth, insert.level, insert.layerLineType,
+                            insert.lineType};
     const Placement outer = g.placement != nullptr ? g.placement->placement : Placement{};
     PlacementState* outside = g.placement;
     const PolylineState outsidePolyline = g.polyline;
@@ -64,8 +73,8 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     for (uint32_t row = 0; row < rows; ++row) {
         for (uint32_t column = 0; column < columns; ++column) {
             PlacementState cell;
-            cell.placement = insertPlacement(outer, insert, definition.baseX, definition.baseY, plane,
-                                             column, row);
+            cell.placement = insertPlacement(outer, insert, definition.baseX, definition.baseY,
+                                             plane, column, row);
             g.placement = &cell;
             g.polyline = PolylineState{};
             replayCell(reader, store, definition, frame);

@@ -17,16 +17,25 @@ struct Keyword {
 
 // Tried in this order; the lightweight polyline and the curves come after the others.
 constexpr Keyword kKeywords[] = {
-    {"POINT", EntityKind::Point},        {"CIRCLE", EntityKind::Circle},
-    {"TEXT", EntityKind::Text},          {"SHAPE", EntityKind::Shape},
-    {"POLYLINE", EntityKind::Polyline},  {"VIEWPORT", EntityKind::Viewport},
-    {"INSERT", EntityKind::Insert},      {"VERTEX", EntityKind::Vertex},
+    {"POINT", EntityKind::Point},
+    {"CIRCLE", EntityKind::Circle},
+    {"TEXT", EntityKind::Text},
+    {"SHAPE", EntityKind::Shape},
+    {"POLYLINE", EntityKind::Polyline},
+    {"VIEWPORT", EntityKind::Viewport},
+    {"INSERT", EntityKind::Insert},
+    {"VERTEX", EntityKind::Vertex},
     {"ATTDEF", EntityKind::AttributeDefinition},
-    {"LINE", EntityKind::Line},          {"SOLID", EntityKind::Solid},
-    {"TRACE", EntityKind::Trace},        {"3DFACE", EntityKind::Face},
-    {"DIMENSION", EntityKind::Dimension}, {"ARC", EntityKind::Arc},
-    {"SEQEND", EntityKind::SequenceEnd}, {"LWPOLYLINE", EntityKind::LightweightPolyline},
-    {"SPLINE", EntityKind::Spline},      {"ELLIPSE", EntityKind::Ellipse},
+    {"LINE", EntityKind::Line},
+    {"SOLID", EntityKind::Solid},
+    {"TRACE", EntityKind::Trace},
+    {"3DFACE", EntityKind::Face},
+    {"DIMENSION", EntityKind::Dimension},
+    {"ARC", EntityKind::Arc},
+    {"SEQEND", EntityKind::SequenceEnd},
+    {"LWPOLYLINE", EntityKind::LightweightPolyline},
+    {"SPLINE", EntityKind::Spline},
+    {"ELLIPSE", EntityKind::Ellipse},
 };
 constexpr std::size_t kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
 static_assert(kKeywordCount <= 32, "one bit per keyword");
@@ -42,7 +51,9 @@ struct KeywordsByFirst {
 };
 constexpr KeywordsByFirst kKeywordsByFirst{};
 
-bool converting(const EntityReader& r) { return r.mode == kConverting; }
+bool converting(const EntityReader& r) {
+    return r.mode == kConverting;
+}
 
 void finishPendingVertex(EntityReader& r) {
     if (!r.vertexPending) return;
@@ -55,7 +66,8 @@ void finishCollected(EntityReader& r) {
     r.vertexPending = false;
     if (!converting(r)) return;
     finishEntity(*r.geometry, r.entity);
-    if (r.entity.kind == EntityKind::Insert && r.entity.insert.definition >= 0) replayInsert(r, r.entity);
+    if (r.entity.kind == EntityKind::Insert && r.entity.insert.definition >= 0)
+        replayInsert(r, r.entity);
 }
 
 // A SPLINE starts with none of its runs; their storage stays for the next.
@@ -83,11 +95,21 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
     e.ownFlags = 0;
     e.kind = recogniseKeyword(pair);
     switch (e.kind) {
-        case EntityKind::Polyline: e.flags = 0; break;
-        case EntityKind::Vertex: e.hasBulge = false; break;
-        case EntityKind::Insert: e.insert = InsertGroups{}; break;
-        case EntityKind::Spline: startSpline(r); break;
-        case EntityKind::Ellipse: e.ellipse = EllipseGroups{}; break;
+        case EntityKind::Polyline:
+            e.flags = 0;
+            break;
+        case EntityKind::Vertex:
+            e.hasBulge = false;
+            break;
+        case EntityKind::Insert:
+            e.insert = InsertGroups{};
+            break;
+        case EntityKind::Spline:
+            startSpline(r);
+            break;
+        case EntityKind::Ellipse:
+            e.ellipse = EllipseGroups{};
+            break;
         case EntityKind::LightweightPolyline:
             e.flags = 0;
             if (converting(r)) startLightweightPolyline(*r.geometry);
@@ -95,7 +117,8 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
         case EntityKind::None:
             if (beginsWith(pair, "ENDSEC")) return true;
             break;
-        default: break;
+        default:
+            break;
     }
     if (converting(r)) noteKeyword(r.geometry->losses, e.kind, withoutLineEnd(pair));
     return false;
@@ -171,14 +194,29 @@ bool handleBlockName(EntityReader& r, const GroupPair& pair) {
 void readInsertGroup(InsertGroups& in, const GroupPair& pair) {
     const char* v = pair.valueLine;
     switch (pair.code) {
-        case 41: parseDouble(v, pair.length, in.xScale); break;
-        case 42: parseDouble(v, pair.length, in.yScale); break;
-        case 44: parseDouble(v, pair.length, in.columnSpacing); break;
-        case 45: parseDouble(v, pair.length, in.rowSpacing); break;
-        case 50: parseDouble(v, pair.length, in.rotation); break;
-        case 70: parseUnsigned(v, pair.length, in.columns); break;
-        case 71: parseUnsigned(v, pair.length, in.rows); break;
-        default: break;
+        case 41:
+            parseDouble(v, pair.length, in.xScale);
+            break;
+        case 42:
+            parseDouble(v, pair.length, in.yScale);
+            break;
+        case 44:
+            parseDouble(v, pair.length, in.columnSpacing);
+            break;
+        case 45:
+            parseDouble(v, pair.length, in.rowSpacing);
+            break;
+        case 50:
+            parseDouble(v, pair.length, in.rotation);
+            break;
+        case 70:
+            parseUnsigned(v, pair.length, in.columns);
+            break;
+        case 71:
+            parseUnsigned(v, pair.length, in.rows);
+            break;
+        default:
+            break;
     }
 }
 
@@ -192,8 +230,12 @@ bool readNumber(const GroupPair& pair, double& field) {
     return false;
 }
 
-bool isSpline(const EntityReader& r) { return r.entity.kind == EntityKind::Spline; }
-bool isEllipse(const EntityReader& r) { return r.entity.kind == EntityKind::Ellipse; }
+bool isSpline(const EntityReader& r) {
+    return r.entity.kind == EntityKind::Spline;
+}
+bool isEllipse(const EntityReader& r) {
+    return r.entity.kind == EntityKind::Ellipse;
+}
 
 // One more value of a SPLINE's run: a value that does not parse repeats the
 // one before it (or `first`), as a field keeps its value.
@@ -264,7 +306,10 @@ bool handleTangent(EntityReader& r, const GroupPair& pair) {
     bool atStart = pair.code == 12 || pair.code == 22;
     CurvePoint& t = atStart ? s.startTangent : s.endTangent;
     double& v = pair.code == 12 || pair.code == 13 ? t.x : t.y;
-    if (parseDouble(pair.valueLine, pair.length, v)) (atStart ? s.hasStartTangent : s.hasEndTangent) = true;
+    if (parseDouble(pair.valueLine, pair.length, v)) {
+        bool& given = atStart ? s.hasStartTangent : s.hasEndTangent;
+        given = true;
+    }
     return false;
 }
 
@@ -315,10 +360,17 @@ bool handleSplineCount(EntityReader& r, const GroupPair& pair) {
     std::size_t room = count < kAnnouncedRoom ? count : kAnnouncedRoom;
     SplineGroups& s = r.spline;
     switch (pair.code) {
-        case 72: s.knots.reserve(room); break;
-        case 73: s.controlPoints.reserve(room); break;
-        case 74: s.fitPoints.reserve(room); break;
-        default: break;
+        case 72:
+            s.knots.reserve(room);
+            break;
+        case 73:
+            s.controlPoints.reserve(room);
+            break;
+        case 74:
+            s.fitPoints.reserve(room);
+            break;
+        default:
+            break;
     }
     return false;
 }
@@ -332,34 +384,43 @@ bool handleStartAngle(EntityReader& r, const GroupPair& pair) {
     handleInsertGroup(r, pair);
     return readAngle(pair, r.entity.startAngle);
 }
-bool handleEndAngle(EntityReader& r, const GroupPair& pair) { return readAngle(pair, r.entity.endAngle); }
+bool handleEndAngle(EntityReader& r, const GroupPair& pair) {
+    return readAngle(pair, r.entity.endAngle);
+}
 
 bool handleFlags(EntityReader& r, const GroupPair& pair) {
     handleInsertGroup(r, pair);
-    if (parseUnsigned(pair.valueLine, pair.length, r.entity.flags)) r.entity.ownFlags = r.entity.flags;
+    if (parseUnsigned(pair.valueLine, pair.length, r.entity.flags))
+        r.entity.ownFlags = r.entity.flags;
     return false;
 }
 
-bool handleNormalX(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.normalX); }
-bool handleNormalY(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.normalY); }
-bool handleNormalZ(EntityReader& r, const GroupPair& pair) { return readNumber(pair, r.entity.normalZ); }
+bool handleNormalX(EntityReader& r, const GroupPair& pair) {
+    return readNumber(pair, r.entity.normalX);
+}
+bool handleNormalY(EntityReader& r, const GroupPair& pair) {
+    return readNumber(pair, r.entity.normalY);
+}
+bool handleNormalZ(EntityReader& r, const GroupPair& pair) {
+    return readNumber(pair, r.entity.normalZ);
+}
 
 // Settings generation takes only names from the entities; the numbers are
 // read for the conversion alone.
 constexpr GroupUse<EntityReader> kEntityGroupList[] = {
-    {0, kAllModes, handleKeyword},       {2, kAllModes, handleBlockName},
-    {6, kAllModes, handleLineTypeName},  {8, kAllModes, handleLayerName},
-    {10, kConverting, handleX1},         {20, kConverting, handleY1},
-    {11, kConverting, handleX2},         {21, kConverting, handleY2},
-    {40, kConverting, handleRadius},     {42, kConverting, handleBulge},
-    {50, kConverting, handleStartAngle}, {51, kConverting, handleEndAngle},
-    {12, kConverting, handleTangent},    {22, kConverting, handleTangent},
-    {13, kConverting, handleTangent},    {23, kConverting, handleTangent},
-    {70, kConverting, handleFlags},      {41, kConverting, handleGroup41},
+    {0, kAllModes, handleKeyword},        {2, kAllModes, handleBlockName},
+    {6, kAllModes, handleLineTypeName},   {8, kAllModes, handleLayerName},
+    {10, kConverting, handleX1},          {20, kConverting, handleY1},
+    {11, kConverting, handleX2},          {21, kConverting, handleY2},
+    {40, kConverting, handleRadius},      {42, kConverting, handleBulge},
+    {50, kConverting, handleStartAngle},  {51, kConverting, handleEndAngle},
+    {12, kConverting, handleTangent},     {22, kConverting, handleTangent},
+    {13, kConverting, handleTangent},     {23, kConverting, handleTangent},
+    {70, kConverting, handleFlags},       {41, kConverting, handleGroup41},
     {44, kConverting, handleInsertGroup}, {45, kConverting, handleInsertGroup},
-    {71, kConverting, handleGroup71},    {72, kConverting, handleSplineCount},
+    {71, kConverting, handleGroup71},     {72, kConverting, handleSplineCount},
     {73, kConverting, handleSplineCount}, {74, kConverting, handleSplineCount},
-    {210, kConverting, handleNormalX},   {220, kConverting, handleNormalY},
+    {210, kConverting, handleNormalX},    {220, kConverting, handleNormalY},
     {230, kConverting, handleNormalZ},
 };
 
@@ -369,7 +430,8 @@ constexpr GroupTable<EntityReader> kEntityGroups{kEntityGroupList};
 
 EntityKind recogniseKeyword(const GroupPair& pair) {
     // A value line has at least its line end or its NUL, so its first character exists.
-    uint32_t candidates = kKeywordsByFirst.candidates[static_cast<unsigned char>(pair.valueLine[0])];
+    uint32_t candidates =
+        kKeywordsByFirst.candidates[static_cast<unsigned char>(pair.valueLine[0])];
     for (; candidates != 0; candidates &= candidates - 1) {
         const Keyword& k = kKeywords[__builtin_ctz(candidates)];
         if (beginsWith(pair, k.text)) return k.kind;

@@ -45,7 +45,7 @@ struct EntityReader {
     MappingTables* tables = nullptr;
     Geometry* geometry = nullptr;
     Console* console = nullptr;
-    BlockStore* blocks = nullptr;         // conversion: the kept block definitions, if any
+    BlockStore* blocks = nullptr;        // conversion: the kept block definitions, if any
     const ReplayFrame* frame = nullptr;  // the block being replayed; null in the ENTITIES section
     SplineGroups spline;                 // the groups of the SPLINE being read
 };
@@ -55,7 +55,9 @@ struct EntityReader {
 // 45, 50, 51, 70, 71, 72, 73, 74, 210, 220 and 230.
 extern const GroupTable<EntityReader> kEntityGroups;
 
-inline bool entityGroupUsed(unsigned mode, int32_t code) { return kEntityGroups.uses(mode, code); }
+inline bool entityGroupUsed(unsigned mode, int32_t code) {
+    return kEntityGroups.uses(mode, code);
+}
 
 // Handles one pair of the ENTITIES section; true when it ended the section.
 inline bool handleEntityValue(EntityReader& reader, const GroupPair& pair) {

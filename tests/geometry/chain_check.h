@@ -40,8 +40,12 @@ struct Piece {
     double value = 0;
 };
 
-inline double lengthOf(double x, double y) { return std::sqrt(x * x + y * y); }
-inline double distance(Pt p, Pt q) { return lengthOf(p.x - q.x, p.y - q.y); }
+inline double lengthOf(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+inline double distance(Pt p, Pt q) {
+    return lengthOf(p.x - q.x, p.y - q.y);
+}
 
 inline double distanceToSegment(Pt p, Pt a, Pt b) {
     double dx = b.x - a.x, dy = b.y - a.y, squared = dx * dx + dy * dy;
@@ -101,8 +105,8 @@ inline double lengthOf(const Shape& s) {
 }
 
 struct Result {
-    double excess = -1e300;       // the largest distance beyond a piece's allowance, both ways
-    double chainToCurve = 0;      // the largest plain distances, for the record
+    double excess = -1e300;   // the largest distance beyond a piece's allowance, both ways
+    double chainToCurve = 0;  // the largest plain distances, for the record
     double curveToChain = 0;
 };
 
@@ -115,7 +119,8 @@ inline Result measure(const std::vector<Piece>& pieces, const std::function<Pt(d
     // Samples at even parameters, and between them where they lie more than
     // 2 units apart.
     std::vector<Pt> dense{curve(from)};
-    std::function<void(double, double, Pt, int)> fill = [&](double t0, double t1, Pt end, int depth) {
+    std::function<void(double, double, Pt, int)> fill = [&](double t0, double t1, Pt end,
+                                                            int depth) {
         if (distance(dense.back(), end) > 2 && depth < 30) {
             double middle = (t0 + t1) / 2;
             fill(t0, middle, curve(middle), depth + 1);
@@ -162,7 +167,8 @@ inline Result measure(const std::vector<Piece>& pieces, const std::function<Pt(d
     std::unordered_map<int64_t, std::vector<size_t>> cells;
     for (size_t i = 0; i + 1 < dense.size(); ++i) {
         if (distance(dense[i], dense[i + 1]) > 2) r.excess = 1e300;  // too few samples
-        int64_t a = key(cellOf(dense[i].x), cellOf(dense[i].y)), b = key(cellOf(dense[i + 1].x), cellOf(dense[i + 1].y));
+        int64_t a = key(cellOf(dense[i].x), cellOf(dense[i].y)),
+                b = key(cellOf(dense[i + 1].x), cellOf(dense[i + 1].y));
         cells[a].push_back(i);
         if (b != a) cells[b].push_back(i);
     }

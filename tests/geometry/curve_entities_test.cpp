@@ -46,10 +46,10 @@ std::string drawing(const Groups& entities, const Groups& block = {}, const std:
                     const std::string& maxX = "100") {
     Groups g;
     if (!minX.empty())
-        g = Groups{{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, minX}, {20, "0"},
-                   {9, "$EXTMAX"}, {10, maxX}, {20, "100"}, {0, "ENDSEC"}};
-    g = g + Groups{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "KURVE"}, {70, "0"},
-                   {10, "1"}, {20, "2"}} +
+        g = Groups{{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, minX},   {20, "0"},
+                   {9, "$EXTMAX"}, {10, maxX},    {20, "100"},    {0, "ENDSEC"}};
+    g = g + Groups{{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"},
+                   {2, "KURVE"},   {70, "0"},     {10, "1"},    {20, "2"}} +
         block + Groups{{0, "ENDBLK"}, {8, "0"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} +
         entities + Groups{{0, "ENDSEC"}, {0, "EOF"}};
     return groups(g);
@@ -98,9 +98,9 @@ struct Ellipse {
     double cx, cy, ax, ay, ratio, t0, t1;
     bool mirrored = false;
     Groups groups() const {
-        Groups g{{0, "ELLIPSE"},       {8, "WAND"},      {10, number(cx)}, {20, number(cy)},
-                 {30, "0"},            {11, number(ax)}, {21, number(ay)}, {31, "0"},
-                 {40, number(ratio)},  {41, number(t0)}, {42, number(t1)}};
+        Groups g{{0, "ELLIPSE"},      {8, "WAND"},      {10, number(cx)}, {20, number(cy)},
+                 {30, "0"},           {11, number(ax)}, {21, number(ay)}, {31, "0"},
+                 {40, number(ratio)}, {41, number(t0)}, {42, number(t1)}};
         if (mirrored) g = g + Groups{{210, "0"}, {220, "0"}, {230, "-1"}};
         return g;
     }
@@ -118,21 +118,28 @@ struct Ellipse {
 
 struct Spline {
     true_curves::Nurbs nurbs;  // its control points; none: through the fit points
-    std::vector<dxftzp::CurvePoint> fit{};
+    std::vector<dxftzp::CurvePoint> fit = {};
     uint32_t flags = 8;
     bool hasStart = false, hasEnd = false;
-    dxftzp::CurvePoint start{}, end{};
+    dxftzp::CurvePoint start = {}, end = {};
     Groups groups() const {
         const true_curves::Nurbs& n = nurbs;
-        Groups g{{0, "SPLINE"}, {8, "WAND"}, {210, "0"}, {220, "0"}, {230, "1"},
-                 {70, std::to_string(flags)}, {71, std::to_string(n.degree)},
-                 {72, std::to_string(n.knots.size())}, {73, std::to_string(n.points.size())},
+        Groups g{{0, "SPLINE"},
+                 {8, "WAND"},
+                 {210, "0"},
+                 {220, "0"},
+                 {230, "1"},
+                 {70, std::to_string(flags)},
+                 {71, std::to_string(n.degree)},
+                 {72, std::to_string(n.knots.size())},
+                 {73, std::to_string(n.points.size())},
                  {74, std::to_string(fit.size())}};
         if (hasStart) g = g + Groups{{12, number(start.x)}, {22, number(start.y)}, {32, "0"}};
         if (hasEnd) g = g + Groups{{13, number(end.x)}, {23, number(end.y)}, {33, "0"}};
         for (double k : n.knots) g.push_back({40, number(k)});
         for (double w : n.weights) g.push_back({41, number(w)});
-        for (const auto& p : n.points) g = g + Groups{{10, number(p.x)}, {20, number(p.y)}, {30, "0"}};
+        for (const auto& p : n.points)
+            g = g + Groups{{10, number(p.x)}, {20, number(p.y)}, {30, "0"}};
         for (const auto& p : fit) g = g + Groups{{11, number(p.x)}, {21, number(p.y)}, {31, "0"}};
         return g;
     }
@@ -148,7 +155,8 @@ struct Spline {
             in.hasEndTangent = hasEnd;
             in.endTangent = end;
             n.degree = 3;
-            EXPECT_EQ(dxftzp::interpolateFitPoints(in, n.knots, n.points), dxftzp::CurveFault::None);
+            EXPECT_EQ(dxftzp::interpolateFitPoints(in, n.knots, n.points),
+                      dxftzp::CurveFault::None);
         }
         true_curves::Curve c = n.curve();
         auto at = [c](double t) {
@@ -164,7 +172,7 @@ struct Spline {
 struct Insert {
     double x, y, sx, sy, degrees;
     Groups groups() const {
-        return {{0, "INSERT"}, {8, "WAND"},        {2, "KURVE"},      {10, number(x)},
+        return {{0, "INSERT"},   {8, "WAND"},      {2, "KURVE"},     {10, number(x)},
                 {20, number(y)}, {41, number(sx)}, {42, number(sy)}, {50, number(degrees)}};
     }
     Truth place(const Truth& t) const {
@@ -172,7 +180,8 @@ struct Insert {
         auto at = [i, t](double s) {
             Pt p = t.at(s);
             double bx = (p.x - 1) * i.sx, by = (p.y - 2) * i.sy, a = i.degrees * kPi / 180;
-            return Pt{i.x + bx * std::cos(a) - by * std::sin(a), i.y + bx * std::sin(a) + by * std::cos(a)};
+            return Pt{i.x + bx * std::cos(a) - by * std::sin(a),
+                      i.y + bx * std::sin(a) + by * std::cos(a)};
         };
         return {at, t.from, t.to};
     }
@@ -202,7 +211,8 @@ true_curves::Nurbs rationalCircle() {
     n.degree = 2;
     n.knots = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
     const double w = std::sqrt(0.5);
-    n.points = {{70, 50}, {70, 70}, {50, 70}, {30, 70}, {30, 50}, {30, 30}, {50, 30}, {70, 30}, {70, 50}};
+    n.points = {{70, 50}, {70, 70}, {50, 70}, {30, 70}, {30, 50},
+                {30, 30}, {50, 30}, {70, 30}, {70, 50}};
     n.weights = {1, w, 1, w, 1, w, 1, w, 1};
     return n;
 }
@@ -241,13 +251,23 @@ TEST(CurveEntities, WrittenChainsStayWithinHalfAnOutputUnit) {
     const ChainCase cases[] = {
         {"a partial ELLIPSE, its axis turned", turned.groups(), {}, turned.truth(), false},
         {"a full ELLIPSE", full.groups(), {}, full.truth(), true},
-        {"an ELLIPSE seen from below runs clockwise", fromBelow.groups(), {}, fromBelow.truth(), false},
-        {"an ELLIPSE from a start above its end, through 2 pi", overTheStart.groups(), {},
-         overTheStart.truth(), false},
+        {"an ELLIPSE seen from below runs clockwise",
+         fromBelow.groups(),
+         {},
+         fromBelow.truth(),
+         false},
+        {"an ELLIPSE from a start above its end, through 2 pi",
+         overTheStart.groups(),
+         {},
+         overTheStart.truth(),
+         false},
         {"a cubic SPLINE of uneven knots", plain.groups(), {}, plain.truth(), false},
         {"a rational SPLINE: a full circle", circle.groups(), {}, circle.truth(), true},
-        {"a SPLINE through fit points, with directions at its ends", fitted.groups(), {},
-         fitted.truth(), false},
+        {"a SPLINE through fit points, with directions at its ends",
+         fitted.groups(),
+         {},
+         fitted.truth(),
+         false},
         {"a closed SPLINE through fit points", loop.groups(), {}, loop.truth(), true},
         {"a SPLINE of a block placed mirrored, scaled unequally and turned", mirrored.groups(),
          inBlock.groups(), mirrored.place(inBlock.truth()), false},
@@ -278,7 +298,8 @@ TEST(CurveEntities, WrittenChainsStayWithinHalfAnOutputUnit) {
         Pt start = grid.at(grid.from);
         EXPECT_NEAR(d.points[d.lines.front().from].x + 0.5, start.x, 0.5 + 1e-6) << c.name;
         EXPECT_NEAR(d.points[d.lines.front().from].y + 0.5, start.y, 0.5 + 1e-6) << c.name;
-        chain_check::Result m = chain_check::measure(piecesOf(d), grid.at, grid.from, grid.to, 2000);
+        chain_check::Result m =
+            chain_check::measure(piecesOf(d), grid.at, grid.from, grid.to, 2000);
         EXPECT_LE(m.excess, 0.5) << c.name << ": chain to curve " << m.chainToCurve
                                  << ", curve to chain " << m.curveToChain;
     }
@@ -295,7 +316,8 @@ TEST(CurveEntities, CircularEllipsesAreTheCircleAndArcRecords) {
         {"a full ELLIPSE of ratio 1, its axis turned, is the CIRCLE",
          Ellipse{50, 50, 6, 8, 1, 0, 2 * kPi}.groups(),
          {{0, "CIRCLE"}, {8, "WAND"}, {10, "50"}, {20, "50"}, {40, "10"}}},
-        {"a quarter of it is the ARC", Ellipse{50, 50, 10, 0, 1, 0, kPi / 2}.groups(),
+        {"a quarter of it is the ARC",
+         Ellipse{50, 50, 10, 0, 1, 0, kPi / 2}.groups(),
          {{0, "ARC"}, {8, "WAND"}, {10, "50"}, {20, "50"}, {40, "10"}, {50, "0"}, {51, "90"}}},
         {"seen from below, the quarter clockwise from the axis",
          Ellipse{50, 50, 10, 0, 1, 0, kPi / 2, true}.groups(),
@@ -323,7 +345,8 @@ TEST(CurveEntities, CircularEllipsesAreTheCircleAndArcRecords) {
 // the same records, arcs of the same height turning the other way.
 TEST(CurveEntities, AnEllipseFromBelowIsItsMirrorTwin) {
     Converted below = convert(drawing(Ellipse{30, 50, 20, 10, 0.5, 0.3, 4.0, true}.groups()));
-    Converted twin = convert(drawing(Ellipse{-30, 50, -20, 10, 0.5, 0.3, 4.0}.groups(), {}, "-100", "0"));
+    Converted twin =
+        convert(drawing(Ellipse{-30, 50, -20, 10, 0.5, 0.3, 4.0}.groups(), {}, "-100", "0"));
     const tzp::Drawing &a = below.decoded, &b = twin.decoded;
     ASSERT_EQ(a.points.size(), b.points.size());
     ASSERT_EQ(a.lines.size(), b.lines.size());
@@ -359,7 +382,8 @@ TEST(CurveEntities, WidenedExtentsHoldTheWholeChain) {
         {"beyond the header's extents", drawing(round.groups())},
         {"without a header", drawing(round.groups(), {}, "")},
         {"in a block beyond the header's extents",
-         drawing(Insert{-20, 50, 1, 1.01, 0}.groups(), Ellipse{1, 2, 20, 0, 0.999, 0.4, 6.5}.groups())},
+         drawing(Insert{-20, 50, 1, 1.01, 0}.groups(),
+                 Ellipse{1, 2, 20, 0, 0.999, 0.4, 6.5}.groups())},
     };
     for (const Case& c : cases) {
         Converted r = convert(c.drawing);
@@ -392,10 +416,12 @@ TEST(CurveEntities, PassedOverAndReported) {
     };
     const Case cases[] = {
         {"an ELLIPSE in a tilted plane",
-         Ellipse{50, 50, 20, 0, 0.5, 0, 1}.groups() + Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}},
+         Ellipse{50, 50, 20, 0, 0.5, 0, 1}.groups() +
+             Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}},
          "  In geneigter Ebene: ELLIPSE (1)\n"},
         {"a SPLINE of too few knots", wrongKnots.groups(), "  Fehlerhafte Kurven: SPLINE (1)\n"},
-        {"a SPLINE without points", {{0, "SPLINE"}, {8, "WAND"}, {71, "3"}},
+        {"a SPLINE without points",
+         {{0, "SPLINE"}, {8, "WAND"}, {71, "3"}},
          "  Fehlerhafte Kurven: SPLINE (1)\n"},
         {"an ELLIPSE of ratio 0", Ellipse{50, 50, 20, 0, 0, 0, 1}.groups(),
          "  Fehlerhafte Kurven: ELLIPSE (1)\n"},
@@ -405,7 +431,11 @@ TEST(CurveEntities, PassedOverAndReported) {
         EXPECT_EQ(r.exitCode, 0) << c.name;
         EXPECT_TRUE(r.decoded.points.empty()) << c.name;
         EXPECT_TRUE(r.decoded.lines.empty()) << c.name;
-        EXPECT_EQ(r.report, "Nicht \xC3\xBC" "bertragen:\n" + c.report) << c.name;
+        EXPECT_EQ(r.report,
+                  "Nicht \xC3\xBC"
+                  "bertragen:\n" +
+                      c.report)
+            << c.name;
     }
 }
 

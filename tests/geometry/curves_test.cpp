@@ -25,7 +25,9 @@ using namespace true_curves;
 constexpr double kPi = 3.14159265358979323846;
 
 // sqrt(x x + y y), without the care (and the time) of std::hypot.
-double hypot2(double x, double y) { return std::sqrt(x * x + y * y); }
+double hypot2(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
 
 // ---------------------------------------------------------------- chains
 
@@ -48,7 +50,8 @@ std::vector<Piece> piecesOf(const std::vector<ChainVertex>& chain) {
             double b = p.bulge;
             p.radius = c * (1 + b * b) / (4 * std::fabs(b));
             double offset = c * (1 - b * b) / (4 * b);
-            p.centre = {(p.a.x + p.b.x) / 2 - dy / c * offset, (p.a.y + p.b.y) / 2 + dx / c * offset};
+            p.centre = {(p.a.x + p.b.x) / 2 - dy / c * offset,
+                        (p.a.y + p.b.y) / 2 + dx / c * offset};
             p.startAngle = std::atan2(p.a.y - p.centre.y, p.a.x - p.centre.x);
             p.turn = 4 * std::atan(b);
         }
@@ -66,13 +69,15 @@ CurvePoint pointOn(const Piece& p, double s) {
 double distanceTo(const Piece& p, CurvePoint q) {
     if (p.bulge == 0.0) {
         double dx = p.b.x - p.a.x, dy = p.b.y - p.a.y, l2 = dx * dx + dy * dy;
-        double t = l2 > 0 ? std::clamp(((q.x - p.a.x) * dx + (q.y - p.a.y) * dy) / l2, 0.0, 1.0) : 0.0;
+        double t =
+            l2 > 0 ? std::clamp(((q.x - p.a.x) * dx + (q.y - p.a.y) * dy) / l2, 0.0, 1.0) : 0.0;
         return hypot2(q.x - p.a.x - t * dx, q.y - p.a.y - t * dy);
     }
     double angle = std::atan2(q.y - p.centre.y, q.x - p.centre.x);
     double delta = p.turn > 0 ? angle - p.startAngle : p.startAngle - angle;
     delta -= 2 * kPi * std::floor(delta / (2 * kPi));
-    if (delta <= std::fabs(p.turn)) return std::fabs(hypot2(q.x - p.centre.x, q.y - p.centre.y) - p.radius);
+    if (delta <= std::fabs(p.turn))
+        return std::fabs(hypot2(q.x - p.centre.x, q.y - p.centre.y) - p.radius);
     return std::min(hypot2(q.x - p.a.x, q.y - p.a.y), hypot2(q.x - p.b.x, q.y - p.b.y));
 }
 
@@ -105,8 +110,19 @@ double minimise(F f, double a, double b, double& best) {
     const double g = 0.6180339887498949;
     double c = b - g * (b - a), d = a + g * (b - a), fc = f(c), fd = f(d);
     for (int k = 0; k < 80; ++k) {
-        if (fc < fd) { b = d; d = c; fd = fc; c = b - g * (b - a); fc = f(c); }
-        else { a = c; c = d; fc = fd; d = a + g * (b - a); fd = f(d); }
+        if (fc < fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - g * (b - a);
+            fc = f(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + g * (b - a);
+            fd = f(d);
+        }
     }
     best = std::min(fc, fd);
     return fc < fd ? c : d;
@@ -142,7 +158,8 @@ TwoWay measure(const Curve& curve, const std::vector<ChainVertex>& chain, double
     ts.push_back(curve.from);
     cs.push_back(curve.at(curve.from));
     for (size_t k = 1; k <= coarse; ++k) {
-        double t = curve.from + (curve.to - curve.from) * static_cast<double>(k) / static_cast<double>(coarse);
+        double t = curve.from +
+                   (curve.to - curve.from) * static_cast<double>(k) / static_cast<double>(coarse);
         CurvePoint p = curve.at(t);
         refine(ts.back(), cs.back(), t, p, 0);
         ts.push_back(t);
@@ -152,7 +169,8 @@ TwoWay measure(const Curve& curve, const std::vector<ChainVertex>& chain, double
     TwoWay result;
     if (pieces.empty()) {  // a single point
         CurvePoint p{chain.at(0).x, chain.at(0).y};
-        for (CurvePoint c : cs) result.curveToChain = std::max(result.curveToChain, hypot2(c.x - p.x, c.y - p.y));
+        for (CurvePoint c : cs)
+            result.curveToChain = std::max(result.curveToChain, hypot2(c.x - p.x, c.y - p.y));
         return result;  // the point is the curve's start
     }
     // Chain samples with their piece, for the pieces near a curve point.
@@ -162,7 +180,8 @@ TwoWay measure(const Curve& curve, const std::vector<ChainVertex>& chain, double
         if (pieces[i].bulge != 0.0) len = pieces[i].radius * std::fabs(pieces[i].turn);
         size_t n = std::max<size_t>(8, static_cast<size_t>(len / (tol / 10)) + 1);
         for (size_t k = 0; k <= n; ++k)
-            chainGrid.add(pointOn(pieces[i], static_cast<double>(k) / static_cast<double>(n)), i, true);
+            chainGrid.add(pointOn(pieces[i], static_cast<double>(k) / static_cast<double>(n)), i,
+                          true);
     }
     auto toChain = [&](CurvePoint q) {
         double best = far;
@@ -172,7 +191,10 @@ TwoWay measure(const Curve& curve, const std::vector<ChainVertex>& chain, double
     size_t worst = 0;
     for (size_t k = 0; k < cs.size(); ++k) {
         double d = toChain(cs[k]);
-        if (d > result.curveToChain) { result.curveToChain = d; worst = k; }
+        if (d > result.curveToChain) {
+            result.curveToChain = d;
+            worst = k;
+        }
     }
     double refined = 0.0;
     minimise([&](double t) { return -toChain(curve.at(t)); }, ts[worst > 0 ? worst - 1 : 0],
@@ -186,20 +208,30 @@ TwoWay measure(const Curve& curve, const std::vector<ChainVertex>& chain, double
         size_t nearest = std::numeric_limits<size_t>::max();
         curveGrid.near(q, [&](size_t k) {
             double d = hypot2(cs[k].x - q.x, cs[k].y - q.y);
-            if (d < best) { best = d; nearest = k; }
+            if (d < best) {
+                best = d;
+                nearest = k;
+            }
         });
         if (nearest == std::numeric_limits<size_t>::max()) return far;
         if (best <= 0.75 * tol) return best;  // the nearest sample is near enough
         double exact = 0.0;
-        minimise([&](double t) { CurvePoint c = curve.at(t); return hypot2(c.x - q.x, c.y - q.y); },
-                 ts[nearest > 0 ? nearest - 1 : 0], ts[std::min(nearest + 1, ts.size() - 1)], exact);
+        minimise(
+            [&](double t) {
+                CurvePoint c = curve.at(t);
+                return hypot2(c.x - q.x, c.y - q.y);
+            },
+            ts[nearest > 0 ? nearest - 1 : 0], ts[std::min(nearest + 1, ts.size() - 1)], exact);
         return std::min(best, exact);
     };
     for (const Piece& p : pieces) {
-        double len = p.bulge != 0.0 ? p.radius * std::fabs(p.turn) : hypot2(p.b.x - p.a.x, p.b.y - p.a.y);
+        double len =
+            p.bulge != 0.0 ? p.radius * std::fabs(p.turn) : hypot2(p.b.x - p.a.x, p.b.y - p.a.y);
         size_t n = std::max<size_t>(16, static_cast<size_t>(len / (tol / 8)) + 1);
         for (size_t k = 0; k <= n; ++k)
-            result.chainToCurve = std::max(result.chainToCurve, toCurve(pointOn(p, static_cast<double>(k) / static_cast<double>(n))));
+            result.chainToCurve =
+                std::max(result.chainToCurve,
+                         toCurve(pointOn(p, static_cast<double>(k) / static_cast<double>(n))));
     }
     return result;
 }
@@ -211,20 +243,23 @@ struct Outcome {
 
 Outcome runSpline(const SplineInput& s, double tol, bool arcs = true) {
     Outcome r;
-    r.result = approximateSpline(s, ChainOptions{tol, arcs}, [&r](const ChainVertex& v) { r.chain.push_back(v); });
+    r.result = approximateSpline(s, ChainOptions{tol, arcs},
+                                 [&r](const ChainVertex& v) { r.chain.push_back(v); });
     return r;
 }
 
 Outcome runEllipse(const EllipseInput& e, double tol, bool arcs = true) {
     Outcome r;
-    r.result = approximateEllipse(e, ChainOptions{tol, arcs}, [&r](const ChainVertex& v) { r.chain.push_back(v); });
+    r.result = approximateEllipse(e, ChainOptions{tol, arcs},
+                                  [&r](const ChainVertex& v) { r.chain.push_back(v); });
     return r;
 }
 
 // Checks what every chain must satisfy: the shape, the counts as passed, the
 // ends on the curve's ends, bulges of at most a half-turn, closing by
 // repetition, and the tolerance both ways.
-void expectChain(const std::string& name, const Outcome& r, const Curve& curve, double tol, bool closed) {
+void expectChain(const std::string& name, const Outcome& r, const Curve& curve, double tol,
+                 bool closed) {
     SCOPED_TRACE(name);
     ASSERT_EQ(r.result.shape, CurveShape::Chain);
     ASSERT_GE(r.chain.size(), 2u);
@@ -266,48 +301,48 @@ struct SplineCase {
 
 std::vector<SplineCase> splineCases() {
     std::vector<SplineCase> cases;
-    {   // An S: one inflection, arcs on either side, chords across it.
+    {  // An S: one inflection, arcs on either side, chords across it.
         Nurbs s;
         s.points = {{0, 0}, {30, 60}, {70, -60}, {100, 0}};
         s.knots = clampedKnots(4, 3);
         cases.push_back({"S with inflection", s, 0.05, false, 60, 30});
     }
-    {   // Degree 2, the middle control point doubled: a cusp at (50, 80).
+    {  // Degree 2, the middle control point doubled: a cusp at (50, 80).
         Nurbs s;
         s.degree = 2;
         s.points = {{0, 0}, {50, 80}, {50, 80}, {100, 0}};
         s.knots = clampedKnots(4, 2);
         cases.push_back({"cusp by doubled control point", s, 0.05, false, 60, 30});
     }
-    {   // Degree 2, an inner knot of multiplicity 2: a corner at the third point.
+    {  // Degree 2, an inner knot of multiplicity 2: a corner at the third point.
         Nurbs s;
         s.degree = 2;
         s.points = {{0, 0}, {20, 40}, {50, 10}, {80, 60}, {100, 0}};
         s.knots = {0, 0, 0, 1, 1, 2, 2, 2};
         cases.push_back({"corner by knot multiplicity", s, 0.05, false, 60, 30});
     }
-    {   // Closed periodic cubic: uniform knots, the first three points repeated.
+    {  // Closed periodic cubic: uniform knots, the first three points repeated.
         Nurbs s;
         s.points = {{0, 0}, {40, -10}, {60, 30}, {30, 70}, {-20, 50}, {-30, 10}};
         for (size_t i = 0; i < 3; ++i) s.points.push_back(s.points[i]);
         s.knots = uniformKnots(s.points.size() + 4);
         cases.push_back({"closed periodic", s, 0.05, true, 80, 40});
     }
-    {   // Control points on a line, unevenly spaced: one chord.
+    {  // Control points on a line, unevenly spaced: one chord.
         Nurbs s;
         for (double x : {0.0, 1.0, 5.0, 6.0, 20.0, 21.0, 40.0, 70.0, 71.0, 100.0})
             s.points.push_back({x, 0.5 * x + 3});
         s.knots = clampedKnots(s.points.size(), 3);
         cases.push_back({"control points on a line", s, 0.05, false, 2, 0});
     }
-    {   // On a line, going back: chords only, a vertex at the turn.
+    {  // On a line, going back: chords only, a vertex at the turn.
         Nurbs s;
         s.degree = 1;
         s.points = {{0, 0}, {50, 25}, {100, 50}, {30, 15}};
         s.knots = clampedKnots(4, 1);
         cases.push_back({"line folding back", s, 0.05, false, 3, 0});
     }
-    {   // A quarter circle, rational quadratic: one arc.
+    {  // A quarter circle, rational quadratic: one arc.
         Nurbs s;
         s.degree = 2;
         s.points = {{70, 30}, {70, 80}, {20, 80}};
@@ -315,7 +350,7 @@ std::vector<SplineCase> splineCases() {
         s.knots = clampedKnots(3, 2);
         cases.push_back({"rational quarter circle", s, 0.05, false, 2, 1});
     }
-    {   // A half circle of two rational quarters: one arc of a half-turn.
+    {  // A half circle of two rational quarters: one arc of a half-turn.
         Nurbs s;
         s.degree = 2;
         s.points = {{70, 30}, {70, 80}, {20, 80}, {-30, 80}, {-30, 30}};
@@ -323,30 +358,32 @@ std::vector<SplineCase> splineCases() {
         s.knots = {0, 0, 0, 1, 1, 2, 2, 2};
         cases.push_back({"rational half circle", s, 0.05, false, 2, 1});
     }
-    {   // A full circle of four rational quarters, closed: two half-turns.
+    {  // A full circle of four rational quarters, closed: two half-turns.
         Nurbs s;
         s.degree = 2;
-        s.points = {{50, 0}, {50, 50}, {0, 50}, {-50, 50}, {-50, 0}, {-50, -50}, {0, -50}, {50, -50}, {50, 0}};
+        s.points = {{50, 0},    {50, 50}, {0, 50},   {-50, 50}, {-50, 0},
+                    {-50, -50}, {0, -50}, {50, -50}, {50, 0}};
         s.weights = {1, kRoot, 1, kRoot, 1, kRoot, 1, kRoot, 1};
         s.knots = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
         cases.push_back({"rational full circle", s, 0.05, true, 3, 2});
     }
-    {   // Degree 5, unclamped, uneven knots with a repeated value, rational.
+    {  // Degree 5, unclamped, uneven knots with a repeated value, rational.
         Nurbs s;
         s.degree = 5;
-        s.points = {{0, 0}, {10, 30}, {30, 35}, {45, 5}, {60, -20}, {80, 10}, {85, 40}, {100, 45}, {120, 20}};
+        s.points = {{0, 0},   {10, 30}, {30, 35},  {45, 5},  {60, -20},
+                    {80, 10}, {85, 40}, {100, 45}, {120, 20}};
         s.weights = {1, 2, 0.5, 1, 3, 1, 0.7, 1, 1};
         s.knots = {0, 0.5, 1, 2, 2.5, 3, 4.5, 4.5, 6, 7, 7.5, 8, 9, 10, 11};
         cases.push_back({"degree 5 unclamped rational", s, 0.02, false, 200, 100});
     }
-    {   // Degree 1: a polyline, every turn a corner.
+    {  // Degree 1: a polyline, every turn a corner.
         Nurbs s;
         s.degree = 1;
         s.points = {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}};
         s.knots = clampedKnots(5, 1);
         cases.push_back({"degree 1 polyline", s, 0.05, false, 5, 0});
     }
-    {   // A tight loop smaller than ten tolerances, within a wide cubic.
+    {  // A tight loop smaller than ten tolerances, within a wide cubic.
         Nurbs s;
         s.points = {{0, 0}, {100, 0}, {49.6, 0.6}, {50.4, 0.6}, {0, 0.2}, {100, 0.2}};
         s.knots = clampedKnots(6, 3);
@@ -369,12 +406,17 @@ TEST(Curves, SplinesStayWithinTheToleranceBothWays) {
 }
 
 TEST(Curves, CornersAndCuspsKeepTheirVertex) {
-    struct Case { const char* name; size_t index; CurvePoint corner; };
+    struct Case {
+        const char* name;
+        size_t index;
+        CurvePoint corner;
+    };
     std::vector<SplineCase> all = splineCases();
     for (Case c : {Case{"cusp by doubled control point", 1, {50, 80}},
                    Case{"corner by knot multiplicity", 2, {50, 10}},
                    Case{"line folding back", 2, {100, 50}}}) {
-        auto it = std::find_if(all.begin(), all.end(), [&](const SplineCase& s) { return s.name == c.name; });
+        auto it = std::find_if(all.begin(), all.end(),
+                               [&](const SplineCase& s) { return s.name == c.name; });
         ASSERT_NE(it, all.end());
         Outcome r = runSpline(it->spline.input(), it->tol);
         bool found = std::any_of(r.chain.begin(), r.chain.end(), [&](const ChainVertex& v) {
@@ -394,7 +436,8 @@ struct EllipseCase {
 };
 
 std::vector<EllipseCase> ellipseCases() {
-    auto make = [](CurvePoint centre, CurvePoint axis, double ratio, double s, double e, bool reversed) {
+    auto make = [](CurvePoint centre, CurvePoint axis, double ratio, double s, double e,
+                   bool reversed) {
         EllipseInput in;
         in.centre = centre;
         in.majorAxis = axis;
@@ -405,13 +448,19 @@ std::vector<EllipseCase> ellipseCases() {
         return in;
     };
     return {
-        {"thin full, ratio 0.01", make({10, 20}, {60, 80}, 0.01, 0, 2 * kPi, false), 2 * kPi, 0.05, true, true},
-        {"full, ratio 0.5, reversed", make({0, 0}, {-100, 0}, 0.5, 0, 2 * kPi, true), 2 * kPi, 0.05, true, true},
-        {"full from pi to -pi", make({5, 5}, {0, 50}, 0.3, kPi, -kPi, false), 2 * kPi, 0.05, true, true},
+        {"thin full, ratio 0.01", make({10, 20}, {60, 80}, 0.01, 0, 2 * kPi, false), 2 * kPi, 0.05,
+         true, true},
+        {"full, ratio 0.5, reversed", make({0, 0}, {-100, 0}, 0.5, 0, 2 * kPi, true), 2 * kPi, 0.05,
+         true, true},
+        {"full from pi to -pi", make({5, 5}, {0, 50}, 0.3, kPi, -kPi, false), 2 * kPi, 0.05, true,
+         true},
         {"partial across 0", make({0, 0}, {80, 0}, 0.4, -1.0, 1.0, false), 2.0, 0.05, false, true},
-        {"partial, start above end", make({0, 0}, {80, 30}, 0.6, 5.5, 0.7, false), 0.7 + 2 * kPi - 5.5, 0.05, false, true},
-        {"partial beyond 2 pi, reversed", make({1000, -500}, {0, -90}, 0.2, 7.0, 9.5, true), 2.5, 0.05, false, true},
-        {"thin partial over a tip", make({0, 0}, {100, 0}, 0.01, -0.3, 0.3, false), 0.6, 0.05, false, false},
+        {"partial, start above end", make({0, 0}, {80, 30}, 0.6, 5.5, 0.7, false),
+         0.7 + 2 * kPi - 5.5, 0.05, false, true},
+        {"partial beyond 2 pi, reversed", make({1000, -500}, {0, -90}, 0.2, 7.0, 9.5, true), 2.5,
+         0.05, false, true},
+        {"thin partial over a tip", make({0, 0}, {100, 0}, 0.01, -0.3, 0.3, false), 0.6, 0.05,
+         false, false},
     };
 }
 
@@ -420,9 +469,12 @@ TEST(Curves, EllipsesStayWithinTheToleranceBothWays) {
         Outcome r = runEllipse(c.ellipse, c.tol);
         expectChain(c.name, r, ellipseCurve(c.ellipse, c.sweep), c.tol, c.closed);
         Outcome chords = runEllipse(c.ellipse, c.tol, false);
-        expectChain(c.name + " (chords only)", chords, ellipseCurve(c.ellipse, c.sweep), c.tol, c.closed);
-        if (c.arcsSave) EXPECT_LT(chainRecords(r.result), chainRecords(chords.result)) << c.name;
-        else EXPECT_LE(chainRecords(r.result), chainRecords(chords.result)) << c.name;
+        expectChain(c.name + " (chords only)", chords, ellipseCurve(c.ellipse, c.sweep), c.tol,
+                    c.closed);
+        if (c.arcsSave)
+            EXPECT_LT(chainRecords(r.result), chainRecords(chords.result)) << c.name;
+        else
+            EXPECT_LE(chainRecords(r.result), chainRecords(chords.result)) << c.name;
     }
 }
 
@@ -451,7 +503,7 @@ TEST(Curves, CirclesArcsAndPoints) {
         in.reversed = reversed;
         return in;
     };
-    {   // Ratio 1, full: the circle, radius exactly the major axis.
+    {  // Ratio 1, full: the circle, radius exactly the major axis.
         Outcome r = runEllipse(ellipse(1.0, 0, 2 * kPi, false, 7.5), 0.05);
         EXPECT_EQ(r.result.shape, CurveShape::Circle);
         EXPECT_EQ(r.result.radius, 7.5);
@@ -459,12 +511,16 @@ TEST(Curves, CirclesArcsAndPoints) {
         EXPECT_EQ(r.result.centre.y, 4.0);
         EXPECT_TRUE(r.chain.empty());
     }
-    {   // Axes within the tolerance of each other: a circle of the mean radius.
+    {  // Axes within the tolerance of each other: a circle of the mean radius.
         Outcome r = runEllipse(ellipse(0.999, 0, 2 * kPi, false, 10), 0.05);
         EXPECT_EQ(r.result.shape, CurveShape::Circle);
         EXPECT_DOUBLE_EQ(r.result.radius, 9.995);
     }
-    struct ArcCase { const char* name; double s, e; bool reversed; };
+    struct ArcCase {
+        const char* name;
+        double s, e;
+        bool reversed;
+    };
     for (ArcCase c : {ArcCase{"arc", 0.5, 2.0, false}, ArcCase{"arc reversed", 0.5, 2.0, true},
                       ArcCase{"arc across 0", 5.0, 1.0, false}}) {
         EllipseInput in = ellipse(1.0, c.s, c.e, c.reversed, 7.5);
@@ -482,18 +538,18 @@ TEST(Curves, CirclesArcsAndPoints) {
         EXPECT_NEAR(4 + 7.5 * std::sin(r.result.endAngle), last.y, 1e-9) << c.name;
         EXPECT_NEAR(r.result.endAngle - r.result.startAngle, sweep, 1e-12) << c.name;
     }
-    {   // Within the tolerance of one point: the start point alone.
+    {  // Within the tolerance of one point: the start point alone.
         Outcome r = runEllipse(ellipse(0.5, 0, 2 * kPi, false, 0.02), 0.05);
         EXPECT_EQ(r.result.shape, CurveShape::Point);
         ASSERT_EQ(r.chain.size(), 1u);
         EXPECT_DOUBLE_EQ(r.chain[0].x, 3.0);
         EXPECT_DOUBLE_EQ(r.chain[0].y, 4.02);
     }
-    {   // Equal parameters: one point.
+    {  // Equal parameters: one point.
         Outcome r = runEllipse(ellipse(0.5, 1.0, 1.0, false, 10), 0.05);
         EXPECT_EQ(r.result.shape, CurveShape::Point);
     }
-    {   // The domain ends before the far control point counts: the curve is
+    {  // The domain ends before the far control point counts: the curve is
         // the first three points, which coincide.
         Nurbs s;
         s.degree = 1;
@@ -527,10 +583,15 @@ Nurbs fitted(const SplineInput& in) {
 
 TEST(Curves, FitPointsGiveTheCubicThroughThem) {
     std::vector<CurvePoint> fit;
-    for (int i = 0; i <= 12; ++i) fit.push_back({10.0 * i, 20.0 * std::sin(0.5 * i) + (i == 6 ? 15 : 0)});
-    struct Case { const char* name; bool closed, start, end; };
-    for (Case c : {Case{"natural", false, false, false}, Case{"tangents", false, true, true},
-                   Case{"start tangent only", false, true, false}, Case{"closed", true, false, false}}) {
+    for (int i = 0; i <= 12; ++i)
+        fit.push_back({10.0 * i, 20.0 * std::sin(0.5 * i) + (i == 6 ? 15 : 0)});
+    struct Case {
+        const char* name;
+        bool closed, start, end;
+    };
+    for (Case c :
+         {Case{"natural", false, false, false}, Case{"tangents", false, true, true},
+          Case{"start tangent only", false, true, false}, Case{"closed", true, false, false}}) {
         SCOPED_TRACE(c.name);
         SplineInput in;
         in.fitPoints = spanOf(fit);
@@ -558,21 +619,25 @@ TEST(Curves, FitPointsGiveTheCubicThroughThem) {
             size_t o = 3 * piece + (atEnd ? 3 : 0);
             int dir = atEnd ? -1 : 1;
             auto P = [&](int k) { return b[static_cast<size_t>(static_cast<int>(o) + dir * k)]; };
-            if (order == 1) return CurvePoint{dir * 3 * (P(1).x - P(0).x) / h, dir * 3 * (P(1).y - P(0).y) / h};
-            return CurvePoint{6 * (P(2).x - 2 * P(1).x + P(0).x) / (h * h), 6 * (P(2).y - 2 * P(1).y + P(0).y) / (h * h)};
+            if (order == 1)
+                return CurvePoint{dir * 3 * (P(1).x - P(0).x) / h, dir * 3 * (P(1).y - P(0).y) / h};
+            return CurvePoint{6 * (P(2).x - 2 * P(1).x + P(0).x) / (h * h),
+                              6 * (P(2).y - 2 * P(1).y + P(0).y) / (h * h)};
         };
         for (size_t k = 0; k < pieces; ++k) {
             if (k + 1 == pieces && !c.closed) break;
             size_t next = (k + 1) % pieces;
             for (int order : {1, 2}) {
-                CurvePoint left = derivative(k, true, order), right = derivative(next, false, order);
+                CurvePoint left = derivative(k, true, order),
+                           right = derivative(next, false, order);
                 EXPECT_NEAR(left.x, right.x, 1e-9) << k << " order " << order;
                 EXPECT_NEAR(left.y, right.y, 1e-9) << k << " order " << order;
             }
         }
         if (!c.closed) {
             CurvePoint start1 = derivative(0, false, 1), start2 = derivative(0, false, 2);
-            CurvePoint end1 = derivative(pieces - 1, true, 1), end2 = derivative(pieces - 1, true, 2);
+            CurvePoint end1 = derivative(pieces - 1, true, 1),
+                       end2 = derivative(pieces - 1, true, 2);
             if (c.start) {
                 EXPECT_NEAR(start1.x, 0.0, 1e-12);
                 EXPECT_NEAR(start1.y, 1.0, 1e-12);
@@ -619,24 +684,64 @@ TEST(Curves, MalformedInputIsRejectedBeforeAnyVertex) {
     Nurbs good;
     good.points = {{0, 0}, {10, 10}, {20, 0}, {30, 10}};
     good.knots = clampedKnots(4, 3);
-    struct Case { const char* name; Nurbs spline; CurveFault fault; };
-    auto with = [&good](auto change) { Nurbs s = good; change(s); return s; };
+    struct Case {
+        const char* name;
+        Nurbs spline;
+        CurveFault fault;
+    };
+    auto with = [&good](auto change) {
+        Nurbs s = good;
+        change(s);
+        return s;
+    };
     std::vector<Case> cases = {
         {"degree 0", with([](Nurbs& s) { s.degree = 0; }), CurveFault::Degree},
         {"degree -3", with([](Nurbs& s) { s.degree = -3; }), CurveFault::Degree},
         {"degree 16", with([](Nurbs& s) { s.degree = 16; }), CurveFault::Degree},
-        {"no points", with([](Nurbs& s) { s.points.clear(); s.knots.clear(); }), CurveFault::NoPoints},
-        {"too few points", with([](Nurbs& s) { s.points.pop_back(); s.knots.pop_back(); }), CurveFault::TooFewControlPoints},
+        {"no points", with([](Nurbs& s) {
+             s.points.clear();
+             s.knots.clear();
+         }),
+         CurveFault::NoPoints},
+        {"too few points", with([](Nurbs& s) {
+             s.points.pop_back();
+             s.knots.pop_back();
+         }),
+         CurveFault::TooFewControlPoints},
         {"too few knots", with([](Nurbs& s) { s.knots.pop_back(); }), CurveFault::KnotCount},
         {"too many knots", with([](Nurbs& s) { s.knots.push_back(1); }), CurveFault::KnotCount},
-        {"knots decreasing", with([](Nurbs& s) { s.knots[5] = 0.5; s.knots[4] = 0.7; }), CurveFault::KnotOrder},
-        {"all knots equal", with([](Nurbs& s) { s.knots.assign(8, 2.0); }), CurveFault::EmptyDomain},
-        {"inner knot beyond the degree", with([](Nurbs& s) { s.degree = 1; s.knots = {0, 0, 0.5, 0.5, 1, 1}; }), CurveFault::KnotMultiplicity},
-        {"one weight too few", with([](Nurbs& s) { s.weights = {1, 1, 1}; }), CurveFault::WeightCount},
-        {"zero weight", with([](Nurbs& s) { s.weights = {1, 0, 1, 1}; }), CurveFault::Weight},
-        {"negative weight", with([](Nurbs& s) { s.weights = {1, 1, -2, 1}; }), CurveFault::Weight},
-        {"vanishing weight", with([](Nurbs& s) { s.weights = {1, 1, 1, 1e-300}; }), CurveFault::Weight},
-        {"NaN weight", with([&](Nurbs& s) { s.weights = {1, nan, 1, 1}; }), CurveFault::NotFinite},
+        {"knots decreasing", with([](Nurbs& s) {
+             s.knots[5] = 0.5;
+             s.knots[4] = 0.7;
+         }),
+         CurveFault::KnotOrder},
+        {"all knots equal", with([](Nurbs& s) { s.knots.assign(8, 2.0); }),
+         CurveFault::EmptyDomain},
+        {"inner knot beyond the degree", with([](Nurbs& s) {
+             s.degree = 1;
+             s.knots = {0, 0, 0.5, 0.5, 1, 1};
+         }),
+         CurveFault::KnotMultiplicity},
+        {"one weight too few", with([](Nurbs& s) {
+             s.weights = {1, 1, 1};
+         }),
+         CurveFault::WeightCount},
+        {"zero weight", with([](Nurbs& s) {
+             s.weights = {1, 0, 1, 1};
+         }),
+         CurveFault::Weight},
+        {"negative weight", with([](Nurbs& s) {
+             s.weights = {1, 1, -2, 1};
+         }),
+         CurveFault::Weight},
+        {"vanishing weight", with([](Nurbs& s) {
+             s.weights = {1, 1, 1, 1e-300};
+         }),
+         CurveFault::Weight},
+        {"NaN weight", with([&](Nurbs& s) {
+             s.weights = {1, nan, 1, 1};
+         }),
+         CurveFault::NotFinite},
         {"NaN point", with([&](Nurbs& s) { s.points[2].y = nan; }), CurveFault::NotFinite},
         {"infinite knot", with([&](Nurbs& s) { s.knots.back() = inf; }), CurveFault::NotFinite},
         {"huge point", with([](Nurbs& s) { s.points[1].x = 1e200; }), CurveFault::TooLarge},
@@ -662,16 +767,28 @@ TEST(Curves, MalformedInputIsRejectedBeforeAnyVertex) {
     for (double tol : {0.0, -1.0, nan, inf})
         EXPECT_EQ(runSpline(good.input(), tol).result.fault, CurveFault::Tolerance) << tol;
 
-    struct BadEllipse { const char* name; EllipseInput e; CurveFault fault; };
-    auto ellipse = [](auto change) { EllipseInput e; e.majorAxis = {10, 0}; e.ratio = 0.5; change(e); return e; };
+    struct BadEllipse {
+        const char* name;
+        EllipseInput e;
+        CurveFault fault;
+    };
+    auto ellipse = [](auto change) {
+        EllipseInput e;
+        e.majorAxis = {10, 0};
+        e.ratio = 0.5;
+        change(e);
+        return e;
+    };
     std::vector<BadEllipse> ellipses = {
         {"ratio 0", ellipse([](EllipseInput& e) { e.ratio = 0; }), CurveFault::Ratio},
         {"ratio above 1", ellipse([](EllipseInput& e) { e.ratio = 1.5; }), CurveFault::Ratio},
         {"negative ratio", ellipse([](EllipseInput& e) { e.ratio = -0.5; }), CurveFault::Ratio},
         {"NaN ratio", ellipse([&](EllipseInput& e) { e.ratio = nan; }), CurveFault::NotFinite},
         {"NaN centre", ellipse([&](EllipseInput& e) { e.centre.x = nan; }), CurveFault::NotFinite},
-        {"infinite parameter", ellipse([&](EllipseInput& e) { e.endParameter = inf; }), CurveFault::NotFinite},
-        {"huge axis", ellipse([](EllipseInput& e) { e.majorAxis.y = -1e300; }), CurveFault::TooLarge},
+        {"infinite parameter", ellipse([&](EllipseInput& e) { e.endParameter = inf; }),
+         CurveFault::NotFinite},
+        {"huge axis", ellipse([](EllipseInput& e) { e.majorAxis.y = -1e300; }),
+         CurveFault::TooLarge},
     };
     for (const BadEllipse& c : ellipses) {
         Outcome r = runEllipse(c.e, 0.05);

@@ -36,7 +36,8 @@ struct Fixture {
     void finish(CurrentEntity e) { finishEntity(geometry, e); }
     std::vector<std::pair<uint32_t, uint32_t>> points() const {
         std::vector<std::pair<uint32_t, uint32_t>> p;
-        for (uint32_t i = 0; i < model->pointCount; ++i) p.push_back({model->points[i].x, model->points[i].y});
+        for (uint32_t i = 0; i < model->pointCount; ++i)
+            p.push_back({model->points[i].x, model->points[i].y});
         return p;
     }
     std::vector<LineRecord> lineRecords() {
@@ -91,8 +92,12 @@ TEST(Geometry, WorkedExample) {
     f.finish(circle);
     f.finish(arc(0, 90));
     f.finish(arc(270, 90));
-    EXPECT_EQ(f.points(), (Points{{7063, 13485}, {19906, 26328}, {32749, 32749}, {32749, 39171},
-                                  {39171, 32749}, {32749, 26328}}));
+    EXPECT_EQ(f.points(), (Points{{7063, 13485},
+                                  {19906, 26328},
+                                  {32749, 32749},
+                                  {32749, 39171},
+                                  {39171, 32749},
+                                  {32749, 26328}}));
     std::vector<LineRecord> lines = f.lineRecords();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].fromPoint, 0u);
@@ -140,14 +145,26 @@ TEST(Geometry, Polylines) {
     const PolylineCase cases[] = {
         {"open", 0, {{0, none}, {10, none}, {20, none}}, 0, {{0, 1}, {1, 2}}, {}},
         {"closed", 1, {{0, none}, {10, none}, {20, none}}, 0, {{0, 1}, {1, 2}, {2, 0}}, {}},
-        {"closed, vertices with flags of their own", 1, {{0, none}, {10, none}}, 32,
-         {{0, 1}, {1, 0}}, {}},
+        {"closed, vertices with flags of their own",
+         1,
+         {{0, none}, {10, none}},
+         32,
+         {{0, 1}, {1, 0}},
+         {}},
         {"closed, a single vertex", 1, {{0, none}}, 0, {{0, 0}}, {}},
         {"explicit zero bulge", 0, {{0, 0.0}, {10, none}}, 0, {{0, 1}}, {0}},
-        {"closing segment with a positive bulge runs from the first vertex", 1,
-         {{0, none}, {10, 1.0}}, 0, {{0, 1}, {0, 1}}, {3210}},
-        {"closing segment with a negative bulge keeps its direction", 1,
-         {{0, none}, {10, -1.0}}, 0, {{0, 1}, {1, 0}}, {3210}},
+        {"closing segment with a positive bulge runs from the first vertex",
+         1,
+         {{0, none}, {10, 1.0}},
+         0,
+         {{0, 1}, {0, 1}},
+         {3210}},
+        {"closing segment with a negative bulge keeps its direction",
+         1,
+         {{0, none}, {10, -1.0}},
+         0,
+         {{0, 1}, {1, 0}},
+         {3210}},
     };
     for (const PolylineCase& c : cases) {
         Fixture f;
@@ -239,14 +256,22 @@ TEST(Planes, ClassifiedByTheNormal) {
         double x, y, z;
         Plane plane;
     } cases[] = {
-        {0, 0, 1, Plane::Up},          {0, 0, 7.5, Plane::Up},
-        {0, 0, 0, Plane::Up},          {-0.0, 0, -0.0, Plane::Up},  // no direction: the drawing's
-        {0, 0, -1, Plane::Mirrored},   {0.01, -0.01, -1, Plane::Mirrored},
-        {1, 0, 64, Plane::Tilted},     {1, 0, 64.0001, Plane::Up},  // z must outweigh x 64 times
-        {0, -1, -64, Plane::Tilted},   {0, -1, -64.0001, Plane::Mirrored},
-        {1, 0, 0, Plane::Tilted},      {0, 1, 1e-300, Plane::Tilted},
-        {nan, 0, 1, Plane::Tilted},    {0, nan, -1, Plane::Tilted},
-        {0, 0, nan, Plane::Tilted},    {0, 0, INFINITY, Plane::Up},
+        {0, 0, 1, Plane::Up},
+        {0, 0, 7.5, Plane::Up},
+        {0, 0, 0, Plane::Up},
+        {-0.0, 0, -0.0, Plane::Up},  // no direction: the drawing's
+        {0, 0, -1, Plane::Mirrored},
+        {0.01, -0.01, -1, Plane::Mirrored},
+        {1, 0, 64, Plane::Tilted},
+        {1, 0, 64.0001, Plane::Up},  // z must outweigh x 64 times
+        {0, -1, -64, Plane::Tilted},
+        {0, -1, -64.0001, Plane::Mirrored},
+        {1, 0, 0, Plane::Tilted},
+        {0, 1, 1e-300, Plane::Tilted},
+        {nan, 0, 1, Plane::Tilted},
+        {0, nan, -1, Plane::Tilted},
+        {0, 0, nan, Plane::Tilted},
+        {0, 0, INFINITY, Plane::Up},
         {0, 0, -INFINITY, Plane::Mirrored},
     };
     for (const auto& c : cases) {
@@ -270,7 +295,8 @@ struct Converted {
 
 Converted resultOf(Fixture& f) {
     Converted c{f.points(), {}, {}};
-    for (const LineRecord& r : f.lineRecords()) c.lines.push_back({r.level, r.lineType, r.fromPoint, r.toPoint});
+    for (const LineRecord& r : f.lineRecords())
+        c.lines.push_back({r.level, r.lineType, r.fromPoint, r.toPoint});
     for (const ArcRecord& a : f.arcRecords()) c.arcs.push_back({a.lineIndex, a.value});
     return c;
 }
@@ -289,7 +315,9 @@ CurrentEntity facing(CurrentEntity e, double x, double y, double z) {
     e.normalZ = z;
     return e;
 }
-CurrentEntity down(const CurrentEntity& e) { return facing(e, 0, 0, -1); }
+CurrentEntity down(const CurrentEntity& e) {
+    return facing(e, 0, 0, -1);
+}
 
 CurrentEntity withFlags(CurrentEntity e, uint32_t flags) {
     e.flags = e.ownFlags = flags;
@@ -336,31 +364,42 @@ TEST(Planes, EntitiesEqualTheirTwinsInTheDrawingsPlane) {
     } cases[] = {
         {"mirrored circle", {down(circle)}, {twinCircle}},
         {"mirrored insert", {down(insert)}, {twinInsert}},
-        {"mirrored arc across 0 degrees", {down(radiansArc(-50, 50, 300 * k, 60 * k))},
+        {"mirrored arc across 0 degrees",
+         {down(radiansArc(-50, 50, 300 * k, 60 * k))},
          {radiansArc(50, 50, 120 * k, -120 * k)}},
         {"mirrored bulged polyline, closed",
-         {down(withFlags(polyline, 1)), vertex(0, 0, 0.5), vertex(-10, 0, -1), vertex(-10, 10, 0.25), seqend},
-         {withFlags(polyline, 1), vertex(0, 0, -0.5), vertex(10, 0, 1), vertex(10, 10, -0.25), seqend}},
+         {down(withFlags(polyline, 1)), vertex(0, 0, 0.5), vertex(-10, 0, -1),
+          vertex(-10, 10, 0.25), seqend},
+         {withFlags(polyline, 1), vertex(0, 0, -0.5), vertex(10, 0, 1), vertex(10, 10, -0.25),
+          seqend}},
         {"the polyline's plane ends at its SEQEND",
          {down(polyline), vertex(-10, 0), seqend, polyline, vertex(10, 10), vertex(20, 10), seqend},
          {polyline, vertex(10, 0), seqend, polyline, vertex(10, 10), vertex(20, 10), seqend}},
         {"a 3D polyline is in the drawing's coordinates",
          {down(withFlags(polyline, 8)), vertex(10, 0), vertex(20, 5), seqend},
          {withFlags(polyline, 8), vertex(10, 0), vertex(20, 5), seqend}},
-        {"line and point ignore the normal", {down(line), facing(entity(EntityKind::Point, 5, 5), 1, 0, 0)},
+        {"line and point ignore the normal",
+         {down(line), facing(entity(EntityKind::Point, 5, 5), 1, 0, 0)},
          {line, entity(EntityKind::Point, 5, 5)}},
-        {"tilted circle and insert", {line, facing(circle, 0, 1, 1), facing(insert, 1, 0, 0)}, {line}},
-        {"tilted polyline", {facing(withFlags(polyline, 1), 0.7, 0, 0.7), vertex(0, 0), vertex(10, 0), seqend, line},
+        {"tilted circle and insert",
+         {line, facing(circle, 0, 1, 1), facing(insert, 1, 0, 0)},
          {line}},
-        {"polygon mesh", {withFlags(polyline, 16), vertex(0, 0), vertex(10, 0), seqend, line}, {line}},
+        {"tilted polyline",
+         {facing(withFlags(polyline, 1), 0.7, 0, 0.7), vertex(0, 0), vertex(10, 0), seqend, line},
+         {line}},
+        {"polygon mesh",
+         {withFlags(polyline, 16), vertex(0, 0), vertex(10, 0), seqend, line},
+         {line}},
         {"polyface mesh, a 3D polyline too",
          {withFlags(polyline, 64 | 8), withFlags(vertex(0, 0), 192), withFlags(vertex(10, 0), 192),
           withFlags(vertex(0, 0), 128), seqend, line},
          {line}},
         {"spline frame vertices",
-         {withFlags(polyline, 1 | 4), withFlags(vertex(0, 0), 8), withFlags(vertex(5, 9, NAN, 0), 16),
-          withFlags(vertex(10, 0), 8), withFlags(vertex(20, 9, NAN, 0), 16), seqend},
-         {withFlags(polyline, 1 | 4), withFlags(vertex(0, 0), 8), withFlags(vertex(10, 0), 8), seqend}},
+         {withFlags(polyline, 1 | 4), withFlags(vertex(0, 0), 8),
+          withFlags(vertex(5, 9, NAN, 0), 16), withFlags(vertex(10, 0), 8),
+          withFlags(vertex(20, 9, NAN, 0), 16), seqend},
+         {withFlags(polyline, 1 | 4), withFlags(vertex(0, 0), 8), withFlags(vertex(10, 0), 8),
+          seqend}},
     };
     for (const auto& c : cases) {
         Converted drawing = converted(c.drawing), twin = converted(c.twin);
@@ -381,8 +420,9 @@ TEST(Planes, LightweightVerticesAreConvertedAtTheEndInTheirPlane) {
             Fixture f;
             startLightweightPolyline(f.geometry);
             for (std::size_t i = 0; i < count; ++i) {
-                CurrentEntity v = vertex(sign * static_cast<double>(i % 90), static_cast<double>(i / 90),
-                                         i % 3 == 0 ? sign * 0.25 : NAN, i == count / 2 ? 2 : 1);
+                CurrentEntity v =
+                    vertex(sign * static_cast<double>(i % 90), static_cast<double>(i / 90),
+                           i % 3 == 0 ? sign * 0.25 : NAN, i == count / 2 ? 2 : 1);
                 finishLightweightVertex(f.geometry, v);
             }
             f.finish(end);
@@ -392,7 +432,8 @@ TEST(Planes, LightweightVerticesAreConvertedAtTheEndInTheirPlane) {
                     twin.push_back(vertex(static_cast<double>(i % 90), static_cast<double>(i / 90),
                                           i % 3 == 0 ? 0.25 : NAN, i == count / 2 ? 2 : 1));
             twin.push_back(entity(EntityKind::SequenceEnd, 0, 0));
-            EXPECT_EQ(resultOf(f), converted(twin)) << count << " vertices, plane " << static_cast<int>(plane);
+            EXPECT_EQ(resultOf(f), converted(twin))
+                << count << " vertices, plane " << static_cast<int>(plane);
             EXPECT_FALSE(f.lightweight->spill.failed);
             EXPECT_EQ(f.lightweight->heldCount + f.lightweight->spilledCount, 0u);
         }

@@ -57,15 +57,15 @@ Groups polyline(const char* layer, int flags) {
            vertex(layer, "10") + vertex(layer, "20") + vertex(layer, "30") + Groups{{0, "SEQEND"}};
 }
 Groups lightweight(const char* layer, const Groups& normal = {}) {
-    return Groups{{0, "LWPOLYLINE"}, {8, layer}, {90, "3"}, {70, "1"}, {10, "10"}, {20, "10"},
-                  {10, "20"},        {20, "10"},  {10, "20"}, {20, "20"}} +
+    return Groups{{0, "LWPOLYLINE"}, {8, layer}, {90, "3"},  {70, "1"},  {10, "10"},
+                  {20, "10"},        {10, "20"}, {20, "10"}, {10, "20"}, {20, "20"}} +
            normal;
 }
 const Groups kTiltedNormal{{210, "1"}, {220, "0"}, {230, "0"}};
 // A half ellipse, and an open cubic of four control points; `more` after their groups.
 Groups ellipse(const char* layer, const Groups& more) {
-    return Groups{{0, "ELLIPSE"}, {8, layer}, {10, "50"}, {20, "50"}, {11, "10"}, {21, "0"},
-                  {40, "0.5"},    {41, "0"},  {42, "3.14159"}} +
+    return Groups{{0, "ELLIPSE"}, {8, layer},  {10, "50"}, {20, "50"},     {11, "10"},
+                  {21, "0"},      {40, "0.5"}, {41, "0"},  {42, "3.14159"}} +
            more;
 }
 Groups spline(const char* layer, const Groups& more) {
@@ -94,8 +94,9 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
     }
     const ReportCase cases[] = {
         {"everything transfers: no report",
-         line("WAND") + circle("WAND") + insert("BAUM") + Groups{{0, "POINT"}, {10, "5"}, {20, "5"}} +
-             polyline("WAND", 1) + lightweight("WAND") + Groups{{0, "VIEWPORT"}, {8, "NEU"}},
+         line("WAND") + circle("WAND") + insert("BAUM") +
+             Groups{{0, "POINT"}, {10, "5"}, {20, "5"}} + polyline("WAND", 1) +
+             lightweight("WAND") + Groups{{0, "VIEWPORT"}, {8, "NEU"}},
          ""},
         {"structure and spline frames are no loss",
          insert("BAUM") + Groups{{66, "1"}, {0, "ATTRIB"}, {8, "NEU"}, {2, "TAG"}, {0, "SEQEND"}} +
@@ -104,8 +105,16 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
              vertex("WAND", "10") + vertex("WAND", "20") + Groups{{0, "SEQEND"}},
          ""},
         {"kinds without a conversion, by keyword; a dimension's block is its own",
-         Groups{{0, "TEXT"}, {8, "WAND"}, {0, "MTEXT"}, {8, "WAND"}, {0, "HATCH"}, {2, "SOLID"},
-                {0, "DIMENSION"}, {2, "*D1"}, {0, "HATCH"}, {0, "3DFACE"}},
+         Groups{{0, "TEXT"},
+                {8, "WAND"},
+                {0, "MTEXT"},
+                {8, "WAND"},
+                {0, "HATCH"},
+                {2, "SOLID"},
+                {0, "DIMENSION"},
+                {2, "*D1"},
+                {0, "HATCH"},
+                {0, "3DFACE"}},
          "  Nicht umgesetzte Objektarten: TEXT (1), MTEXT (1), HATCH (2), DIMENSION (1), "
          "3DFACE (1)\n"},
         {"a TEXT on a missing layer counts as TEXT alone",
@@ -127,8 +136,8 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
              Groups{{0, "INSERT"}, {8, "NEU"}, {2, "BAUM"}, {10, "1"}, {20, "1"}},
          "  In der Installationsdatei fehlende Blöcke: FEHLT (1)\n"
          "  Auf 0 gesetzte Blöcke: TISCH (2)\n"},
-        {"an anonymous block's INSERT is dropped by the reader",
-         insert("*U1") + insert("*U2"), "  Einfügungen unbenannter Blöcke (*): 2\n"},
+        {"an anonymous block's INSERT is dropped by the reader", insert("*U1") + insert("*U2"),
+         "  Einfügungen unbenannter Blöcke (*): 2\n"},
         {"a tilted CIRCLE, also on a missing layer; a mirrored one transfers",
          circle("WAND") + kTiltedNormal + circle("NEU") + kTiltedNormal + circle("WAND") +
              Groups{{230, "-1"}},
@@ -138,8 +147,8 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
              Groups{{0, "POLYLINE"}, {8, "NEU"}, {70, "0"}, {210, "0"}, {220, "1"}, {230, "0"}} +
              vertex("NEU", "10") + vertex("NEU", "20") + Groups{{0, "SEQEND"}},
          "  In geneigter Ebene: LWPOLYLINE (1), POLYLINE (1)\n"},
-        {"meshes, their vertices on a missing layer",
-         polyline("NEU", 16) + polyline("WAND", 64), "  Polygon- und Polyflächennetze (POLYLINE): 2\n"},
+        {"meshes, their vertices on a missing layer", polyline("NEU", 16) + polyline("WAND", 64),
+         "  Polygon- und Polyflächennetze (POLYLINE): 2\n"},
         {"a polyline counts once, not per vertex",
          polyline("NEU", 0) + lightweight("NEU") + polyline("NEU", 1),
          "  In der Installationsdatei fehlende Layer: NEU (3)\n"},
@@ -157,12 +166,13 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
              ellipse("WAND", {{230, "-1"}}),
          "  In geneigter Ebene: ELLIPSE (2)\n  Fehlerhafte Kurven: ELLIPSE (1), SPLINE (2)\n"
          "  In der Installationsdatei fehlende Layer: NEU (1)\n"},
-        {"more than 20 names: the rest together",
-         manyLayers, "  In der Installationsdatei fehlende Layer: " + names + " und 3 weitere Objekte\n"},
+        {"more than 20 names: the rest together", manyLayers,
+         "  In der Installationsdatei fehlende Layer: " + names + " und 3 weitere Objekte\n"},
         {"reasons in their order",
          line("HILFS") + line("NEU") + Groups{{0, "TEXT"}} + circle("WAND") + kTiltedNormal,
          "  Nicht umgesetzte Objektarten: TEXT (1)\n  In geneigter Ebene: CIRCLE (1)\n"
-         "  In der Installationsdatei fehlende Layer: NEU (1)\n  Auf 0 gesetzte Layer: HILFS (1)\n"},
+         "  In der Installationsdatei fehlende Layer: NEU (1)\n  Auf 0 gesetzte Layer: HILFS "
+         "(1)\n"},
     };
     for (const ReportCase& c : cases) {
         Converted r = convert(drawingWithEntities(c.entities));
@@ -172,7 +182,8 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
 }
 
 TEST(LossTally, PointsWithPointType0) {
-    Groups points{{0, "POINT"}, {8, "NEU"}, {10, "5"}, {20, "5"}, {0, "POINT"}, {10, "6"}, {20, "6"}};
+    Groups points{{0, "POINT"}, {8, "NEU"}, {10, "5"}, {20, "5"},
+                  {0, "POINT"}, {10, "6"},  {20, "6"}};
     std::string settings = "E 001 001 001 WAND\nP 000\n";
     EXPECT_EQ(convert(drawingWithEntities(points), settings).report,
               kHeading + "  POINT mit Punktart 0: 2\n");
@@ -180,8 +191,9 @@ TEST(LossTally, PointsWithPointType0) {
 
 TEST(LossTally, ADrawingReadAgainForItsExtentsCountsOnce) {
     // A point outside the header's extents: the drawing is read three times.
-    Groups entities = Groups{{0, "TEXT"}} + line("NEU") + line("WAND") +
-                      Groups{{0, "LINE"}, {8, "WAND"}, {10, "10"}, {20, "10"}, {11, "300"}, {21, "40"}};
+    Groups entities =
+        Groups{{0, "TEXT"}} + line("NEU") + line("WAND") +
+        Groups{{0, "LINE"}, {8, "WAND"}, {10, "10"}, {20, "10"}, {11, "300"}, {21, "40"}};
     Converted r = convert(drawingWithEntities(entities));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.console.find("Zeichnungsgrenzen neu bestimmt"), std::string::npos);

@@ -87,7 +87,8 @@ void expectChain(Fixture& f, const Ellipse& el, bool closed, const char* what) {
     std::vector<LineRecord> records = f.lineRecords();
     ASSERT_FALSE(records.empty()) << what;
     for (std::size_t i = 0; i + 1 < records.size(); ++i)
-        EXPECT_EQ(records[i].toPoint, records[i + 1].fromPoint) << what << ": a chain, record " << i;
+        EXPECT_EQ(records[i].toPoint, records[i + 1].fromPoint)
+            << what << ": a chain, record " << i;
     if (closed) {
         EXPECT_EQ(records.back().toPoint, records.front().fromPoint) << what;
     }
@@ -107,7 +108,8 @@ void expectChain(Fixture& f, const Ellipse& el, bool closed, const char* what) {
     }
     EXPECT_GT(f.model->arcCount, 0u) << what << ": arcs where they serve";
     auto curve = [&el](double t) {
-        return chain_check::Pt{(el.cx + el.a * std::cos(t)) * kScale, (el.cy + el.b * std::sin(t)) * kScale};
+        return chain_check::Pt{(el.cx + el.a * std::cos(t)) * kScale,
+                               (el.cy + el.b * std::sin(t)) * kScale};
     };
     chain_check::Result r = chain_check::measure(pieces, curve, el.t0, el.t1, 2000);
     EXPECT_LE(r.excess, 0.5) << what << ": " << r.chainToCurve << " / " << r.curveToChain;

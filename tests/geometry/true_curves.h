@@ -16,8 +16,8 @@ namespace true_curves {
 using dxftzp::CurvePoint;
 using dxftzp::EllipseInput;
 using dxftzp::kMaxSplineDegree;
-using dxftzp::SplineInput;
 using dxftzp::spanOf;
+using dxftzp::SplineInput;
 
 struct Curve {
     std::function<CurvePoint(double)> at;

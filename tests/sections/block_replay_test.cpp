@@ -21,9 +21,17 @@ const char* const kSettings =
 
 // A drawing with extents 0,0 .. 100,100, these block definitions and these entities.
 std::string drawing(const std::vector<Groups>& blocks, const Groups& entities) {
-    std::string text = groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0.0"},
-                               {20, "0.0"}, {9, "$EXTMAX"}, {10, "100.0"}, {20, "100.0"},
-                               {0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
+    std::string text = groups({{0, "SECTION"},
+                               {2, "HEADER"},
+                               {9, "$EXTMIN"},
+                               {10, "0.0"},
+                               {20, "0.0"},
+                               {9, "$EXTMAX"},
+                               {10, "100.0"},
+                               {20, "100.0"},
+                               {0, "ENDSEC"},
+                               {0, "SECTION"},
+                               {2, "BLOCKS"}});
     for (const Groups& b : blocks) text += groups(b);
     text += groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
     text += groups(entities);
@@ -38,7 +46,8 @@ Groups operator+(Groups a, const Groups& b) {
 
 Groups block(const std::string& name, const std::string& baseX, const std::string& baseY,
              const Groups& entities) {
-    return Groups{{0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, baseX}, {20, baseY}, {3, name}} +
+    return Groups{{0, "BLOCK"}, {8, "0"},    {2, name}, {70, "0"},
+                  {10, baseX},  {20, baseY}, {3, name}} +
            entities + Groups{{0, "ENDBLK"}, {8, "0"}};
 }
 
@@ -52,8 +61,7 @@ Groups insert(const std::string& name, const std::string& x, const std::string& 
 
 Groups line(const std::string& x1, const std::string& y1, const std::string& x2,
             const std::string& y2, const std::string& layer = "WAND", const Groups& more = {}) {
-    return Groups{{0, "LINE"}, {8, layer}} + more +
-           Groups{{10, x1}, {20, y1}, {11, x2}, {21, y2}};
+    return Groups{{0, "LINE"}, {8, layer}} + more + Groups{{10, x1}, {20, y1}, {11, x2}, {21, y2}};
 }
 
 Groups arc(const std::string& x, const std::string& y, const std::string& r, const std::string& a0,
@@ -69,15 +77,15 @@ Groups circle(const std::string& x, const std::string& y, const std::string& r) 
 Groups bulged(const std::string& x0, const std::string& y0, const std::string& bulge,
               const std::string& x1, const std::string& y1, const std::string& x2,
               const std::string& y2) {
-    return {{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"}, {70, "1"}, {10, x0}, {20, y0}, {42, bulge},
-            {10, x1}, {20, y1}, {10, x2}, {20, y2}};
+    return {{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"}, {70, "1"}, {10, x0}, {20, y0},
+            {42, bulge},       {10, x1},    {20, y1},  {10, x2},  {20, y2}};
 }
 
 // A block of base (1, 1) with a line, an arc, a circle and a bulged polyline.
 Groups teil(const std::string& name) {
     return block(name, "1", "1",
-                 line("1", "1", "3", "1") + arc("1", "1", "2", "0", "90") + circle("2", "3", "0.5") +
-                     bulged("1", "1", "0.5", "3", "1", "3", "2"));
+                 line("1", "1", "3", "1") + arc("1", "1", "2", "0", "90") +
+                     circle("2", "3", "0.5") + bulged("1", "1", "0.5", "3", "1", "3", "2"));
 }
 const Groups kTeil = teil("TEIL");
 
@@ -92,14 +100,15 @@ Groups spline(const std::vector<std::pair<const char*, const char*>>& points) {
 }
 Groups fitted(const std::vector<std::pair<const char*, const char*>>& points,
               const std::vector<std::pair<const char*, const char*>>& ends) {
-    Groups g{{0, "SPLINE"}, {8, "WAND"}, {70, "8"}, {71, "3"}, {12, ends[0].first},
-             {22, ends[0].second}, {13, ends[1].first}, {23, ends[1].second}};
+    Groups g{{0, "SPLINE"},       {8, "WAND"},          {70, "8"},           {71, "3"},
+             {12, ends[0].first}, {22, ends[0].second}, {13, ends[1].first}, {23, ends[1].second}};
     for (const auto& p : points) g = g + Groups{{11, p.first}, {21, p.second}};
     return g;
 }
-Groups ellipse(const char* x, const char* y, const char* ax, const char* ratio, bool below = false) {
-    Groups g{{0, "ELLIPSE"}, {8, "WAND"}, {10, x}, {20, y}, {11, ax}, {21, "0"}, {40, ratio},
-             {41, "0.5"}, {42, "4"}};
+Groups ellipse(const char* x, const char* y, const char* ax, const char* ratio,
+               bool below = false) {
+    Groups g{{0, "ELLIPSE"}, {8, "WAND"}, {10, x},     {20, y},  {11, ax},
+             {21, "0"},      {40, ratio}, {41, "0.5"}, {42, "4"}};
     if (below) g.push_back({230, "-1"});
     return g;
 }
@@ -133,35 +142,47 @@ Outcome convert(const std::string& dxf, const char* option = nullptr) {
 
 TEST(BlockReplay, PlacedAsDrawnDirectly) {
     const ReplayCase cases[] = {
-        {"placed at its insertion point", {kTeil}, insert("TEIL", "51", "41"),
-         line("51", "41", "53", "41") + arc("51", "41", "2", "0", "90") + circle("52", "43", "0.5") +
-             bulged("51", "41", "0.5", "53", "41", "53", "42")},
-        {"rotated and scaled", {kTeil}, insert("TEIL", "50", "50", {{41, "2"}, {42, "2"}, {50, "90"}}),
-         line("50", "50", "50", "54") + arc("50", "50", "4", "90", "180") + circle("46", "52", "1") +
-             bulged("50", "50", "0.5", "50", "54", "48", "54")},
-        {"mirrored: arcs swap their ends, bulges turn", {kTeil},
+        {"placed at its insertion point",
+         {kTeil},
+         insert("TEIL", "51", "41"),
+         line("51", "41", "53", "41") + arc("51", "41", "2", "0", "90") +
+             circle("52", "43", "0.5") + bulged("51", "41", "0.5", "53", "41", "53", "42")},
+        {"rotated and scaled",
+         {kTeil},
+         insert("TEIL", "50", "50", {{41, "2"}, {42, "2"}, {50, "90"}}),
+         line("50", "50", "50", "54") + arc("50", "50", "4", "90", "180") +
+             circle("46", "52", "1") + bulged("50", "50", "0.5", "50", "54", "48", "54")},
+        {"mirrored: arcs swap their ends, bulges turn",
+         {kTeil},
          insert("TEIL", "50", "50", {{41, "-1"}}),
-         line("50", "50", "48", "50") + arc("50", "50", "2", "90", "180") + circle("49", "52", "0.5") +
-             bulged("50", "50", "-0.5", "48", "50", "48", "51")},
-        {"both scales negative: half a turn", {kTeil},
+         line("50", "50", "48", "50") + arc("50", "50", "2", "90", "180") +
+             circle("49", "52", "0.5") + bulged("50", "50", "-0.5", "48", "50", "48", "51")},
+        {"both scales negative: half a turn",
+         {kTeil},
          insert("TEIL", "50", "50", {{41, "-1"}, {42, "-1"}}),
-         line("50", "50", "48", "50") + arc("50", "50", "2", "180", "270") + circle("49", "48", "0.5") +
-             bulged("50", "50", "0.5", "48", "50", "48", "49")},
+         line("50", "50", "48", "50") + arc("50", "50", "2", "180", "270") +
+             circle("49", "48", "0.5") + bulged("50", "50", "0.5", "48", "50", "48", "49")},
         {"curves placed mirrored and scaled unequally: points and directions placed, the "
          "ellipse by its placed axes, clockwise",
-         {kCurves}, insert("KURVEN", "50", "50", {{41, "2"}, {42, "-1.5"}}),
+         {kCurves},
+         insert("KURVEN", "50", "50", {{41, "2"}, {42, "-1.5"}}),
          spline({{"50", "50"}, {"54", "44"}, {"58", "53"}, {"62", "47"}}) +
-             fitted({{"50", "50"}, {"54", "47"}, {"58", "50"}, {"62", "44"}}, {{"2", "-1.5"}, {"2", "3"}}) +
+             fitted({{"50", "50"}, {"54", "47"}, {"58", "50"}, {"62", "44"}},
+                    {{"2", "-1.5"}, {"2", "3"}}) +
              ellipse("56", "47", "8", "0.375", true)},
-        {"curves under a mirror", {kCurves}, insert("KURVEN", "50", "50", {{41, "-1"}}),
+        {"curves under a mirror",
+         {kCurves},
+         insert("KURVEN", "50", "50", {{41, "-1"}}),
          spline({{"50", "50"}, {"48", "54"}, {"46", "48"}, {"44", "52"}}) +
-             fitted({{"50", "50"}, {"48", "52"}, {"46", "50"}, {"44", "54"}}, {{"-1", "1"}, {"-1", "-2"}}) +
+             fitted({{"50", "50"}, {"48", "52"}, {"46", "50"}, {"44", "54"}},
+                    {{"-1", "1"}, {"-1", "-2"}}) +
              ellipse("47", "52", "-4", "0.5", true)},
         {"an array of 3 columns and 2 rows",
          {block("KLEIN", "0", "0", line("0", "0", "1", "0"))},
          insert("KLEIN", "10", "20", {{70, "3"}, {71, "2"}, {44, "5"}, {45, "7"}}),
-         line("10", "20", "11", "20") + line("15", "20", "16", "20") + line("20", "20", "21", "20") +
-             line("10", "27", "11", "27") + line("15", "27", "16", "27") + line("20", "27", "21", "27")},
+         line("10", "20", "11", "20") + line("15", "20", "16", "20") +
+             line("20", "20", "21", "20") + line("10", "27", "11", "27") +
+             line("15", "27", "16", "27") + line("20", "27", "21", "27")},
         {"an array along the rotated axes",
          {block("KLEIN", "0", "0", line("0", "0", "1", "0"))},
          insert("KLEIN", "10", "20", {{50, "90"}, {70, "2"}, {71, "2"}, {44, "5"}, {45, "7"}}),
@@ -176,59 +197,100 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
         {"nested INSERTs by their own records: a point, geometry and point, nothing",
          {block("KLEIN", "0", "0", line("0", "0", "1", "0")), teil("SYMBOL"),
           block("MITTE", "0", "0",
-                insert("PUNKT", "1", "2") + insert("SYMBOL", "2", "0") + insert("ANDERS", "3", "3") +
-                    insert("KLEIN", "0", "1"))},
+                insert("PUNKT", "1", "2") + insert("SYMBOL", "2", "0") +
+                    insert("ANDERS", "3", "3") + insert("KLEIN", "0", "1"))},
          insert("MITTE", "50", "50", {{50, "90"}}),
          insert("PUNKT", "48", "51") + insert("PUNKT", "50", "52") + line("50", "52", "50", "54") +
              arc("50", "52", "2", "90", "180") + circle("48", "53", "0.5") +
              bulged("50", "52", "0.5", "50", "54", "49", "54") + line("49", "50", "49", "51")},
         {"a block that inserts itself is drawn once",
          {block("SELBST", "0", "0", line("0", "0", "1", "0") + insert("SELBST", "5", "5"))},
-         insert("SELBST", "10", "10"), line("10", "10", "11", "10")},
+         insert("SELBST", "10", "10"),
+         line("10", "10", "11", "10")},
         {"two blocks that insert each other",
          {block("HIN", "0", "0", line("0", "0", "1", "0") + insert("HER", "0", "1")),
           block("HER", "0", "0", line("0", "0", "0", "1") + insert("HIN", "1", "0"))},
-         insert("HIN", "10", "10"), line("10", "10", "11", "10") + line("10", "11", "10", "12")},
+         insert("HIN", "10", "10"),
+         line("10", "10", "11", "10") + line("10", "11", "10", "12")},
         {"layer 0 takes the INSERT's layer",
          {block("KLEIN", "0", "0", line("0", "0", "1", "0", "0") + line("0", "1", "1", "1"))},
          insert("KLEIN", "10", "10", {{6, "STRICH"}}, "TUER"),
          line("10", "10", "11", "10", "TUER") + line("10", "11", "11", "11")},
         {"BYBLOCK takes the INSERT's line type",
-         {block("KLEIN", "0", "0", line("0", "0", "1", "0", "WAND", {{6, "BYBLOCK"}}) +
-                                       line("0", "1", "1", "1", "WAND", {{6, "ByBlock"}}) +
-                                       line("0", "2", "1", "2", "WAND", {{6, "DASHED"}}))},
+         {block("KLEIN", "0", "0",
+                line("0", "0", "1", "0", "WAND", {{6, "BYBLOCK"}}) +
+                    line("0", "1", "1", "1", "WAND", {{6, "ByBlock"}}) +
+                    line("0", "2", "1", "2", "WAND", {{6, "DASHED"}}))},
          insert("KLEIN", "10", "10", {{6, "STRICH"}}, "TUER"),
          line("10", "10", "11", "10", "WAND", {{6, "STRICH"}}) +
              line("10", "11", "11", "11", "WAND", {{6, "STRICH"}}) +
              line("10", "12", "11", "12", "WAND", {{6, "DASHED"}})},
-        {"a B record still adds its point, before the geometry; order kept", {teil("SYMBOL")},
+        {"a B record still adds its point, before the geometry; order kept",
+         {teil("SYMBOL")},
          line("0", "0", "1", "1") + insert("SYMBOL", "51", "41") + line("2", "2", "3", "3"),
          line("0", "0", "1", "1") + insert("PUNKT", "51", "41") + line("51", "41", "53", "41") +
              arc("51", "41", "2", "0", "90") + circle("52", "43", "0.5") +
              bulged("51", "41", "0.5", "53", "41", "53", "42") + line("2", "2", "3", "3")},
-        {"an A record for a block the drawing lacks changes nothing", {},
-         insert("SYMBOL", "51", "41"), insert("PUNKT", "51", "41")},
-        {"an INSERT in a plane seen from below: its block drawn mirrored", {kTeil},
+        {"an A record for a block the drawing lacks changes nothing",
+         {},
+         insert("SYMBOL", "51", "41"),
+         insert("PUNKT", "51", "41")},
+        {"an INSERT in a plane seen from below: its block drawn mirrored",
+         {kTeil},
          insert("TEIL", "-50", "50", {{230, "-1"}}),
-         line("50", "50", "48", "50") + arc("50", "50", "2", "90", "180") + circle("49", "52", "0.5") +
-             bulged("50", "50", "-0.5", "48", "50", "48", "51")},
-        {"an INSERT in a tilted plane: nothing", {kTeil},
+         line("50", "50", "48", "50") + arc("50", "50", "2", "90", "180") +
+             circle("49", "52", "0.5") + bulged("50", "50", "-0.5", "48", "50", "48", "51")},
+        {"an INSERT in a tilted plane: nothing",
+         {kTeil},
          insert("TEIL", "50", "50", {{210, "1"}, {230, "0"}}) + line("1", "1", "2", "2"),
          line("1", "1", "2", "2")},
         {"entities of the block in planes of their own, then placed",
-         {block("KLEIN", "0", "0",
-                Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "-2"}, {20, "3"}, {40, "0.5"}, {230, "-1"}} +
-                    arc("-1", "1", "2", "0", "90") + Groups{{230, "-1"}} +
-                    bulged("-1", "1", "0.5", "-3", "1", "-3", "2") + Groups{{230, "-1"}} +
-                    Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "1"}, {230, "-1"},
-                           {0, "VERTEX"}, {8, "WAND"}, {10, "-1"}, {20, "5"}, {42, "0.5"},
-                           {0, "VERTEX"}, {8, "WAND"}, {10, "-3"}, {20, "5"},
-                           {0, "VERTEX"}, {8, "WAND"}, {10, "-3"}, {20, "6"}, {0, "SEQEND"}} +
-                    Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "2"}, {20, "3"}, {40, "9"}, {210, "1"},
-                           {230, "0"}} +
-                    Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "64"}, {0, "VERTEX"},
-                           {8, "WAND"}, {10, "7"}, {20, "7"}, {70, "192"}, {0, "VERTEX"}, {8, "WAND"},
-                           {10, "8"}, {20, "9"}, {70, "192"}, {0, "SEQEND"}})},
+         {block(
+             "KLEIN", "0", "0",
+             Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "-2"}, {20, "3"}, {40, "0.5"}, {230, "-1"}} +
+                 arc("-1", "1", "2", "0", "90") + Groups{{230, "-1"}} +
+                 bulged("-1", "1", "0.5", "-3", "1", "-3", "2") + Groups{{230, "-1"}} +
+                 Groups{{0, "POLYLINE"},
+                        {8, "WAND"},
+                        {66, "1"},
+                        {70, "1"},
+                        {230, "-1"},
+                        {0, "VERTEX"},
+                        {8, "WAND"},
+                        {10, "-1"},
+                        {20, "5"},
+                        {42, "0.5"},
+                        {0, "VERTEX"},
+                        {8, "WAND"},
+                        {10, "-3"},
+                        {20, "5"},
+                        {0, "VERTEX"},
+                        {8, "WAND"},
+                        {10, "-3"},
+                        {20, "6"},
+                        {0, "SEQEND"}} +
+                 Groups{{0, "CIRCLE"},
+                        {8, "WAND"},
+                        {10, "2"},
+                        {20, "3"},
+                        {40, "9"},
+                        {210, "1"},
+                        {230, "0"}} +
+                 Groups{{0, "POLYLINE"},
+                        {8, "WAND"},
+                        {66, "1"},
+                        {70, "64"},
+                        {0, "VERTEX"},
+                        {8, "WAND"},
+                        {10, "7"},
+                        {20, "7"},
+                        {70, "192"},
+                        {0, "VERTEX"},
+                        {8, "WAND"},
+                        {10, "8"},
+                        {20, "9"},
+                        {70, "192"},
+                        {0, "SEQEND"}})},
          insert("KLEIN", "50", "50", {{50, "90"}}),
          circle("47", "52", "0.5") + arc("49", "51", "2", "180", "270") +
              bulged("49", "51", "-0.5", "49", "53", "48", "53") +
@@ -257,17 +319,21 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
 // with their INSERTs, nested ones too, apart from what was not transferred.
 TEST(BlockReplay, TheReportNamesThePlacedBlocks) {
     TempDir dir;
-    writeFile(dir.file("PLAN.DXF"),
-              drawing({block("KLEIN", "0", "0", line("0", "0", "1", "0")),
-                       block("MITTE", "0", "0", insert("KLEIN", "0", "1") + insert("KLEIN", "0", "2"))},
-                      insert("MITTE", "10", "10") + insert("KLEIN", "5", "5") +
-                          Groups{{0, "TEXT"}, {8, "WAND"}, {10, "1"}, {20, "1"}}));
+    writeFile(
+        dir.file("PLAN.DXF"),
+        drawing({block("KLEIN", "0", "0", line("0", "0", "1", "0")),
+                 block("MITTE", "0", "0", insert("KLEIN", "0", "1") + insert("KLEIN", "0", "2"))},
+                insert("MITTE", "10", "10") + insert("KLEIN", "5", "5") +
+                    Groups{{0, "TEXT"}, {8, "WAND"}, {10, "1"}, {20, "1"}}));
     writeFile(dir.file("PLAN.INS"), kSettings);
     RunResult r = runIn(dir.path, {"PLAN"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.errors,
-              "Nicht \xC3\xBC" "bertragen:\n  Nicht umgesetzte Objektarten: TEXT (1)\n"
-              "Als Geometrie \xC3\xBC" "bertragen:\n  Bl\xC3\xB6" "cke (A): MITTE (1), KLEIN (3)\n");
+              "Nicht \xC3\xBC"
+              "bertragen:\n  Nicht umgesetzte Objektarten: TEXT (1)\n"
+              "Als Geometrie \xC3\xBC"
+              "bertragen:\n  Bl\xC3\xB6"
+              "cke (A): MITTE (1), KLEIN (3)\n");
 }
 
 TEST(BlockReplay, NestingStopsAtDepth16) {
@@ -280,7 +346,9 @@ TEST(BlockReplay, NestingStopsAtDepth16) {
         Groups content = line("0", y, "1", y);
         if (i < 16) content = content + insert("B" + std::to_string(i + 1), "0", "0");
         blocks.push_back(block("B" + std::to_string(i), "0", "0", content));
-        if (i < 16) reference = reference + line("10", std::to_string(10 + i), "11", std::to_string(10 + i));
+        if (i < 16)
+            reference =
+                reference + line("10", std::to_string(10 + i), "11", std::to_string(10 + i));
         settings += "A B" + std::to_string(i) + "\n";
     }
     auto run = [&settings](const std::string& dxf) {

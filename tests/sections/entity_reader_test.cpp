@@ -53,7 +53,9 @@ std::vector<std::string> section(const std::string& listing, const std::string& 
     return lines;
 }
 
-std::vector<std::string> lineRecords(const Converted& c) { return section(c.listing, "* Linien"); }
+std::vector<std::string> lineRecords(const Converted& c) {
+    return section(c.listing, "* Linien");
+}
 
 TEST(EntityKeywords, OrderAndLength) {
     const std::pair<const char*, dxftzp::EntityKind> cases[] = {
@@ -79,20 +81,21 @@ TEST(EntityKeywords, OrderAndLength) {
 
 TEST(EntityGroups, LayerLineTypeAndBlockNames) {
     Converted c = convert(drawingWithEntities({
-        {0, "LINE"}, {8, "WAND"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"},    // level 1, type 2
-        {0, "LINE"}, {8, "WAND"}, {6, "STRICH"}, {11, "3"},                     // own line type 5
-        {0, "LINE"}, {6, "STRICH"}, {8, "FENSTER"}, {11, "4"},                  // the layer's again: 4
-        {0, "LINE"}, {11, "5"},                                                 // keeps level and type
-        {0, "LINE"}, {8, "WAND"}, {6, "PUNKTIERT"}, {11, "6"},                  // unknown line type
-        {0, "LINE"}, {8, "UNBEKANNT"}, {11, "7"},                               // unknown layer
-        {0, "INSERT"}, {8, "UNBEKANNT"}, {2, "TUER"}, {10, "50"}, {20, "50"},   // point type 6
-        {0, "INSERT"}, {2, "*U1"}, {10, "60"},                                  // anonymous: dropped
-        {0, "POINT"}, {8, "UNBEKANNT"}, {10, "70"}, {20, "70"},                 // point type 7
+        {0, "LINE"},   {8, "WAND"},      {10, "1"},        {20, "1"},  {11, "2"},
+        {21, "2"},                                                     // level 1, type 2
+        {0, "LINE"},   {8, "WAND"},      {6, "STRICH"},    {11, "3"},  // own line type 5
+        {0, "LINE"},   {6, "STRICH"},    {8, "FENSTER"},   {11, "4"},  // the layer's again: 4
+        {0, "LINE"},   {11, "5"},                                      // keeps level and type
+        {0, "LINE"},   {8, "WAND"},      {6, "PUNKTIERT"}, {11, "6"},  // unknown line type
+        {0, "LINE"},   {8, "UNBEKANNT"}, {11, "7"},                    // unknown layer
+        {0, "INSERT"}, {8, "UNBEKANNT"}, {2, "TUER"},      {10, "50"}, {20, "50"},  // point type 6
+        {0, "INSERT"}, {2, "*U1"},       {10, "60"},                    // anonymous: dropped
+        {0, "POINT"},  {8, "UNBEKANNT"}, {10, "70"},       {20, "70"},  // point type 7
     }));
     EXPECT_EQ(c.exitCode, 0);
-    EXPECT_EQ(lineRecords(c), (std::vector<std::string>{
-                                  "    0  1  2     0     1", "    1  1  5     0     2",
-                                  "    2  3  4     0     3", "    3  3  4     0     4"}));
+    EXPECT_EQ(lineRecords(c),
+              (std::vector<std::string>{"    0  1  2     0     1", "    1  1  5     0     2",
+                                        "    2  3  4     0     3", "    3  3  4     0     4"}));
     std::vector<std::string> points = section(c.listing, "* Punkte");
     ASSERT_EQ(points.size(), 7u);
     EXPECT_EQ(points[5].substr(0, 11), "    5 00 06");
@@ -101,29 +104,41 @@ TEST(EntityGroups, LayerLineTypeAndBlockNames) {
 
 TEST(EntityGroups, FlagsBulgesAndAngles) {
     Converted c = convert(drawingWithEntities({
-        {0, "POLYLINE"}, {8, "WAND"}, {70, "1"},
-        {0, "VERTEX"}, {10, "0"}, {20, "0"}, {42, "1"}, {70, "32"},  // its own flags do not open it
-        {0, "VERTEX"}, {10, "10"}, {20, "0"},
-        {0, "SEQEND"},
-        {0, "POLYLINE"}, {42, "1"},  // a bulge outside a vertex does not count
-        {0, "VERTEX"}, {10, "0"}, {20, "50"},
-        {0, "VERTEX"}, {10, "10"}, {20, "50"},
-        {0, "SEQEND"},
-        {0, "ARC"}, {10, "50"}, {20, "50"}, {40, "10"}, {50, "0"}, {51, "90"},
-        {0, "ENDSEC"}, {0, "LINE"}, {10, "99"},  // after the section's end: nothing
+        {0, "POLYLINE"}, {8, "WAND"},   {70, "1"},  {0, "VERTEX"}, {10, "0"},
+        {20, "0"},       {42, "1"},     {70, "32"},  // its own flags do not open it
+        {0, "VERTEX"},   {10, "10"},    {20, "0"},  {0, "SEQEND"}, {0, "POLYLINE"},
+        {42, "1"},  // a bulge outside a vertex does not count
+        {0, "VERTEX"},   {10, "0"},     {20, "50"}, {0, "VERTEX"}, {10, "10"},
+        {20, "50"},      {0, "SEQEND"}, {0, "ARC"}, {10, "50"},    {20, "50"},
+        {40, "10"},      {50, "0"},     {51, "90"}, {0, "ENDSEC"}, {0, "LINE"},
+        {10, "99"},  // after the section's end: nothing
     }));
     EXPECT_EQ(lineRecords(c).size(), 4u);
     std::vector<std::string> arcs = section(c.listing, "* Kreisb\x94gen");
     ASSERT_EQ(arcs.size(), 2u);
-    EXPECT_EQ(arcs[0].substr(0, 11), "    0     0");  // the bulged first segment; closing is straight
-    EXPECT_EQ(arcs[1], "    1     3      2.928");      // 1880 / 642.157
+    EXPECT_EQ(arcs[0].substr(0, 11),
+              "    0     0");                      // the bulged first segment; closing is straight
+    EXPECT_EQ(arcs[1], "    1     3      2.928");  // 1880 / 642.157
 }
 
 TEST(EntityGroups, TheLastEntityNeedsTheSectionEnd) {
-    std::string drawing = groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0"},
-                                  {20, "0"}, {9, "$EXTMAX"}, {10, "100"}, {20, "100"},
-                                  {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"},
-                                  {8, "WAND"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "2"}});
+    std::string drawing = groups({{0, "SECTION"},
+                                  {2, "HEADER"},
+                                  {9, "$EXTMIN"},
+                                  {10, "0"},
+                                  {20, "0"},
+                                  {9, "$EXTMAX"},
+                                  {10, "100"},
+                                  {20, "100"},
+                                  {0, "ENDSEC"},
+                                  {0, "SECTION"},
+                                  {2, "ENTITIES"},
+                                  {0, "LINE"},
+                                  {8, "WAND"},
+                                  {10, "1"},
+                                  {20, "1"},
+                                  {11, "2"},
+                                  {21, "2"}});
     EXPECT_TRUE(lineRecords(convert(drawing)).empty());
     EXPECT_EQ(lineRecords(convert(drawing + groups({{0, "ENDSEC"}}))).size(), 1u);
 }
@@ -153,8 +168,8 @@ struct PolylineCase {
 };
 
 std::string asLightweight(const PolylineCase& c) {
-    Groups g{{0, "LWPOLYLINE"}, {8, "FENSTER"}, {90, std::to_string(c.vertices.size())},
-             {70, c.flags}};
+    Groups g{
+        {0, "LWPOLYLINE"}, {8, "FENSTER"}, {90, std::to_string(c.vertices.size())}, {70, c.flags}};
     for (const Vertex& v : c.vertices) {
         g.push_back({10, v.x});
         g.push_back({20, v.y});
@@ -177,14 +192,18 @@ TEST(LightweightPolyline, EqualsThePolylineSequence) {
     const PolylineCase cases[] = {
         {"open", "0", {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", nullptr}}},
         {"closed", "1", {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", nullptr}}},
-        {"positive, negative and zero bulges", "0",
+        {"positive, negative and zero bulges",
+         "0",
          {{"0", "0", "0.5"}, {"10", "0", "-0.5"}, {"20", "0", "0"}, {"30", "0", nullptr}}},
         {"one vertex, closed", "1", {{"5", "5", nullptr}}},
-        {"vertices on one output point", "1",
+        {"vertices on one output point",
+         "1",
          {{"1", "1", nullptr}, {"1.0000001", "1", nullptr}, {"20", "20", nullptr}}},
-        {"closing segment with a bulge", "1",
+        {"closing segment with a bulge",
+         "1",
          {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", "-1"}}},
-        {"closing segment with a positive bulge", "129",
+        {"closing segment with a positive bulge",
+         "129",
          {{"0", "0", "0.25"}, {"10", "0", nullptr}, {"10", "10", "1"}}},
     };
     for (const PolylineCase& c : cases) {
@@ -201,12 +220,19 @@ TEST(LightweightPolyline, EqualsThePolylineSequence) {
 }
 
 TEST(LightweightPolyline, ItsLayerAndLineTypeReachEveryVertex) {
-    Converted c = convert(drawingWithEntities({{0, "LWPOLYLINE"}, {8, "WAND"}, {6, "STRICH"},
-                                               {70, "1"}, {10, "0"}, {20, "0"}, {10, "10"},
-                                               {20, "0"}, {10, "10"}, {20, "10"}}));
-    EXPECT_EQ(lineRecords(c), (std::vector<std::string>{
-                                  "    0  1  5     0     1", "    1  1  5     1     2",
-                                  "    2  1  5     2     0"}));
+    Converted c = convert(drawingWithEntities({{0, "LWPOLYLINE"},
+                                               {8, "WAND"},
+                                               {6, "STRICH"},
+                                               {70, "1"},
+                                               {10, "0"},
+                                               {20, "0"},
+                                               {10, "10"},
+                                               {20, "0"},
+                                               {10, "10"},
+                                               {20, "10"}}));
+    EXPECT_EQ(lineRecords(c),
+              (std::vector<std::string>{"    0  1  5     0     1", "    1  1  5     1     2",
+                                        "    2  1  5     2     0"}));
 }
 
 // ---- planes, meshes and spline frames -----------------------------------------
@@ -233,22 +259,24 @@ Groups operator+(Groups a, const Groups& b) {
 // it; an ELLIPSE without its numbers is a full circle.
 TEST(EntityGroups, SplineAndEllipseGroupsAreTheirOwn) {
     auto spline = [](const char* fifthKnot) {
-        Groups g{{0, "SPLINE"}, {8, "WAND"}, {70, "8"}, {71, "3"}, {72, "9"}, {73, "5"}, {42, "1e-10"}};
-        for (const char* k : {"0", "0", "0", "0", fifthKnot, "1", "1", "1", "1"}) g.push_back({40, k});
+        Groups g{{0, "SPLINE"}, {8, "WAND"}, {70, "8"},    {71, "3"},
+                 {72, "9"},     {73, "5"},   {42, "1e-10"}};
+        for (const char* k : {"0", "0", "0", "0", fifthKnot, "1", "1", "1", "1"})
+            g.push_back({40, k});
         for (const char* w : {"1", "2", "1", "2", "1"}) g.push_back({41, w});
         for (const char* x : {"10", "30", "50", "70", "90"}) g = g + Groups{{10, x}, {20, x}};
         return g;
     };
     const Groups circle{{0, "CIRCLE"}, {8, "WAND"}, {10, "20"}, {20, "80"}, {40, "5"}};
-    const Groups ellipse{{0, "ELLIPSE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {11, "8"}, {21, "0"},
-                         {40, "0.5"}, {41, "0"}, {42, "1"}};
+    const Groups ellipse{{0, "ELLIPSE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {11, "8"},
+                         {21, "0"},      {40, "0.5"}, {41, "0"},  {42, "1"}};
     const Groups bare{{0, "ELLIPSE"}, {8, "WAND"}, {11, "0"}, {21, "4"}};
-    Converted drawing = convert(drawingWithEntities(
-        circle + spline("abc") + Groups{{0, "CIRCLE"}} + ellipse + bare + Groups{{0, "CIRCLE"}}));
-    Converted twin = convert(drawingWithEntities(
-        circle + spline("0") + circle + ellipse +
-        Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {40, "4"}} +
-        Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {40, "5"}}));
+    Converted drawing = convert(drawingWithEntities(circle + spline("abc") + Groups{{0, "CIRCLE"}} +
+                                                    ellipse + bare + Groups{{0, "CIRCLE"}}));
+    Converted twin = convert(
+        drawingWithEntities(circle + spline("0") + circle + ellipse +
+                            Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {40, "4"}} +
+                            Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "60"}, {20, "30"}, {40, "5"}}));
     EXPECT_EQ(drawing.exitCode, 0);
     EXPECT_EQ(drawing.listing, twin.listing);
     EXPECT_GT(lineRecords(drawing).size(), 6u);
@@ -256,49 +284,107 @@ TEST(EntityGroups, SplineAndEllipseGroupsAreTheirOwn) {
 
 TEST(EntityPlanes, EntitiesConvertAsTheirTwinsInTheDrawingsPlane) {
     const Groups circle{{0, "CIRCLE"}, {8, "WAND"}, {10, "-30"}, {20, "40"}, {40, "5"}};
-    const Groups arc{{0, "ARC"}, {8, "WAND"}, {10, "-50"}, {20, "50"}, {40, "10"}, {50, "300"}, {51, "60"}};
+    const Groups arc{{0, "ARC"}, {8, "WAND"}, {10, "-50"}, {20, "50"},
+                     {40, "10"}, {50, "300"}, {51, "60"}};
     const Groups insert{{0, "INSERT"}, {8, "WAND"}, {2, "TUER"}, {10, "-20"}, {20, "30"}};
     const TwinCase cases[] = {
-        {"mirrored circle", circle + kDown,
+        {"mirrored circle",
+         circle + kDown,
          {{0, "CIRCLE"}, {8, "WAND"}, {10, "30"}, {20, "40"}, {40, "5"}}},
-        {"mirrored arc across 0 degrees", arc + kDown,
+        {"mirrored arc across 0 degrees",
+         arc + kDown,
          {{0, "ARC"}, {8, "WAND"}, {10, "50"}, {20, "50"}, {40, "10"}, {50, "120"}, {51, "-120"}}},
-        {"mirrored insert", insert + kDown, {{0, "INSERT"}, {8, "WAND"}, {2, "TUER"}, {10, "20"}, {20, "30"}}},
+        {"mirrored insert",
+         insert + kDown,
+         {{0, "INSERT"}, {8, "WAND"}, {2, "TUER"}, {10, "20"}, {20, "30"}}},
         {"mirrored bulged lightweight polyline",
-         Groups{{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"}, {70, "1"}, {10, "-10"}, {20, "10"}, {42, "0.5"},
-                {10, "-60"}, {20, "10"}, {42, "-1"}, {10, "-60"}, {20, "60"}} + kDown,
-         {{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"}, {70, "1"}, {10, "10"}, {20, "10"}, {42, "-0.5"},
-          {10, "60"}, {20, "10"}, {42, "1"}, {10, "60"}, {20, "60"}}},
+         Groups{{0, "LWPOLYLINE"},
+                {8, "WAND"},
+                {90, "3"},
+                {70, "1"},
+                {10, "-10"},
+                {20, "10"},
+                {42, "0.5"},
+                {10, "-60"},
+                {20, "10"},
+                {42, "-1"},
+                {10, "-60"},
+                {20, "60"}} +
+             kDown,
+         {{0, "LWPOLYLINE"},
+          {8, "WAND"},
+          {90, "3"},
+          {70, "1"},
+          {10, "10"},
+          {20, "10"},
+          {42, "-0.5"},
+          {10, "60"},
+          {20, "10"},
+          {42, "1"},
+          {10, "60"},
+          {20, "60"}}},
         {"mirrored bulged polyline",
          Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "1"}} + kDown +
-             Groups{{0, "VERTEX"}, {10, "-10"}, {20, "10"}, {42, "0.5"}, {0, "VERTEX"}, {10, "-60"},
-                    {20, "10"}, {0, "VERTEX"}, {10, "-60"}, {20, "60"}, {42, "-0.25"}, {0, "SEQEND"}},
-         {{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "1"}, {0, "VERTEX"}, {10, "10"}, {20, "10"},
-          {42, "-0.5"}, {0, "VERTEX"}, {10, "60"}, {20, "10"}, {0, "VERTEX"}, {10, "60"}, {20, "60"},
-          {42, "0.25"}, {0, "SEQEND"}}},
+             Groups{{0, "VERTEX"},
+                    {10, "-10"},
+                    {20, "10"},
+                    {42, "0.5"},
+                    {0, "VERTEX"},
+                    {10, "-60"},
+                    {20, "10"},
+                    {0, "VERTEX"},
+                    {10, "-60"},
+                    {20, "60"},
+                    {42, "-0.25"},
+                    {0, "SEQEND"}},
+         {{0, "POLYLINE"},
+          {8, "WAND"},
+          {66, "1"},
+          {70, "1"},
+          {0, "VERTEX"},
+          {10, "10"},
+          {20, "10"},
+          {42, "-0.5"},
+          {0, "VERTEX"},
+          {10, "60"},
+          {20, "10"},
+          {0, "VERTEX"},
+          {10, "60"},
+          {20, "60"},
+          {42, "0.25"},
+          {0, "SEQEND"}}},
         {"the normal starts afresh at every entity; one that does not parse is kept",
-         circle + Groups{{230, "-1e0"}, {230, "abwärts"}} + kLine + Groups{{0, "CIRCLE"}, {10, "30"}, {20, "40"}},
+         circle + Groups{{230, "-1e0"}, {230, "abwärts"}} + kLine +
+             Groups{{0, "CIRCLE"}, {10, "30"}, {20, "40"}},
          Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "30"}, {20, "40"}, {40, "5"}} + kLine +
              Groups{{0, "CIRCLE"}, {10, "30"}, {20, "40"}}},
         {"tilted circle", kLine + circle + Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}}, kLine},
         {"polyface mesh",
-         kLine + Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "64"}, {71, "3"}, {72, "1"},
-                        {0, "VERTEX"}, {10, "10"}, {20, "10"}, {70, "192"},
-                        {0, "VERTEX"}, {10, "90"}, {20, "10"}, {70, "192"},
-                        {0, "VERTEX"}, {10, "50"}, {20, "90"}, {70, "192"},
-                        {0, "VERTEX"}, {10, "0"}, {20, "0"}, {70, "128"}, {71, "1"}, {72, "2"}, {73, "3"},
+         kLine + Groups{{0, "POLYLINE"}, {8, "WAND"},   {66, "1"},   {70, "64"},    {71, "3"},
+                        {72, "1"},       {0, "VERTEX"}, {10, "10"},  {20, "10"},    {70, "192"},
+                        {0, "VERTEX"},   {10, "90"},    {20, "10"},  {70, "192"},   {0, "VERTEX"},
+                        {10, "50"},      {20, "90"},    {70, "192"}, {0, "VERTEX"}, {10, "0"},
+                        {20, "0"},       {70, "128"},   {71, "1"},   {72, "2"},     {73, "3"},
                         {0, "SEQEND"}},
          kLine},
         {"spline-fit polyline: its frame is not drawn, and a vertex's own flags end with it",
-         Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "5"},
-                {0, "VERTEX"}, {10, "10"}, {20, "10"}, {70, "16"},
-                {0, "VERTEX"}, {10, "20"}, {20, "20"}, {70, "8"},
-                {0, "VERTEX"}, {8, "UNBEKANNT"}, {10, "50"}, {20, "90"}, {70, "16"},
-                {0, "VERTEX"}, {8, "WAND"}, {10, "40"}, {20, "20"},
-                {0, "SEQEND"}},
-         {{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "5"},
-          {0, "VERTEX"}, {10, "20"}, {20, "20"}, {70, "8"},
-          {0, "VERTEX"}, {8, "WAND"}, {10, "40"}, {20, "20"},
+         Groups{{0, "POLYLINE"}, {8, "WAND"},  {66, "1"},     {70, "5"},        {0, "VERTEX"},
+                {10, "10"},      {20, "10"},   {70, "16"},    {0, "VERTEX"},    {10, "20"},
+                {20, "20"},      {70, "8"},    {0, "VERTEX"}, {8, "UNBEKANNT"}, {10, "50"},
+                {20, "90"},      {70, "16"},   {0, "VERTEX"}, {8, "WAND"},      {10, "40"},
+                {20, "20"},      {0, "SEQEND"}},
+         {{0, "POLYLINE"},
+          {8, "WAND"},
+          {66, "1"},
+          {70, "5"},
+          {0, "VERTEX"},
+          {10, "20"},
+          {20, "20"},
+          {70, "8"},
+          {0, "VERTEX"},
+          {8, "WAND"},
+          {10, "40"},
+          {20, "20"},
           {0, "SEQEND"}}},
     };
     for (const TwinCase& c : cases) {
@@ -309,7 +395,8 @@ TEST(EntityPlanes, EntitiesConvertAsTheirTwinsInTheDrawingsPlane) {
             EXPECT_EQ(drawing.console, twin.console) << c.name << " " << option;
             EXPECT_EQ(drawing.listing, twin.listing) << c.name << " " << option;
         }
-        EXPECT_FALSE(section(convert(drawingWithEntities(c.twin)).listing, "* Punkte").empty()) << c.name;
+        EXPECT_FALSE(section(convert(drawingWithEntities(c.twin)).listing, "* Punkte").empty())
+            << c.name;
     }
 }
 
