@@ -121,21 +121,36 @@ std::string groups(const std::vector<std::pair<int, std::string>>& pairs) {
     return text;
 }
 
+namespace {
+
+// The HEADER section of extents 0,0 .. 100,100.
+std::string headerOfExtents() {
+    return groups({{0, "SECTION"},
+                   {2, "HEADER"},
+                   {9, "$EXTMIN"},
+                   {10, "0.0"},
+                   {20, "0.0"},
+                   {9, "$EXTMAX"},
+                   {10, "100.0"},
+                   {20, "100.0"},
+                   {0, "ENDSEC"}});
+}
+
+std::string entitiesSection(const std::vector<std::pair<int, std::string>>& entities) {
+    return groups({{0, "SECTION"}, {2, "ENTITIES"}}) + groups(entities) +
+           groups({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+}  // namespace
+
 std::string drawingWithEntities(const std::vector<std::pair<int, std::string>>& entities) {
-    std::string text = groups({{0, "SECTION"},
-                               {2, "HEADER"},
-                               {9, "$EXTMIN"},
-                               {10, "0.0"},
-                               {20, "0.0"},
-                               {9, "$EXTMAX"},
-                               {10, "100.0"},
-                               {20, "100.0"},
-                               {0, "ENDSEC"},
-                               {0, "SECTION"},
-                               {2, "ENTITIES"}});
-    text += groups(entities);
-    text += groups({{0, "ENDSEC"}, {0, "EOF"}});
-    return text;
+    return headerOfExtents() + entitiesSection(entities);
+}
+
+std::string drawingWithBlocks(const std::vector<std::pair<int, std::string>>& blocks,
+                              const std::vector<std::pair<int, std::string>>& entities) {
+    return headerOfExtents() + groups({{0, "SECTION"}, {2, "BLOCKS"}}) + groups(blocks) +
+           groups({{0, "ENDSEC"}}) + entitiesSection(entities);
 }
 
 std::string crlf(const std::string& text) {

@@ -46,6 +46,10 @@ std::string groups(const std::vector<std::pair<int, std::string>>& pairs);
 // A drawing with a header (extents 0,0 .. 100,100) and these ENTITIES pairs.
 std::string drawingWithEntities(const std::vector<std::pair<int, std::string>>& entities);
 
+// The same with a BLOCKS section of these groups before the ENTITIES section.
+std::string drawingWithBlocks(const std::vector<std::pair<int, std::string>>& blocks,
+                              const std::vector<std::pair<int, std::string>>& entities);
+
 // LF line ends to CR LF, for expected file contents.
 std::string crlf(const std::string& text);
 

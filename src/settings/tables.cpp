@@ -41,6 +41,11 @@ Entry& appendEntry(Entry (&table)[N], uint32_t& count, const char* noun, Console
     return e;
 }
 
+// The noun of message 9 for the block table, which A and B records share.
+const char* const kBlocksNoun =
+    "Bl\xF6"
+    "cke";
+
 template <class Entry>
 int32_t exactIndex(const Entry* table, uint32_t count, const char* name) {
     for (uint32_t i = 0; i < count; ++i)
@@ -57,34 +62,36 @@ LineTypeEntry& addLineType(MappingTables& t, Console& console) {
     return appendEntry(t.lineTypeTable, t.lineTypeCount, "Linientypen", console);
 }
 BlockEntry& addBlock(MappingTables& t, Console& console) {
-    return appendEntry(t.blockTable, t.blockCount,
-                       "Bl\xF6"
-                       "cke",
-                       console, t.geometryCount);
+    return appendEntry(t.blockTable, t.blockCount, kBlocksNoun, console, t.geometryCount);
 }
 GeometryBlockEntry& addGeometryBlock(MappingTables& t, Console& console) {
-    return appendEntry(t.geometryTable, t.geometryCount,
-                       "Bl\xF6"
-                       "cke",
-                       console, t.blockCount);
+    return appendEntry(t.geometryTable, t.geometryCount, kBlocksNoun, console, t.blockCount);
 }
 
-uint32_t collectLineType(MappingTables& t, std::string_view name, Console& console) {
-    LineTypeEntry entry{};
+namespace {
+
+// The position of the entry of this name (cut to kNameChars), appended by
+// `add` when there is none.
+template <class Entry, class Add>
+uint32_t collectNamed(const Entry* table, const uint32_t& count, std::string_view name, Add add) {
+    Entry entry{};
     setEntryName(entry.name, name);
-    int32_t at = exactIndex(t.lineTypeTable, t.lineTypeCount, entry.name);
+    int32_t at = exactIndex(table, count, entry.name);
     if (at >= 0) return static_cast<uint32_t>(at);
-    addLineType(t, console) = entry;
-    return t.lineTypeCount - 1;
+    add() = entry;
+    return count - 1;
+}
+
+}  // namespace
+
+uint32_t collectLineType(MappingTables& t, std::string_view name, Console& console) {
+    return collectNamed(t.lineTypeTable, t.lineTypeCount, name,
+                        [&]() -> LineTypeEntry& { return addLineType(t, console); });
 }
 
 uint32_t collectBlock(MappingTables& t, std::string_view name, Console& console) {
-    BlockEntry entry{};
-    setEntryName(entry.name, name);
-    int32_t at = exactIndex(t.blockTable, t.blockCount, entry.name);
-    if (at >= 0) return static_cast<uint32_t>(at);
-    addBlock(t, console) = entry;
-    return t.blockCount - 1;
+    return collectNamed(t.blockTable, t.blockCount, name,
+                        [&]() -> BlockEntry& { return addBlock(t, console); });
 }
 
 int32_t namedLayerIndex(const MappingTables& t, const char* name) {

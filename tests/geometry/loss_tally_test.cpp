@@ -112,7 +112,7 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
                 {0, "HATCH"},
                 {2, "SOLID"},
                 {0, "DIMENSION"},
-                {2, "*D1"},
+                {2, "*DIM12"},
                 {0, "HATCH"},
                 {0, "3DFACE"}},
          "  Nicht umgesetzte Objektarten: TEXT (1), MTEXT (1), HATCH (2), DIMENSION (1), "

@@ -21,22 +21,9 @@ const char* const kSettings =
 
 // A drawing with extents 0,0 .. 100,100, these block definitions and these entities.
 std::string drawing(const std::vector<Groups>& blocks, const Groups& entities) {
-    std::string text = groups({{0, "SECTION"},
-                               {2, "HEADER"},
-                               {9, "$EXTMIN"},
-                               {10, "0.0"},
-                               {20, "0.0"},
-                               {9, "$EXTMAX"},
-                               {10, "100.0"},
-                               {20, "100.0"},
-                               {0, "ENDSEC"},
-                               {0, "SECTION"},
-                               {2, "BLOCKS"}});
-    for (const Groups& b : blocks) text += groups(b);
-    text += groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
-    text += groups(entities);
-    text += groups({{0, "ENDSEC"}, {0, "EOF"}});
-    return text;
+    Groups definitions;
+    for (const Groups& b : blocks) definitions.insert(definitions.end(), b.begin(), b.end());
+    return drawingWithBlocks(definitions, entities);
 }
 
 Groups operator+(Groups a, const Groups& b) {
@@ -296,11 +283,11 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
              bulged("49", "51", "-0.5", "49", "53", "48", "53") +
              bulged("45", "51", "-0.5", "45", "53", "44", "53")},
         {"anonymous blocks and attributes are passed over",
-         {block("*D1", "0", "0", line("0", "0", "1", "0")),
+         {block("*DIM12", "0", "0", line("0", "0", "1", "0")),
           block("KLEIN", "0", "0",
                 Groups{{0, "ATTDEF"}, {8, "WAND"}, {10, "0"}, {20, "0"}, {2, "NR"}} +
                     line("0", "0", "1", "0"))},
-         insert("*D1", "5", "5") + insert("KLEIN", "10", "10", {{66, "1"}}) +
+         insert("*DIM12", "5", "5") + insert("KLEIN", "10", "10", {{66, "1"}}) +
              Groups{{0, "ATTRIB"}, {8, "WAND"}, {10, "0"}, {20, "0"}, {2, "NR"}, {0, "SEQEND"}},
          line("10", "10", "11", "10")},
     };
