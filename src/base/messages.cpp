@@ -164,6 +164,23 @@ void printMessage(Console& c, int number, const MessageArgs& a) {
             consoleText(c, a.text);
             consolePrint(c, ", maximal %u!\n", a.count);
             break;
+        case kMsgNotADrawing:
+            consolePrint(c, "Datei %s enth\xE4lt keine DXF-Zeichnung!\n", a.text);
+            break;
+        case kMsgCutOff:
+            consolePrint(c,
+                         "Datei %s ist unvollst\xE4ndig: Abschnitt %s endet nicht!\n",
+                         a.text, a.detail);
+            break;
+        case kMsgTooManyLinesBeforeArc:
+            consolePrint(c, "Zu viele Linien vor einem Bogen, maximal %u!\n", a.count);
+            break;
+        case kMsgTooManyFromBlocks:
+            consolePrint(c,
+                         "Zu viele Objekte aus Bl\xF6"
+                         "cken, maximal %u!\n",
+                         a.count);
+            break;
         default:
             consolePrint(c, "E:%i Undef. Fehler!\n", number);
             break;

@@ -65,11 +65,16 @@ enum MessageNumber : int {
     kMsgNoScratch = 7,
     kMsgTooManyPoints = 8,
     kMsgTooManyNames = 9,
+    kMsgNotADrawing = 10,
+    kMsgCutOff = 11,
+    kMsgTooManyLinesBeforeArc = 12,
+    kMsgTooManyFromBlocks = 13,
 };
 
 // Arguments of a message; which ones a message uses is fixed by its number.
 struct MessageArgs {
     const char* text = "";  // file name, option, noun
+    const char* detail = "";  // a second text: the section that does not end
     int number = 0;         // line number, version value
     unsigned count = 0;     // format version, capacity
 };

@@ -76,6 +76,25 @@ TEST(Console, TextsAsStoredOrInUtf8) {
          "cke, maximal 200!\n",
          "Zu viele Bl\xC3\xB6"
          "cke, maximal 200!\n"},
+        {"message 11 names the file and the section that does not end",
+         [](Console& c) {
+             MessageArgs cut;
+             cut.text = "plan.dxf";
+             cut.detail = "ENTITIES";
+             exitWithMessage(c, kMsgCutOff, cut);
+         },
+         "Datei plan.dxf ist unvollst\xE4ndig: Abschnitt ENTITIES endet nicht!\n",
+         "Datei plan.dxf ist unvollst\xC3\xA4ndig: Abschnitt ENTITIES endet nicht!\n"},
+        {"message 13 names the budget of block geometry",
+         [](Console& c) {
+             MessageArgs budget;
+             budget.count = 50000000;
+             exitWithMessage(c, kMsgTooManyFromBlocks, budget);
+         },
+         "Zu viele Objekte aus Bl\xF6"
+         "cken, maximal 50000000!\n",
+         "Zu viele Objekte aus Bl\xC3\xB6"
+         "cken, maximal 50000000!\n"},
         {"message 4 ends without a line end",
          [&limit](Console& c) { exitWithMessage(c, kMsgLimitExceeded, limit); },
          "Fehler in Zeile 7, Maximale Ebenenanzahl f\xFCr TZP-Format 0 \xFC"
