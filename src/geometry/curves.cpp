@@ -11,11 +11,15 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kLargest = 1e100;
-// Shares of the tolerance: Bezier pieces to their chords, and how close the
+// Shares of the tolerance: Bezier pieces to their chords (the flattened
+// curve, whose vertices are where chain pieces may end), and how close the
 // end must come to the start for the curve to count as closed.  The chain
-// pieces get the rest.
-constexpr double kFlatShare = 0.05;
+// pieces are checked against the Bezier pieces themselves, with the rest.
+constexpr double kFlatShare = 0.5;
 constexpr double kSnapShare = 0.001;
+// A piece of the flattened curve that the bound of an arc cannot decide is
+// split, at most this many times over.
+constexpr int kMaxArcSplitDepth = 6;
 // A join where the tangent turns by more than this (radians) keeps its vertex.
 constexpr double kCornerAngle = 0.05;
 // Splitting stops here whatever the flatness (reached only when weights
@@ -223,7 +227,8 @@ struct EllipsePieces {
 // ---------------------------------------------------------------- the flattened curve
 
 // A vertex of the flattened curve: a point of the curve, its distance along
-// the flattened curve, and whether a chain piece must end here.
+// the flattened curve, and whether a chain piece must end here.  The Bezier
+// piece of the curve that ends at it is kept beside it (FlatCurve::hulls).
 struct FlatVertex {
     double x = 0.0;
     double y = 0.0;
@@ -246,6 +251,10 @@ struct FlatCurve {
     bool exhausted = false;  // every vertex is in `vertices`
     bool closed = false;
     std::vector<FlatVertex> vertices;
+    // Per vertex, the weighted control points of the piece of the curve from
+    // the vertex before it (degree + 1 of them; the first vertex: its point).
+    int degree = 0;
+    std::vector<Homogeneous> hulls;
     size_t base = 0;  // index of vertices[0] along the whole curve
     CurvePoint first;
     CurvePoint direction;  // at the end of the last piece flattened
@@ -263,16 +272,25 @@ CurvePoint pointAt(const FlatCurve& f, size_t index) {
     return {v.x, v.y};
 }
 
-void push(FlatCurve& f, CurvePoint p) {
+// The control points of the piece that ends at vertex `index`.
+const Homogeneous* hullAt(const FlatCurve& f, size_t index) {
+    return &f.hulls[(index - f.base) * static_cast<size_t>(f.degree + 1)];
+}
+
+// A piece whose end is the last vertex again lies within `flat` of it and
+// leaves no piece of its own.
+void push(FlatCurve& f, const Bezier& b) {
+    CurvePoint p = b.at(b.degree);
     const FlatVertex& last = f.vertices.back();
     if (p.x == last.x && p.y == last.y) return;
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
     f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
+    f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
 }
 
 void flatten(FlatCurve& f, const Bezier& b, int depth) {
     if (depth >= kMaxSplitDepth || flatWithin(b, f.flat)) {
-        push(f, b.at(b.degree));
+        push(f, b);
         return;
     }
     Bezier left, right;
@@ -298,6 +316,8 @@ bool produce(FlatCurve& f) {
     if (f.vertices.empty()) {
         f.first = b.at(0);
         f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false});
+        f.degree = b.degree;
+        f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
     } else {
         CurvePoint leaving;
         if (f.hasDirection && endDirection(b, true, f.apart, leaving) &&
@@ -336,9 +356,15 @@ struct ArcPiece {
 struct Fitter {
     FlatCurve flat;
     double tolerance = 0.0;
-    double budget = 0.0;      // for chain pieces against the flattened curve
+    double budget = 0.0;      // for chain pieces against the pieces of the curve
     double minSagitta = 0.0;  // of an arc
     bool arcs = true;
+    // For the square of a piece of degree n: pairWeights[i (n + 1) + l] is
+    // C(n, i) C(n, l) / C(2 n, i + l).
+    std::vector<double> pairWeights;
+    // How far the last chord and the last arc reached, in vertices: where
+    // the search for the next one starts.
+    size_t chordSpan = 0, arcSpan = 0;
     const ChainSink* sink = nullptr;
     CurveResult result;
     size_t start = 0;       // first vertex of the piece being fitted
@@ -370,71 +396,113 @@ size_t limitFrom(const Fitter& f, size_t from) {
     return std::min(limit, from + kMaxPieceSpan);
 }
 
-// The chord from vertex i to vertex j stays within the budget of the
-// flattened curve between them.  Distance to a segment is convex, so the
-// vertices decide for the segments between them.
+CurvePoint pointOf(const Homogeneous& h) {
+    return {h.x / h.w, h.y / h.w};
+}
+
+// The chord from vertex i to vertex j stays within the budget of the curve
+// between them.  The points within a distance of a segment form a convex
+// set, and each piece lies in the hull of its control points: these decide.
+// (The first control point of a piece is the last of the piece before.)
 bool chordFits(const Fitter& f, size_t i, size_t j) {
     CurvePoint a = pointAt(f.flat, i), b = pointAt(f.flat, j);
-    for (size_t k = i + 1; k < j; ++k)
-        if (!(distanceToSegment(pointAt(f.flat, k), a, b) <= f.budget)) return false;
+    int n = f.flat.degree;
+    for (size_t k = i + 1; k <= j; ++k) {
+        const Homogeneous* h = hullAt(f.flat, k);
+        for (int q = k == i + 1 ? 1 : 0; q <= n; ++q)
+            if (!(distanceToSegment(pointOf(h[q]), a, b) <= f.budget)) return false;
+    }
     return true;
 }
 
-// Where a linear function g(t) = g0 + (g1 - g0) t is >= 0 on [lo, hi]
-// (narrowed in place); false when nowhere.
-bool keepNonNegative(double g0, double g1, double& lo, double& hi) {
-    if (g0 >= 0.0 && g1 >= 0.0) return lo <= hi;
-    if (g0 < 0.0 && g1 < 0.0) return false;
-    double cut = g0 / (g0 - g1);
-    if (g0 < 0.0)
-        lo = std::max(lo, cut);
-    else
-        hi = std::min(hi, cut);
-    return lo <= hi;
+// Near the ends of an arc, the curve may pass the rays from the centre
+// through them by this share of the tolerance when it stays in the ring of
+// kNearRing of it: such points lie within the tolerance of the end (the
+// square root of 0.3^2 + (0.85 + 0.09)^2 is below 1, the 0.09 from the
+// radius being at least twice the tolerance).
+constexpr double kPastRay = 0.3;
+constexpr double kNearRing = 0.85;
+
+// An arc about c from a to b (orientation s) and the tolerance t about it.
+struct ArcBand {
+    CurvePoint a, b, ra, rb;  // the ends, and their offsets from the centre
+    double s = 1.0;
+    double t = 0.0;
+    double r = 0.0;     // |a - c|
+    double turn = 0.0;  // s cross(ra, rb)
+    // |P - c|^2 - r^2 = |P - a|^2 + 2 (P - a).(a - c) lies within low .. high
+    // when |P - c| lies within r -+ t, within nearLow .. nearHigh when it
+    // lies within r -+ kNearRing t.
+    double low = 0.0, high = 0.0, nearLow = 0.0, nearHigh = 0.0;
+};
+
+
+
+bool allNear(const Homogeneous* h, int n, CurvePoint p, double t) {
+    for (int k = 0; k <= n; ++k)
+        if (!(distance(pointOf(h[k]), p) <= t)) return false;
+    return true;
 }
 
-CurvePoint along(CurvePoint p, CurvePoint q, double t) {
-    return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+// The piece of the curve of control points h (degree n) lies within the
+// tolerance of the arc: within the arc's wedge (convex, the arc being at
+// most a half-turn) in the ring about it, elsewhere near one of its ends.
+// The ring: with E = w (P - a), |E|^2 + 2 w E.(a - c) over w^2 must stay
+// within [low, high]; numerator and w^2 are polynomials of degree 2 n whose
+// Bernstein coefficients follow from the control points, and such a
+// polynomial lies between its smallest and largest coefficient.  The wedge
+// is linear in E: the control points decide.  A piece that these bounds do
+// not decide is split.
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth);
+
+// Splits the piece and checks both halves.
+bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
+    Bezier whole, left, right;
+    whole.degree = f.flat.degree;
+    std::copy(h, h + whole.degree + 1, whole.p);
+    split(whole, left, right);
+    return pieceNearArc(f, band, left.p, depth + 1) && pieceNearArc(f, band, right.p, depth + 1);
 }
 
-// The part of segment p..q where g < 0 (g linear, g0 at p, g1 at q) lies
-// within t of a or within t of b (a disc is convex: the part's ends decide).
-bool outsideNearEnd(CurvePoint p, CurvePoint q, double g0, double g1, CurvePoint a, CurvePoint b,
-                    double t) {
-    if (g0 >= 0.0 && g1 >= 0.0) return true;
-    double lo = 0.0, hi = 1.0;
-    keepNonNegative(-g0, -g1, lo, hi);
-    CurvePoint from = along(p, q, lo), to = along(p, q, hi);
-    return (distance(from, a) <= t && distance(to, a) <= t) ||
-           (distance(from, b) <= t && distance(to, b) <= t);
-}
-
-// The segment p..q lies within `t` of the arc from a to b (centre c, radius
-// r, orientation sign s): inside the arc's wedge (convex, the arc being at
-// most a half-turn) it lies in the ring r +- t; beyond the ray through a
-// (through b) within t of a (of b).  Distance to the centre is convex along
-// the segment, distance to a point too: ends and the nearest point decide.
-bool segmentNearArc(CurvePoint p, CurvePoint q, CurvePoint a, CurvePoint b, CurvePoint c, double r,
-                    double s, double t) {
-    CurvePoint ra = minus(a, c), rb = minus(b, c), rp = minus(p, c), rq = minus(q, c);
-    double inA0 = s * cross(ra, rp), inA1 = s * cross(ra, rq);
-    double inB0 = s * cross(rp, rb), inB1 = s * cross(rq, rb);
-    double lo = 0.0, hi = 1.0;
-    if (keepNonNegative(inA0, inA1, lo, hi) && keepNonNegative(inB0, inB1, lo, hi)) {
-        double outer = r + t, inner = r - t;
-        if (!(distance(along(p, q, lo), c) <= outer && distance(along(p, q, hi), c) <= outer))
-            return false;
-        CurvePoint d = minus(q, p);
-        double squared = dot(d, d);
-        double nearest = squared > 0.0 ? -dot(rp, d) / squared : lo;
-        nearest = std::min(hi, std::max(lo, nearest));
-        if (!(distance(along(p, q, nearest), c) >= inner)) return false;
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
+    int n = f.flat.degree;
+    double ex[kMaxSplineDegree + 1], ey[kMaxSplineDegree + 1], radial[kMaxSplineDegree + 1];
+    // Inside the wedge, and at most kPastRay of the tolerance past its rays.
+    bool inWedge = true, nearWedge = true;
+    double past = -kPastRay * band.r * band.t;
+    for (int k = 0; k <= n; ++k) {
+        double w = h[k].w;
+        ex[k] = h[k].x - band.a.x * w;
+        ey[k] = h[k].y - band.a.y * w;
+        radial[k] = 2.0 * (ex[k] * band.ra.x + ey[k] * band.ra.y);
+        double fromA = band.s * (band.ra.x * ey[k] - band.ra.y * ex[k]);
+        double toB = band.s * (ex[k] * band.rb.y - ey[k] * band.rb.x) + w * band.turn;
+        double side = std::min(fromA, toB);
+        // The ends are points of the curve: one inside the wedge and outside
+        // the ring fails the arc, however the piece is split.
+        if ((k == 0 || k == n) && side > 0.0) {
+            double value = ex[k] * ex[k] + ey[k] * ey[k] + w * radial[k];
+            if (!(value >= band.low * w * w && value <= band.high * w * w)) return false;
+        }
+        inWedge = inWedge && side >= 0.0;
+        nearWedge = nearWedge && side >= past * w;
     }
-    // Beyond the ray through a (where inA < 0, one interval) and beyond the
-    // ray through b: within t of one end of the arc.  (Either end will do:
-    // for a half-turn both rays lie on one line, and rounding puts the
-    // points near b just beyond the ray through a.)
-    return outsideNearEnd(p, q, inA0, inA1, a, b, t) && outsideNearEnd(p, q, inB0, inB1, a, b, t);
+    bool inRing = true, nearRing = nearWedge;
+    for (int j = 0; j <= 2 * n && (inRing || nearRing); ++j) {
+        double g = 0.0, w = 0.0;
+        int first = std::max(0, j - n), last = std::min(j, n);
+        const double* c = &f.pairWeights[static_cast<size_t>(first * (n + 1) + (j - first))];
+        for (int i = first; i <= last; ++i, c += n) {
+            int l = j - i;
+            g += *c * (ex[i] * ex[l] + ey[i] * ey[l] + h[i].w * radial[l]);
+            w += *c * h[i].w * h[l].w;
+        }
+        inRing = inRing && g >= band.low * w && g <= band.high * w;
+        nearRing = nearRing && g >= band.nearLow * w && g <= band.nearHigh * w;
+    }
+    if ((inRing && inWedge) || nearRing) return true;
+    if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
+    return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
 }
 
 // The arc from vertex i to vertex j through the vertex halfway along, if it
@@ -472,24 +540,48 @@ bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     CurvePoint centre{0.5 * (a.x + b.x) + normal.x * offset, 0.5 * (a.y + b.y) + normal.y * offset};
     if (!(std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y)))
         return false;
-    double sign = bulge > 0.0 ? 1.0 : -1.0;
-    for (size_t k = i; k < j; ++k)
-        if (!segmentNearArc(pointAt(f.flat, k), pointAt(f.flat, k + 1), a, b, centre, radius, sign,
-                            f.budget))
-            return false;
+    ArcBand band;
+    band.a = a;
+    band.b = b;
+    band.ra = minus(a, centre);
+    band.rb = minus(b, centre);
+    band.s = bulge > 0.0 ? 1.0 : -1.0;
+    band.t = f.budget;
+    band.r = length(band.ra);
+    double t = band.t, near = kNearRing * t;
+    band.low = t * t - 2.0 * band.r * t;
+    band.high = t * t + 2.0 * band.r * t;
+    band.nearLow = near * near - 2.0 * band.r * near;
+    band.nearHigh = near * near + 2.0 * band.r * near;
+    band.turn = band.s * cross(band.ra, band.rb);
+    for (size_t k = i + 1; k <= j; ++k)
+        if (!pieceNearArc(f, band, hullAt(f.flat, k), 0)) return false;
     arc = ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5};
     return true;
 }
 
 // The farthest vertex from `from` that a piece reaches by `fits`, trying
-// `first` onwards: doubling steps, then halving between the last fit and the
-// first failure.  kNone when `first` does not fit or is out of reach.
+// `first` onwards: first `guess` (how far the piece before reached, as the
+// next one mostly reaches about as far), then doubling steps, then halving
+// between the last fit and the first failure.  kNone when `first` does not
+// fit or is out of reach.  The last call of `fits` that fitted is the one
+// of the vertex returned.
 template <typename Fits>
-size_t reach(Fitter& f, size_t from, size_t first, Fits fits) {
+size_t reach(Fitter& f, size_t from, size_t first, size_t guess, Fits fits) {
     ensure(f, first);
     if (first > limitFrom(f, from) || !fits(first)) return kNone;
     size_t good = first, bad = kNone, step = 1;
-    for (;;) {
+    if (guess > first) {
+        ensure(f, guess);
+        size_t candidate = std::min(guess, limitFrom(f, from));
+        if (candidate > good) {
+            if (fits(candidate))
+                good = candidate;
+            else
+                bad = candidate;
+        }
+    }
+    while (bad == kNone) {
         size_t candidate = good + step;
         ensure(f, candidate);
         candidate = std::min(candidate, limitFrom(f, from));
@@ -513,6 +605,20 @@ size_t reach(Fitter& f, size_t from, size_t first, Fits fits) {
     return good;
 }
 
+std::vector<double> pairWeightsOf(int n) {
+    double binomial[2 * kMaxSplineDegree + 1][2 * kMaxSplineDegree + 1] = {};
+    for (int m = 0; m <= 2 * n; ++m) {
+        binomial[m][0] = 1.0;
+        for (int k = 1; k <= m; ++k) binomial[m][k] = binomial[m - 1][k - 1] + binomial[m - 1][k];
+    }
+    std::vector<double> weights(static_cast<size_t>((n + 1) * (n + 1)));
+    for (int i = 0; i <= n; ++i)
+        for (int l = 0; l <= n; ++l)
+            weights[static_cast<size_t>(i * (n + 1) + l)] =
+                binomial[n][i] * binomial[n][l] / binomial[2 * n][i + l];
+    return weights;
+}
+
 void emit(Fitter& f, CurvePoint p, double bulge) {
     ++f.result.vertexCount;
     if (bulge != 0.0) ++f.result.arcCount;
@@ -531,6 +637,10 @@ void advance(Fitter& f, size_t index) {
     if (drop > 4096 && drop * 2 > f.flat.vertices.size()) {
         f.flat.vertices.erase(f.flat.vertices.begin(),
                               f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(drop));
+        f.flat.hulls.erase(
+            f.flat.hulls.begin(),
+            f.flat.hulls.begin() +
+                static_cast<std::ptrdiff_t>(drop * static_cast<size_t>(f.flat.degree + 1)));
         f.flat.base = index;
     }
 }
@@ -542,24 +652,28 @@ void fitChain(Fitter& f) {
     startFlat(f.flat);
     produce(f.flat);
     scanCorners(f);
+    f.pairWeights = pairWeightsOf(f.flat.degree);
     size_t knownFrom = kNone, knownReach = kNone;  // a chord reach found ahead
     for (;;) {
         ensure(f, f.start + 1);
         if (f.start + 1 > limitFrom(f, f.start)) break;  // at the end
         size_t i = f.start;
         auto chord = [&f, i](size_t j) { return chordFits(f, i, j); };
-        size_t chordEnd = knownFrom == i ? knownReach : reach(f, i, i + 1, chord);
+        size_t chordEnd =
+            knownFrom == i ? knownReach : reach(f, i, i + 1, i + f.chordSpan, chord);
+        f.chordSpan = chordEnd - i;
         knownFrom = kNone;
         size_t boundary = limitFrom(f, i);
         if (f.arcs && chordEnd < boundary) {
             size_t from2 = chordEnd;
             auto chord2 = [&f, from2](size_t j) { return chordFits(f, from2, j); };
-            size_t twoChords = reach(f, from2, from2 + 1, chord2);
+            size_t twoChords = reach(f, from2, from2 + 1, from2 + f.chordSpan, chord2);
             ArcPiece arc;
             auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
-            size_t arcEnd = reach(f, i, i + 2, arcTest);
-            if (arcEnd != kNone && arcEnd > twoChords && arcFits(f, i, arcEnd, arc) &&
-                arc.sagitta >= f.minSagitta) {
+            size_t arcEnd = reach(f, i, i + 2, i + f.arcSpan, arcTest);
+            // `arc` is the fit of arcEnd, the last one that fitted.
+            if (arcEnd != kNone && arcEnd > twoChords && arc.sagitta >= f.minSagitta) {
+                f.arcSpan = arcEnd - i;
                 emit(f, pointAt(f.flat, i), arc.bulge);
                 advance(f, arcEnd);
                 continue;
@@ -594,7 +708,7 @@ CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs,
     f.flat.snap = kSnapShare * t;
     f.flat.apart = 1e-9 * t;
     f.flat.cornerCos = std::cos(kCornerAngle);
-    f.budget = t - f.flat.flat - f.flat.snap;
+    f.budget = t - f.flat.snap;
     f.minSagitta = 2.0 * t;
     f.arcs = arcs;
     f.sink = &sink;
