@@ -149,7 +149,7 @@ void openBlockStore(Run& r) {
 // A fresh reading of the drawing: in the run's mode (an update collects the
 // drawing's names as generation does, into tables of their own), mapped by
 // the header's extents, or by `mapping` when one is given.
-void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
+void prepareWalk(Run& r, const Mapping* mapping = nullptr, bool kept = false) {
     bool generating = !r.state.settingsExist || updating(r);
     MappingTables& names = updating(r) ? r.drawingNames : r.tables;
     ReadingSetup setup{generating ? kGenerating : kConverting, limitsOf(r).maxCoordinate, &names,
@@ -160,6 +160,7 @@ void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
     }
     setup.lightweight = &r.lightweight;
     setup.curveArcs = r.hooks->curveArcs;
+    setup.keptAnyway = kept;
     if (r.blocks.file.file != nullptr) setup.blocks = &r.blocks;
     startDrawingReading(r.reading, setup);
 }
@@ -178,12 +179,13 @@ void firstReading(Run& r) {
     r.reader.tee = nullptr;
 }
 
-// Reads the drawing again with a fixed mapping, silently.
-void readAgain(Run& r, const Mapping& mapping) {
+// Reads the drawing again with a fixed mapping, silently; `kept` when this
+// reading is the conversion's whatever its points.
+void readAgain(Run& r, const Mapping& mapping, bool kept) {
     std::FILE* source = r.replayCopy.file != nullptr ? r.replayCopy.file : r.dxfFile.file;
     if (r.reader.teeFailed || std::fseek(source, 0, SEEK_SET) != 0)
         exitWithMessage(r.console, kMsgNoScratch);
-    prepareWalk(r, &mapping);
+    prepareWalk(r, &mapping, kept);
     startReading(r.reader, source);
     r.console.muted = true;
     readDxfFile(r.reader, r.reading.walk);
@@ -210,7 +212,7 @@ bool settleExtents(Run& r, Mapping& kept) {
         return false;
     }
     if (usable) {
-        readAgain(r, header);
+        readAgain(r, header, false);
         if (r.reading.geometry.check.allInside) {
             kept = header;
             return false;
@@ -218,7 +220,7 @@ bool settleExtents(Run& r, Mapping& kept) {
     }
     DrawingExtents headerExtents = r.reading.walk.extents;
     kept = widenedMapping(r.reading.geometry.check, headerExtents, usable, maxCoordinate);
-    readAgain(r, kept);
+    readAgain(r, kept, true);
     return true;
 }
 

@@ -37,28 +37,99 @@ struct Tolerance {
     }
 };
 
-// Half an output unit; in a provisional reading a share of the size that
-// `size` gives (only asked for then).
+// A box of drawing coordinates.
+struct Box {
+    double lowX = 0, lowY = 0, highX = 0, highY = 0;
+};
+
+// The tolerance of a provisional reading: a share of the curve's size.
 template <class Size>
-Tolerance toleranceFor(const Geometry& g, Size size) {
-    double t = 0.5 / static_cast<double>(currentMapping(g).scale);
-    bool provisional = !g.fixedMapping && !headerUsable(*g.extents);
-    if (!provisional && std::isfinite(t) && t > 0) return {t, false};
+Tolerance provisionalTolerance(Size size) {
     double share = kProvisionalShare * size();
     return {std::isfinite(share) && share > 0 ? share : 1.0, true};
 }
 
-// The diagonal of the box of some points (0 for none).
-double sizeOf(CurveSpan<CurvePoint> points) {
-    if (points.size == 0) return 0;
-    double lowX = points.data[0].x, highX = lowX, lowY = points.data[0].y, highY = lowY;
-    for (size_t i = 1; i < points.size; ++i) {
-        lowX = std::min(lowX, points.data[i].x);
-        highX = std::max(highX, points.data[i].x);
-        lowY = std::min(lowY, points.data[i].y);
-        highY = std::max(highY, points.data[i].y);
+// Whether the curve reaches so far off the grid that any chain of it within
+// the tolerance `t` (raised as the curve unit raises it) has a point that
+// lands off the grid, so that the reading is read again: a vertex of its
+// provisional chain (a point of the curve) lies that far beyond it.  Asked
+// only when the box that holds the curve (`box`) does not map onto the grid.
+template <class Size, class Approximate>
+bool leavesGrid(const Geometry& g, double t, const Box& box, Size size, Approximate approximate) {
+    Mapping m = currentMapping(g);
+    double scale = static_cast<double>(m.scale);
+    double top = static_cast<double>(g.maxCoordinate) + 1;
+    MappedPoint low = mapPoint(m, box.lowX, box.lowY, Minima::Exact);
+    MappedPoint high = mapPoint(m, box.highX, box.highY, Minima::Exact);
+    if (low.x > -1 && low.y > -1 && high.x < top && high.y < top) return false;
+    double magnitude = std::max(std::max(std::fabs(box.lowX), std::fabs(box.highX)),
+                                std::max(std::fabs(box.lowY), std::fabs(box.highY)));
+    double reach = std::max(t, std::max(1e-9 * size(), 1e-12 * magnitude));
+    // Beyond the grid by more than a unit, the chain's distance from the curve
+    // and the rounding of the minima to single precision, twice over.
+    double rounding = std::fabs(m.minX - static_cast<double>(static_cast<float>(m.minX))) +
+                      std::fabs(m.minY - static_cast<double>(static_cast<float>(m.minY)));
+    double margin = 1 + 2 * (reach + rounding) * scale;
+    if (!std::isfinite(margin)) return false;
+    bool beyond = false;
+    approximate(ChainOptions{provisionalTolerance(size).value, false},
+                [&](const ChainVertex& v) {
+                    if (beyond || !withinLimit(v.x) || !withinLimit(v.y)) return;
+                    MappedPoint at = mapPoint(m, v.x, v.y, Minima::Exact);
+                    beyond = at.x < -margin || at.y < -margin || at.x > top + margin ||
+                             at.y > top + margin;
+                });
+    return beyond;
+}
+
+// Half an output unit.  A reading that is read again approximates its
+// curves provisionally, in a share of the size that `size` gives: one whose
+// mapping is only provisional (no usable header extents), and one that is
+// not kept anyway and in which a point landed off the grid, or this curve
+// lands so far off it that it will (leavesGrid, with the curve's `box` and
+// `approximate`, a call of the curve unit).
+template <class Size, class Approximate>
+Tolerance toleranceFor(const Geometry& g, Size size, const Box& box, Approximate approximate) {
+    double t = 0.5 / static_cast<double>(currentMapping(g).scale);
+    bool provisional = !g.fixedMapping && !headerUsable(*g.extents);
+    if (!provisional && std::isfinite(t) && t > 0) {
+        bool again = !g.keptAnyway && (!g.check.allInside || leavesGrid(g, t, box, size, approximate));
+        if (!again) return {t, false};
     }
-    return std::hypot(highX - lowX, highY - lowY);
+    return provisionalTolerance(size);
+}
+
+// The box of some points (all 0 for none).
+Box boxOf(CurveSpan<CurvePoint> points) {
+    Box b;
+    if (points.size == 0) return b;
+    b.lowX = b.highX = points.data[0].x;
+    b.lowY = b.highY = points.data[0].y;
+    for (size_t i = 1; i < points.size; ++i) {
+        b.lowX = std::min(b.lowX, points.data[i].x);
+        b.highX = std::max(b.highX, points.data[i].x);
+        b.lowY = std::min(b.lowY, points.data[i].y);
+        b.highY = std::max(b.highY, points.data[i].y);
+    }
+    return b;
+}
+
+double diagonalOf(const Box& b) {
+    return std::hypot(b.highX - b.lowX, b.highY - b.lowY);
+}
+
+// The box that holds an ellipse: its centre -+ its major axis.
+Box boxOf(const EllipseInput& in) {
+    double major = std::hypot(in.majorAxis.x, in.majorAxis.y);
+    return Box{in.centre.x - major, in.centre.y - major, in.centre.x + major,
+               in.centre.y + major};
+}
+
+// The tolerance for an ellipse.
+Tolerance toleranceForEllipse(const Geometry& g, const EllipseInput& in) {
+    return toleranceFor(
+        g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); }, boxOf(in),
+        [&in](const ChainOptions& o, const ChainSink& sink) { approximateEllipse(in, o, sink); });
 }
 
 // ---- the chain as polyline vertices -----------------------------------------
@@ -200,8 +271,12 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
         noteNotTransferred(g.losses, e);
         return;
     }
+    // The curve lies in the hull of its control points; through fit points
+    // it may pass their box (the box then only tells when to look closer).
+    Box box = boxOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints);
     Tolerance t = toleranceFor(
-        g, [&in] { return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints); });
+        g, [&box] { return diagonalOf(box); }, box,
+        [&in](const ChainOptions& o, const ChainSink& sink) { approximateSpline(in, o, sink); });
     OwnPolyline own(g);
     ChainWriter w(g, e.level, e.typeNumber);
     approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
@@ -221,7 +296,7 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
         noteNotTransferred(g.losses, e);
         return;
     }
-    Tolerance t = toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
+    Tolerance t = toleranceForEllipse(g, in);
     CurveResult r;
     {
         OwnPolyline own(g);
@@ -419,7 +494,7 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     if (!(std::fabs(arc.t1 - arc.t0) >= kChordSweep)) return;
     EllipseInput in = ellipseOfConjugates(arc);
     if (checkEllipse(in) != CurveFault::None) return;
-    Tolerance t = toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
+    Tolerance t = toleranceForEllipse(g, in);
     ChainWriter w(g, level, lineType);
     w.withStart = withStart;
     w.withEnd = withEnd;

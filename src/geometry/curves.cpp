@@ -1015,14 +1015,16 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
     if (!std::isfinite(difference)) return malformed(CurveFault::TooLarge);
     if (difference == 0.0) return singlePoint(pieces.at(pieces.start), sink);
     double span = difference - kTwoPi * std::floor(difference / kTwoPi);
-    bool full = !(span > 1e-9 && span < kTwoPi - 1e-9);
-    pieces.sweep = full ? kTwoPi : span;
-
     double major = length(e.majorAxis);
     double minor = major * e.ratio;
     double tolerance =
         effectiveTolerance(options.tolerance, 2.0 * major,
                            std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
+    // Full also when the ends lie within the tolerance of each other, as
+    // writers that end a full ellipse at 6.28318 mean it: no point moves
+    // faster than the major axis along the parameter.
+    bool full = !(span > 1e-9 && span < kTwoPi - 1e-9 && (kTwoPi - span) * major > tolerance);
+    pieces.sweep = full ? kTwoPi : span;
     CurvePoint origin = pieces.at(pieces.start);
     // Tiny: every control point of the pieces within the tolerance of the start.
     pieces.begin();

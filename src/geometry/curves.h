@@ -103,7 +103,9 @@ constexpr int kMaxSplineDegree = 15;
 // scaled by `ratio`, or, with `reversed`, turned by -90 degrees.  The curve
 // runs from startParameter with t increasing to endParameter, through 2 pi
 // when the start is the greater, and is full when the two differ by a
-// multiple of 2 pi (0 and 2 pi, pi and -pi); equal parameters are one point.
+// multiple of 2 pi (0 and 2 pi, pi and -pi), or by so nearly one that its
+// ends lie within the tolerance of each other (0 and 6.28318: the shortfall
+// times the major axis at most the tolerance); equal parameters are one point.
 //
 // `reversed` is the ELLIPSE whose extrusion is (0, 0, -1) given by its world
 // centre and world major axis as read: its minor axis is extrusion x major,

@@ -516,6 +516,31 @@ TEST(Curves, CirclesArcsAndPoints) {
         EXPECT_EQ(r.result.shape, CurveShape::Circle);
         EXPECT_DOUBLE_EQ(r.result.radius, 9.995);
     }
+    // Ends within the tolerance of each other (6.28318 for 2 pi, as some
+    // writers end a full ellipse): full, the chain closed; beyond it, open.
+    struct NearlyFull {
+        const char* name;
+        double ratio, end, major;
+        CurveShape shape;
+        bool closed;
+    };
+    for (NearlyFull c : {NearlyFull{"circle to 6.28318", 1.0, 6.28318, 7.5, CurveShape::Circle, false},
+                         NearlyFull{"ellipse to 6.28318", 0.5, 6.28318, 100, CurveShape::Chain, true},
+                         NearlyFull{"ellipse short by 2 tolerances", 0.5, 2 * kPi - 0.1 / 100, 100,
+                                    CurveShape::Chain, false},
+                         NearlyFull{"circle short by 2 tolerances", 1.0, 2 * kPi - 0.1 / 7.5, 7.5,
+                                    CurveShape::Arc, false}}) {
+        EllipseInput in = ellipse(c.ratio, 0, c.end, false, c.major);
+        Outcome r = runEllipse(in, 0.05);
+        EXPECT_EQ(r.result.shape, c.shape) << c.name;
+        EXPECT_EQ(r.result.closed, c.closed) << c.name;
+        if (c.shape == CurveShape::Chain) {
+            ASSERT_FALSE(r.chain.empty()) << c.name;
+            bool joined = r.chain.front().x == r.chain.back().x &&
+                          r.chain.front().y == r.chain.back().y;
+            EXPECT_EQ(joined, c.closed) << c.name;
+        }
+    }
     struct ArcCase {
         const char* name;
         double s, e;
