@@ -255,6 +255,12 @@ struct FlatCurve {
     // the vertex before it (degree + 1 of them; the first vertex: its point).
     int degree = 0;
     std::vector<Homogeneous> hulls;
+    // Per vertex, the square of that piece (squareOf), squareSize values.
+    std::vector<double> squares;
+    size_t squareSize = 0;
+    // For the square of a piece of degree n: pairWeights[i (n + 1) + l] is
+    // C(n, i) C(n, l) / C(2 n, i + l).
+    std::vector<double> pairWeights;
     size_t base = 0;  // index of vertices[0] along the whole curve
     CurvePoint first;
     CurvePoint direction;  // at the end of the last piece flattened
@@ -272,6 +278,58 @@ CurvePoint pointAt(const FlatCurve& f, size_t index) {
     return {v.x, v.y};
 }
 
+std::vector<double> pairWeightsOf(int n) {
+    double binomial[2 * kMaxSplineDegree + 1][2 * kMaxSplineDegree + 1] = {};
+    for (int m = 0; m <= 2 * n; ++m) {
+        binomial[m][0] = 1.0;
+        for (int k = 1; k <= m; ++k) binomial[m][k] = binomial[m - 1][k - 1] + binomial[m - 1][k];
+    }
+    std::vector<double> weights(static_cast<size_t>((n + 1) * (n + 1)));
+    for (int i = 0; i <= n; ++i)
+        for (int l = 0; l <= n; ++l)
+            weights[static_cast<size_t>(i * (n + 1) + l)] =
+                binomial[n][i] * binomial[n][l] / binomial[2 * n][i + l];
+    return weights;
+}
+
+// The square of a piece of degree n about its start point o, what an arc
+// needs of it (pieceNearArc): with E = w (P - o), the Bernstein
+// coefficients (degree 2 n) of |E|^2, of w E (x, then y) and of w^2, after
+// o itself; 2 + 4 (2 n + 1) values.  Computed once per piece, as every arc
+// that may end beyond it asks.
+size_t squareSizeOf(int n) {
+    return static_cast<size_t>(2 + 4 * (2 * n + 1));
+}
+
+void squareOf(const Homogeneous* h, int n, const double* pairWeights, double* out) {
+    double ox = h[0].x / h[0].w, oy = h[0].y / h[0].w;
+    double ex[kMaxSplineDegree + 1], ey[kMaxSplineDegree + 1];
+    for (int k = 0; k <= n; ++k) {
+        ex[k] = h[k].x - ox * h[k].w;
+        ey[k] = h[k].y - oy * h[k].w;
+    }
+    int m = 2 * n + 1;
+    out[0] = ox;
+    out[1] = oy;
+    double *s = out + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
+    for (int j = 0; j < m; ++j) {
+        double sj = 0.0, vxj = 0.0, vyj = 0.0, wj = 0.0;
+        int first = std::max(0, j - n), last = std::min(j, n);
+        const double* c = pairWeights + first * (n + 1) + (j - first);
+        for (int i = first; i <= last; ++i, c += n) {
+            int l = j - i;
+            sj += *c * (ex[i] * ex[l] + ey[i] * ey[l]);
+            vxj += *c * h[i].w * ex[l];
+            vyj += *c * h[i].w * ey[l];
+            wj += *c * h[i].w * h[l].w;
+        }
+        s[j] = sj;
+        vx[j] = vxj;
+        vy[j] = vyj;
+        w[j] = wj;
+    }
+}
+
 // The control points of the piece that ends at vertex `index`.
 const Homogeneous* hullAt(const FlatCurve& f, size_t index) {
     return &f.hulls[(index - f.base) * static_cast<size_t>(f.degree + 1)];
@@ -286,6 +344,12 @@ void push(FlatCurve& f, const Bezier& b) {
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
     f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
     f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
+    f.squares.resize(f.squares.size() + f.squareSize);
+    squareOf(b.p, b.degree, f.pairWeights.data(), &f.squares[f.squares.size() - f.squareSize]);
+}
+
+const double* squareAt(const FlatCurve& f, size_t index) {
+    return &f.squares[(index - f.base) * f.squareSize];
 }
 
 void flatten(FlatCurve& f, const Bezier& b, int depth) {
@@ -318,6 +382,10 @@ bool produce(FlatCurve& f) {
         f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false});
         f.degree = b.degree;
         f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
+        f.pairWeights = pairWeightsOf(b.degree);
+        f.squareSize = squareSizeOf(b.degree);
+        f.squares.resize(f.squareSize);
+        squareOf(f.hulls.data(), b.degree, f.pairWeights.data(), f.squares.data());
     } else {
         CurvePoint leaving;
         if (f.hasDirection && endDirection(b, true, f.apart, leaving) &&
@@ -359,9 +427,6 @@ struct Fitter {
     double budget = 0.0;      // for chain pieces against the pieces of the curve
     double minSagitta = 0.0;  // of an arc
     bool arcs = true;
-    // For the square of a piece of degree n: pairWeights[i (n + 1) + l] is
-    // C(n, i) C(n, l) / C(2 n, i + l).
-    std::vector<double> pairWeights;
     // How far the last chord and the last arc reached, in vertices: where
     // the search for the next one starts.
     size_t chordSpan = 0, arcSpan = 0;
@@ -444,61 +509,64 @@ bool allNear(const Homogeneous* h, int n, CurvePoint p, double t) {
     return true;
 }
 
-// The piece of the curve of control points h (degree n) lies within the
-// tolerance of the arc: within the arc's wedge (convex, the arc being at
-// most a half-turn) in the ring about it, elsewhere near one of its ends.
-// The ring: with E = w (P - a), |E|^2 + 2 w E.(a - c) over w^2 must stay
-// within [low, high]; numerator and w^2 are polynomials of degree 2 n whose
-// Bernstein coefficients follow from the control points, and such a
-// polynomial lies between its smallest and largest coefficient.  The wedge
-// is linear in E: the control points decide.  A piece that these bounds do
-// not decide is split.
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth);
+// The piece of the curve of control points h (degree n, its square `q`)
+// lies within the tolerance of the arc: within the arc's wedge (convex, the
+// arc being at most a half-turn) in the ring about it, elsewhere near one of
+// its ends.  The ring: |P - c|^2 - r^2, from the square as
+// (|E|^2 + 2 w E.(o - c) + (|o - c|^2 - r^2) w^2) / w^2, must stay within
+// [low, high]; numerator and w^2 are polynomials of degree 2 n, and such a
+// polynomial lies between its smallest and largest Bernstein coefficient.
+// The wedge is linear in the weighted points: the control points decide.  A
+// piece that these bounds do not decide is split.
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
+                  int depth);
 
 // Splits the piece and checks both halves.
 bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
     Bezier whole, left, right;
-    whole.degree = f.flat.degree;
-    std::copy(h, h + whole.degree + 1, whole.p);
+    int n = f.flat.degree;
+    whole.degree = n;
+    std::copy(h, h + n + 1, whole.p);
     split(whole, left, right);
-    return pieceNearArc(f, band, left.p, depth + 1) && pieceNearArc(f, band, right.p, depth + 1);
+    double square[2 + 4 * (2 * kMaxSplineDegree + 1)];
+    squareOf(left.p, n, f.flat.pairWeights.data(), square);
+    if (!pieceNearArc(f, band, left.p, square, depth + 1)) return false;
+    squareOf(right.p, n, f.flat.pairWeights.data(), square);
+    return pieceNearArc(f, band, right.p, square, depth + 1);
 }
 
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
+                  int depth) {
     int n = f.flat.degree;
-    double ex[kMaxSplineDegree + 1], ey[kMaxSplineDegree + 1], radial[kMaxSplineDegree + 1];
     // Inside the wedge, and at most kPastRay of the tolerance past its rays.
     bool inWedge = true, nearWedge = true;
     double past = -kPastRay * band.r * band.t;
     for (int k = 0; k <= n; ++k) {
         double w = h[k].w;
-        ex[k] = h[k].x - band.a.x * w;
-        ey[k] = h[k].y - band.a.y * w;
-        radial[k] = 2.0 * (ex[k] * band.ra.x + ey[k] * band.ra.y);
-        double fromA = band.s * (band.ra.x * ey[k] - band.ra.y * ex[k]);
-        double toB = band.s * (ex[k] * band.rb.y - ey[k] * band.rb.x) + w * band.turn;
+        double ex = h[k].x - band.a.x * w, ey = h[k].y - band.a.y * w;
+        double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
+        double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + w * band.turn;
         double side = std::min(fromA, toB);
         // The ends are points of the curve: one inside the wedge and outside
         // the ring fails the arc, however the piece is split.
         if ((k == 0 || k == n) && side > 0.0) {
-            double value = ex[k] * ex[k] + ey[k] * ey[k] + w * radial[k];
+            double value = ex * ex + ey * ey + 2.0 * w * (ex * band.ra.x + ey * band.ra.y);
             if (!(value >= band.low * w * w && value <= band.high * w * w)) return false;
         }
         inWedge = inWedge && side >= 0.0;
         nearWedge = nearWedge && side >= past * w;
     }
+    // o - c, and |o - c|^2 - r^2 by way of a (see ArcBand).
+    double ax = q[0] - band.a.x, ay = q[1] - band.a.y;
+    double cx = ax + band.ra.x, cy = ay + band.ra.y;
+    double d = ax * ax + ay * ay + 2.0 * (ax * band.ra.x + ay * band.ra.y);
+    int m = 2 * n + 1;
+    const double *s = q + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
     bool inRing = true, nearRing = nearWedge;
-    for (int j = 0; j <= 2 * n && (inRing || nearRing); ++j) {
-        double g = 0.0, w = 0.0;
-        int first = std::max(0, j - n), last = std::min(j, n);
-        const double* c = &f.pairWeights[static_cast<size_t>(first * (n + 1) + (j - first))];
-        for (int i = first; i <= last; ++i, c += n) {
-            int l = j - i;
-            g += *c * (ex[i] * ex[l] + ey[i] * ey[l] + h[i].w * radial[l]);
-            w += *c * h[i].w * h[l].w;
-        }
-        inRing = inRing && g >= band.low * w && g <= band.high * w;
-        nearRing = nearRing && g >= band.nearLow * w && g <= band.nearHigh * w;
+    for (int j = 0; j < m; ++j) {
+        double g = s[j] + 2.0 * (vx[j] * cx + vy[j] * cy) + d * w[j];
+        inRing = inRing && g >= band.low * w[j] && g <= band.high * w[j];
+        nearRing = nearRing && g >= band.nearLow * w[j] && g <= band.nearHigh * w[j];
     }
     if ((inRing && inWedge) || nearRing) return true;
     if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
@@ -554,8 +622,9 @@ bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     band.nearLow = near * near - 2.0 * band.r * near;
     band.nearHigh = near * near + 2.0 * band.r * near;
     band.turn = band.s * cross(band.ra, band.rb);
-    for (size_t k = i + 1; k <= j; ++k)
-        if (!pieceNearArc(f, band, hullAt(f.flat, k), 0)) return false;
+    // From the far end: an arc that reaches too far fails there first.
+    for (size_t k = j; k > i; --k)
+        if (!pieceNearArc(f, band, hullAt(f.flat, k), squareAt(f.flat, k), 0)) return false;
     arc = ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5};
     return true;
 }
@@ -569,17 +638,21 @@ bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
 template <typename Fits>
 size_t reach(Fitter& f, size_t from, size_t first, size_t guess, Fits fits) {
     ensure(f, first);
-    if (first > limitFrom(f, from) || !fits(first)) return kNone;
-    size_t good = first, bad = kNone, step = 1;
+    if (first > limitFrom(f, from)) return kNone;
+    size_t good = kNone, bad = kNone, step = 1;
     if (guess > first) {
         ensure(f, guess);
         size_t candidate = std::min(guess, limitFrom(f, from));
-        if (candidate > good) {
+        if (candidate > first) {
             if (fits(candidate))
                 good = candidate;
             else
                 bad = candidate;
         }
+    }
+    if (good == kNone) {
+        if (!fits(first)) return kNone;
+        good = first;
     }
     while (bad == kNone) {
         size_t candidate = good + step;
@@ -605,20 +678,6 @@ size_t reach(Fitter& f, size_t from, size_t first, size_t guess, Fits fits) {
     return good;
 }
 
-std::vector<double> pairWeightsOf(int n) {
-    double binomial[2 * kMaxSplineDegree + 1][2 * kMaxSplineDegree + 1] = {};
-    for (int m = 0; m <= 2 * n; ++m) {
-        binomial[m][0] = 1.0;
-        for (int k = 1; k <= m; ++k) binomial[m][k] = binomial[m - 1][k - 1] + binomial[m - 1][k];
-    }
-    std::vector<double> weights(static_cast<size_t>((n + 1) * (n + 1)));
-    for (int i = 0; i <= n; ++i)
-        for (int l = 0; l <= n; ++l)
-            weights[static_cast<size_t>(i * (n + 1) + l)] =
-                binomial[n][i] * binomial[n][l] / binomial[2 * n][i + l];
-    return weights;
-}
-
 void emit(Fitter& f, CurvePoint p, double bulge) {
     ++f.result.vertexCount;
     if (bulge != 0.0) ++f.result.arcCount;
@@ -641,6 +700,9 @@ void advance(Fitter& f, size_t index) {
             f.flat.hulls.begin(),
             f.flat.hulls.begin() +
                 static_cast<std::ptrdiff_t>(drop * static_cast<size_t>(f.flat.degree + 1)));
+        f.flat.squares.erase(
+            f.flat.squares.begin(),
+            f.flat.squares.begin() + static_cast<std::ptrdiff_t>(drop * f.flat.squareSize));
         f.flat.base = index;
     }
 }
@@ -652,7 +714,6 @@ void fitChain(Fitter& f) {
     startFlat(f.flat);
     produce(f.flat);
     scanCorners(f);
-    f.pairWeights = pairWeightsOf(f.flat.degree);
     size_t knownFrom = kNone, knownReach = kNone;  // a chord reach found ahead
     for (;;) {
         ensure(f, f.start + 1);
@@ -698,10 +759,43 @@ double effectiveTolerance(double tolerance, double size, double magnitude) {
     return std::max(tolerance, std::max(1e-9 * size, 1e-12 * magnitude));
 }
 
+// The vectors of a flattened curve.
+struct FlatStore {
+    std::vector<FlatVertex> vertices;
+    std::vector<Homogeneous> hulls;
+    std::vector<double> squares;
+};
+
+// Takes the vectors of one thread's curves in turn (`into` true), or gives
+// them back: fresh ones would cost page faults for every curve, which is
+// most of the time of a small one.  What one curve needed beyond a megabyte
+// is given up.
+void reuseFlatStore(FlatCurve& flat, bool into) {
+    thread_local FlatStore store;
+    if (into) {
+        flat.vertices.swap(store.vertices);
+        flat.hulls.swap(store.hulls);
+        flat.squares.swap(store.squares);
+        flat.vertices.clear();
+        flat.hulls.clear();
+        flat.squares.clear();
+        return;
+    }
+    constexpr size_t kKept = size_t{1} << 20;
+    if (flat.squares.capacity() * sizeof(double) + flat.hulls.capacity() * sizeof(Homogeneous) +
+            flat.vertices.capacity() * sizeof(FlatVertex) >
+        kKept)
+        return;
+    flat.vertices.swap(store.vertices);
+    flat.hulls.swap(store.hulls);
+    flat.squares.swap(store.squares);
+}
+
 // Shared set-up: the shares of the tolerance, and the fit.
 CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs,
                      const ChainSink& sink) {
     Fitter f;
+    reuseFlatStore(f.flat, true);
     f.tolerance = t;
     f.flat.next = std::move(next);
     f.flat.flat = kFlatShare * t;
@@ -713,6 +807,7 @@ CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs,
     f.arcs = arcs;
     f.sink = &sink;
     fitChain(f);
+    reuseFlatStore(f.flat, false);
     return f.result;
 }
 
