@@ -16,6 +16,13 @@ constexpr double kLargest = 1e100;
 // end must come to the start for the curve to count as closed.  The chain
 // pieces are checked against the Bezier pieces themselves, with the rest.
 constexpr double kFlatShare = 0.5;
+// With arcs, the flattened curve gives only where pieces may end, as
+// finely as arcs need; where a chord is tried, its piece is split further.
+constexpr double kCandidateShare = 8.0;
+// An arc over this many pieces is taken without trying chords.
+constexpr size_t kSureArc = 3;
+// How many pieces a chord is extended by, split finer, at most.
+constexpr int kMaxChordSteps = 64;
 constexpr double kSnapShare = 0.001;
 // A piece of the flattened curve that the bound of an arc cannot decide is
 // split, at most this many times over.
@@ -78,10 +85,12 @@ CurveFault pointsFault(CurveSpan<CurvePoint> points) {
 
 // ---------------------------------------------------------------- Bezier pieces
 
+// Not initialised by default: a piece is filled up to its degree, and most
+// of the work makes and splits pieces.
 struct Homogeneous {
-    double x = 0.0;
-    double y = 0.0;
-    double w = 1.0;
+    double x;
+    double y;
+    double w;
 };
 
 Homogeneous lerp(const Homogeneous& a, const Homogeneous& b, double t) {
@@ -258,9 +267,7 @@ struct FlatCurve {
     // Per vertex, the square of that piece (squareOf), squareSize values.
     std::vector<double> squares;
     size_t squareSize = 0;
-    // For the square of a piece of degree n: pairWeights[i (n + 1) + l] is
-    // C(n, i) C(n, l) / C(2 n, i + l).
-    std::vector<double> pairWeights;
+    const double* pairWeights = nullptr;  // pairWeightsFor(degree)
     size_t base = 0;  // index of vertices[0] along the whole curve
     CurvePoint first;
     CurvePoint direction;  // at the end of the last piece flattened
@@ -278,18 +285,30 @@ CurvePoint pointAt(const FlatCurve& f, size_t index) {
     return {v.x, v.y};
 }
 
-std::vector<double> pairWeightsOf(int n) {
-    double binomial[2 * kMaxSplineDegree + 1][2 * kMaxSplineDegree + 1] = {};
-    for (int m = 0; m <= 2 * n; ++m) {
-        binomial[m][0] = 1.0;
-        for (int k = 1; k <= m; ++k) binomial[m][k] = binomial[m - 1][k - 1] + binomial[m - 1][k];
-    }
-    std::vector<double> weights(static_cast<size_t>((n + 1) * (n + 1)));
-    for (int i = 0; i <= n; ++i)
-        for (int l = 0; l <= n; ++l)
-            weights[static_cast<size_t>(i * (n + 1) + l)] =
-                binomial[n][i] * binomial[n][l] / binomial[2 * n][i + l];
-    return weights;
+// For the square of a piece of degree n: pairWeightsFor(n)[i (n + 1) + l]
+// is C(n, i) C(n, l) / C(2 n, i + l), halved for i = l (squareOfDegree adds
+// each pair once for both orders).  Computed once.
+const double* pairWeightsFor(int n) {
+    using Table = std::vector<double>;
+    static const std::vector<Table> tables = [] {
+        double binomial[2 * kMaxSplineDegree + 1][2 * kMaxSplineDegree + 1] = {};
+        for (int m = 0; m <= 2 * kMaxSplineDegree; ++m) {
+            binomial[m][0] = 1.0;
+            for (int k = 1; k <= m; ++k)
+                binomial[m][k] = binomial[m - 1][k - 1] + binomial[m - 1][k];
+        }
+        std::vector<Table> all(kMaxSplineDegree + 1);
+        for (int d = 0; d <= kMaxSplineDegree; ++d) {
+            all[static_cast<size_t>(d)].resize(static_cast<size_t>((d + 1) * (d + 1)));
+            for (int i = 0; i <= d; ++i)
+                for (int l = 0; l <= d; ++l)
+                    all[static_cast<size_t>(d)][static_cast<size_t>(i * (d + 1) + l)] =
+                        binomial[d][i] * binomial[d][l] / binomial[2 * d][i + l] *
+                        (i == l ? 0.5 : 1.0);
+        }
+        return all;
+    }();
+    return tables[static_cast<size_t>(n)].data();
 }
 
 // The square of a piece of degree n about its start point o, what an arc
@@ -301,9 +320,15 @@ size_t squareSizeOf(int n) {
     return static_cast<size_t>(2 + 4 * (2 * n + 1));
 }
 
-void squareOf(const Homogeneous* h, int n, const double* pairWeights, double* out) {
+// The loops for a degree known when compiled (N > 0; the degrees of nearly
+// every curve), which the compiler unrolls, or for any (N = 0): the square
+// is the most of the work of a curve.
+template <int N>
+void squareOfDegree(const Homogeneous* h, int degree, const double* pairWeights, double* out) {
+    const int n = N > 0 ? N : degree;
     double ox = h[0].x / h[0].w, oy = h[0].y / h[0].w;
-    double ex[kMaxSplineDegree + 1], ey[kMaxSplineDegree + 1];
+    constexpr int kSize = (N > 0 ? N : kMaxSplineDegree) + 1;
+    double ex[kSize] = {}, ey[kSize] = {};
     for (int k = 0; k <= n; ++k) {
         ex[k] = h[k].x - ox * h[k].w;
         ey[k] = h[k].y - oy * h[k].w;
@@ -312,21 +337,27 @@ void squareOf(const Homogeneous* h, int n, const double* pairWeights, double* ou
     out[0] = ox;
     out[1] = oy;
     double *s = out + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
-    for (int j = 0; j < m; ++j) {
-        double sj = 0.0, vxj = 0.0, vyj = 0.0, wj = 0.0;
-        int first = std::max(0, j - n), last = std::min(j, n);
-        const double* c = pairWeights + first * (n + 1) + (j - first);
-        for (int i = first; i <= last; ++i, c += n) {
-            int l = j - i;
-            sj += *c * (ex[i] * ex[l] + ey[i] * ey[l]);
-            vxj += *c * h[i].w * ex[l];
-            vyj += *c * h[i].w * ey[l];
-            wj += *c * h[i].w * h[l].w;
+    std::fill(s, s + 4 * m, 0.0);
+    for (int i = 0; i <= n; ++i)
+        for (int l = i; l <= n; ++l) {
+            double c = pairWeights[i * (n + 1) + l];
+            s[i + l] += 2.0 * c * (ex[i] * ex[l] + ey[i] * ey[l]);
+            vx[i + l] += c * (h[i].w * ex[l] + h[l].w * ex[i]);
+            vy[i + l] += c * (h[i].w * ey[l] + h[l].w * ey[i]);
+            w[i + l] += 2.0 * c * h[i].w * h[l].w;
         }
-        s[j] = sj;
-        vx[j] = vxj;
-        vy[j] = vyj;
-        w[j] = wj;
+}
+
+void squareOf(const Homogeneous* h, int n, const double* pairWeights, double* out) {
+    switch (n) {
+        case 1:
+            return squareOfDegree<1>(h, n, pairWeights, out);
+        case 2:
+            return squareOfDegree<2>(h, n, pairWeights, out);
+        case 3:
+            return squareOfDegree<3>(h, n, pairWeights, out);
+        default:
+            return squareOfDegree<0>(h, n, pairWeights, out);
     }
 }
 
@@ -345,7 +376,7 @@ void push(FlatCurve& f, const Bezier& b) {
     f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
     f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
     f.squares.resize(f.squares.size() + f.squareSize);
-    squareOf(b.p, b.degree, f.pairWeights.data(), &f.squares[f.squares.size() - f.squareSize]);
+    squareOf(b.p, b.degree, f.pairWeights, &f.squares[f.squares.size() - f.squareSize]);
 }
 
 const double* squareAt(const FlatCurve& f, size_t index) {
@@ -374,7 +405,9 @@ bool produce(FlatCurve& f) {
         f.exhausted = true;
         return false;
     }
-    Bezier b = f.ahead;
+    Bezier b;
+    b.degree = f.ahead.degree;
+    std::copy(f.ahead.p, f.ahead.p + b.degree + 1, b.p);
     f.hasAhead = f.next(f.ahead);
     bool last = !f.hasAhead;
     if (f.vertices.empty()) {
@@ -382,10 +415,10 @@ bool produce(FlatCurve& f) {
         f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false});
         f.degree = b.degree;
         f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
-        f.pairWeights = pairWeightsOf(b.degree);
+        f.pairWeights = pairWeightsFor(b.degree);
         f.squareSize = squareSizeOf(b.degree);
         f.squares.resize(f.squareSize);
-        squareOf(f.hulls.data(), b.degree, f.pairWeights.data(), f.squares.data());
+        squareOf(f.hulls.data(), b.degree, f.pairWeights, f.squares.data());
     } else {
         CurvePoint leaving;
         if (f.hasDirection && endDirection(b, true, f.apart, leaving) &&
@@ -425,11 +458,13 @@ struct Fitter {
     FlatCurve flat;
     double tolerance = 0.0;
     double budget = 0.0;      // for chain pieces against the pieces of the curve
+    double fineFlat = 0.0;    // the flattening of chords alone
     double minSagitta = 0.0;  // of an arc
     bool arcs = true;
     // How far the last chord and the last arc reached, in vertices: where
     // the search for the next one starts.
     size_t chordSpan = 0, arcSpan = 0;
+    size_t arcEnd = kNone;  // the arc found from `start`, kept while chords are tried
     const ChainSink* sink = nullptr;
     CurveResult result;
     size_t start = 0;       // first vertex of the piece being fitted
@@ -529,15 +564,19 @@ bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, i
     std::copy(h, h + n + 1, whole.p);
     split(whole, left, right);
     double square[2 + 4 * (2 * kMaxSplineDegree + 1)];
-    squareOf(left.p, n, f.flat.pairWeights.data(), square);
+    squareOf(left.p, n, f.flat.pairWeights, square);
     if (!pieceNearArc(f, band, left.p, square, depth + 1)) return false;
-    squareOf(right.p, n, f.flat.pairWeights.data(), square);
+    squareOf(right.p, n, f.flat.pairWeights, square);
     return pieceNearArc(f, band, right.p, square, depth + 1);
 }
 
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
-                  int depth) {
-    int n = f.flat.degree;
+enum class BandAnswer { Outside, Inside, Undecided };
+
+// The bounds of pieceNearArc for a degree known when compiled (N > 0), as
+// squareOfDegree: Outside when an end of the piece is off the band.
+template <int N>
+BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const double* q, int degree) {
+    const int n = N > 0 ? N : degree;
     // Inside the wedge, and at most kPastRay of the tolerance past its rays.
     bool inWedge = true, nearWedge = true;
     double past = -kPastRay * band.r * band.t;
@@ -546,12 +585,13 @@ bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, co
         double ex = h[k].x - band.a.x * w, ey = h[k].y - band.a.y * w;
         double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
         double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + w * band.turn;
-        double side = std::min(fromA, toB);
+        double side = fromA < toB ? fromA : toB;
         // The ends are points of the curve: one inside the wedge and outside
         // the ring fails the arc, however the piece is split.
         if ((k == 0 || k == n) && side > 0.0) {
             double value = ex * ex + ey * ey + 2.0 * w * (ex * band.ra.x + ey * band.ra.y);
-            if (!(value >= band.low * w * w && value <= band.high * w * w)) return false;
+            if (!(value >= band.low * w * w && value <= band.high * w * w))
+                return BandAnswer::Outside;
         }
         inWedge = inWedge && side >= 0.0;
         nearWedge = nearWedge && side >= past * w;
@@ -560,7 +600,7 @@ bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, co
     double ax = q[0] - band.a.x, ay = q[1] - band.a.y;
     double cx = ax + band.ra.x, cy = ay + band.ra.y;
     double d = ax * ax + ay * ay + 2.0 * (ax * band.ra.x + ay * band.ra.y);
-    int m = 2 * n + 1;
+    const int m = 2 * n + 1;
     const double *s = q + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
     bool inRing = true, nearRing = nearWedge;
     for (int j = 0; j < m; ++j) {
@@ -568,27 +608,51 @@ bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, co
         inRing = inRing && g >= band.low * w[j] && g <= band.high * w[j];
         nearRing = nearRing && g >= band.nearLow * w[j] && g <= band.nearHigh * w[j];
     }
-    if ((inRing && inWedge) || nearRing) return true;
+    return (inRing && inWedge) || nearRing ? BandAnswer::Inside : BandAnswer::Undecided;
+}
+
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
+                  int depth) {
+    int n = f.flat.degree;
+    BandAnswer answer = n == 2   ? pieceInBand<2>(band, h, q, n)
+                        : n == 3 ? pieceInBand<3>(band, h, q, n)
+                                 : pieceInBand<0>(band, h, q, n);
+    if (answer != BandAnswer::Undecided) return answer == BandAnswer::Inside;
     if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
     return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
 }
 
-// The arc from vertex i to vertex j through the vertex halfway along, if it
-// is at most a half-turn, not tiny, and stays within the budget of every
-// flattened segment between them.  (Whether it bends enough to be worth an
-// arc record is decided on the longest one.)
-bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
-    if (j < i + 2) return false;
-    const FlatVertex& vi = vertexAt(f.flat, i);
-    const FlatVertex& vj = vertexAt(f.flat, j);
-    double half = 0.5 * (vi.along + vj.along);
-    auto first = f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(i + 1 - f.flat.base);
-    auto end = f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(j - f.flat.base);
+// The point of the piece of control points h (degree n) at parameter u.
+CurvePoint pieceAt(const Homogeneous* h, int n, double u) {
+    Homogeneous work[kMaxSplineDegree + 1];
+    std::copy(h, h + n + 1, work);
+    for (int r = 1; r <= n; ++r)
+        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], u);
+    return pointOf(work[0]);
+}
+
+// A point of the curve about halfway along it from vertex i to vertex j:
+// in the piece where the flattened curve is halfway, at the parameter of
+// that share of the piece.
+CurvePoint halfwayPoint(const Fitter& f, size_t i, size_t j) {
+    const FlatCurve& c = f.flat;
+    double half = 0.5 * (vertexAt(c, i).along + vertexAt(c, j).along);
+    auto first = c.vertices.begin() + static_cast<std::ptrdiff_t>(i + 1 - c.base);
+    auto end = c.vertices.begin() + static_cast<std::ptrdiff_t>(j + 1 - c.base);
     auto it = std::lower_bound(first, end, half,
                                [](const FlatVertex& v, double value) { return v.along < value; });
     if (it == end) --it;
-    if (it != first && half - (it - 1)->along < it->along - half) --it;
-    CurvePoint a{vi.x, vi.y}, b{vj.x, vj.y}, m{it->x, it->y};
+    size_t k = static_cast<size_t>(it - c.vertices.begin()) + c.base;
+    double from = vertexAt(c, k - 1).along, to = it->along;
+    double u = to > from ? std::min(1.0, std::max(0.0, (half - from) / (to - from))) : 0.5;
+    return pieceAt(hullAt(c, k), c.degree, u);
+}
+
+bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
+    if (j < i + 1) return false;
+    const FlatVertex& vi = vertexAt(f.flat, i);
+    const FlatVertex& vj = vertexAt(f.flat, j);
+    CurvePoint a{vi.x, vi.y}, b{vj.x, vj.y}, m = halfwayPoint(f, i, j);
 
     CurvePoint u = minus(a, m), v = minus(b, m);
     double uv = length(u) * length(v);
@@ -678,6 +742,45 @@ size_t reach(Fitter& f, size_t from, size_t first, size_t guess, Fits fits) {
     return good;
 }
 
+// Splits the piece that ends at vertex k at its middle, which becomes a
+// vertex of its own; false when the middle is one of its ends.
+bool refine(Fitter& f, size_t k) {
+    FlatCurve& c = f.flat;
+    int n = c.degree;
+    size_t at = k - c.base, stride = static_cast<size_t>(n + 1);
+    Bezier whole, left, right;
+    whole.degree = n;
+    std::copy(hullAt(c, k), hullAt(c, k) + n + 1, whole.p);
+    split(whole, left, right);
+    CurvePoint middle = left.at(n);
+    const FlatVertex &before = c.vertices[at - 1], &after = c.vertices[at];
+    if ((middle.x == before.x && middle.y == before.y) ||
+        (middle.x == after.x && middle.y == after.y))
+        return false;
+    FlatVertex v{middle.x, middle.y, 0.5 * (before.along + after.along), false};
+    c.vertices.insert(c.vertices.begin() + static_cast<std::ptrdiff_t>(at), v);
+    std::copy(right.p, right.p + n + 1, c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride));
+    c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left.p,
+                   left.p + n + 1);
+    c.squares.insert(c.squares.begin() + static_cast<std::ptrdiff_t>(at * c.squareSize),
+                     c.squareSize, 0.0);
+    squareOf(left.p, n, c.pairWeights, &c.squares[at * c.squareSize]);
+    squareOf(right.p, n, c.pairWeights, &c.squares[(at + 1) * c.squareSize]);
+    if (f.corner != kNone && f.corner >= k) ++f.corner;
+    if (f.scanned >= k) ++f.scanned;
+    if (f.arcEnd != kNone && f.arcEnd >= k) ++f.arcEnd;
+    return true;
+}
+
+// Makes the piece after vertex i short enough for a chord (pieces are
+// flattened only as far as arcs need), if it is not at the end.
+void chordable(Fitter& f, size_t i) {
+    ensure(f, i + 1);
+    if (i + 1 > limitFrom(f, i)) return;
+    for (int depth = 0; depth < kMaxSplitDepth && !chordFits(f, i, i + 1); ++depth)
+        if (!refine(f, i + 1)) return;
+}
+
 void emit(Fitter& f, CurvePoint p, double bulge) {
     ++f.result.vertexCount;
     if (bulge != 0.0) ++f.result.arcCount;
@@ -710,6 +813,37 @@ void advance(Fitter& f, size_t index) {
 // Fits the chain piece by piece: the longest chord, and the longest arc when
 // arcs are allowed; the arc (two records) is taken when it reaches beyond
 // what two chords reach, else the chord.
+// Whether the piece that ends at vertex k is flattened as finely as chords
+// alone would flatten it.
+bool pieceFine(const Fitter& f, size_t k) {
+    Bezier b;
+    b.degree = f.flat.degree;
+    std::copy(hullAt(f.flat, k), hullAt(f.flat, k) + b.degree + 1, b.p);
+    return flatWithin(b, f.fineFlat);
+}
+
+// A chord from i that reaches `end` reaches on into the pieces beyond it,
+// split as finely as chords alone would split them, as far as it fits: the
+// chords are those of the finely flattened curve.
+size_t extendChord(Fitter& f, size_t i, size_t end) {
+    for (int step = 0; step < kMaxChordSteps; ++step) {
+        ensure(f, end + 1);
+        if (end + 1 > limitFrom(f, i)) break;
+        if (chordFits(f, i, end + 1)) {
+            ++end;
+        } else {
+            if (pieceFine(f, end + 1) || !refine(f, end + 1)) break;
+        }
+    }
+    return end;
+}
+
+void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
+    f.arcSpan = end - i;
+    emit(f, pointAt(f.flat, i), arc.bulge);
+    advance(f, end);
+}
+
 void fitChain(Fitter& f) {
     startFlat(f.flat);
     produce(f.flat);
@@ -719,24 +853,38 @@ void fitChain(Fitter& f) {
         ensure(f, f.start + 1);
         if (f.start + 1 > limitFrom(f, f.start)) break;  // at the end
         size_t i = f.start;
+        // The arc first: where it spans kSureArc pieces, two chords do not
+        // reach as far (a piece is one that a chord mostly does not span),
+        // and the pieces need not be split for chords.
+        ArcPiece arc;
+        f.arcEnd = kNone;
+        if (f.arcs) {
+            auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
+            size_t end = reach(f, i, i + 1, i + f.arcSpan, arcTest);
+            // `arc` is the fit of `end`, the last one that fitted.
+            if (end != kNone && arc.sagitta >= f.minSagitta) f.arcEnd = end;
+            if (f.arcEnd != kNone && f.arcEnd >= i + kSureArc) {
+                takeArc(f, i, f.arcEnd, arc);
+                knownFrom = kNone;
+                continue;
+            }
+        }
+        // Splitting pieces for chords moves f.arcEnd along.
+        if (knownFrom != i) chordable(f, i);
         auto chord = [&f, i](size_t j) { return chordFits(f, i, j); };
-        size_t chordEnd =
-            knownFrom == i ? knownReach : reach(f, i, i + 1, i + f.chordSpan, chord);
+        size_t chordEnd = knownReach;
+        if (knownFrom != i) chordEnd = extendChord(f, i, reach(f, i, i + 1, i + f.chordSpan, chord));
         f.chordSpan = chordEnd - i;
         knownFrom = kNone;
         size_t boundary = limitFrom(f, i);
         if (f.arcs && chordEnd < boundary) {
             size_t from2 = chordEnd;
+            chordable(f, from2);
             auto chord2 = [&f, from2](size_t j) { return chordFits(f, from2, j); };
-            size_t twoChords = reach(f, from2, from2 + 1, from2 + f.chordSpan, chord2);
-            ArcPiece arc;
-            auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
-            size_t arcEnd = reach(f, i, i + 2, i + f.arcSpan, arcTest);
-            // `arc` is the fit of arcEnd, the last one that fitted.
-            if (arcEnd != kNone && arcEnd > twoChords && arc.sagitta >= f.minSagitta) {
-                f.arcSpan = arcEnd - i;
-                emit(f, pointAt(f.flat, i), arc.bulge);
-                advance(f, arcEnd);
+            size_t twoChords =
+                extendChord(f, from2, reach(f, from2, from2 + 1, from2 + f.chordSpan, chord2));
+            if (f.arcEnd != kNone && f.arcEnd > twoChords) {
+                takeArc(f, i, f.arcEnd, arc);
                 continue;
             }
             knownFrom = from2;
@@ -798,11 +946,12 @@ CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs,
     reuseFlatStore(f.flat, true);
     f.tolerance = t;
     f.flat.next = std::move(next);
-    f.flat.flat = kFlatShare * t;
+    f.flat.flat = (arcs ? kCandidateShare : kFlatShare) * t;
     f.flat.snap = kSnapShare * t;
     f.flat.apart = 1e-9 * t;
     f.flat.cornerCos = std::cos(kCornerAngle);
     f.budget = t - f.flat.snap;
+    f.fineFlat = kFlatShare * t;
     f.minSagitta = 2.0 * t;
     f.arcs = arcs;
     f.sink = &sink;
