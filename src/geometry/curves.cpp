@@ -18,7 +18,7 @@ constexpr double kLargest = 1e100;
 constexpr double kFlatShare = 0.5;
 // With arcs, the flattened curve gives only where pieces may end, as
 // finely as arcs need; where a chord is tried, its piece is split further.
-constexpr double kCandidateShare = 8.0;
+constexpr double kCandidateShare = 6.0;
 // An arc over this many pieces is taken without trying chords.
 constexpr size_t kSureArc = 3;
 // How many pieces a chord is extended by, split finer, at most.
@@ -272,6 +272,14 @@ struct FlatCurve {
     CurvePoint first;
     CurvePoint direction;  // at the end of the last piece flattened
     bool hasDirection = false;
+    // The Bezier piece being flattened, split only as far as vertices are
+    // asked for: its parts not yet flattened, the next one last, with their
+    // depths of splitting.
+    Bezier piece;
+    bool pieceLast = false;
+    Bezier parts[kMaxSplitDepth + 1];
+    int partDepths[kMaxSplitDepth + 1] = {};
+    int partCount = 0;
 };
 
 size_t lastIndex(const FlatCurve& f) {
@@ -316,6 +324,9 @@ const double* pairWeightsFor(int n) {
 // coefficients (degree 2 n) of |E|^2, of w E (x, then y) and of w^2, after
 // o itself; 2 + 4 (2 n + 1) values.  Computed once per piece, as every arc
 // that may end beyond it asks.
+// Marks a square not computed yet.
+constexpr double kNoSquare = std::numeric_limits<double>::quiet_NaN();
+
 size_t squareSizeOf(int n) {
     return static_cast<size_t>(2 + 4 * (2 * n + 1));
 }
@@ -375,23 +386,20 @@ void push(FlatCurve& f, const Bezier& b) {
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
     f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
     f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
-    f.squares.resize(f.squares.size() + f.squareSize);
-    squareOf(b.p, b.degree, f.pairWeights, &f.squares[f.squares.size() - f.squareSize]);
+    f.squares.resize(f.squares.size() + f.squareSize, kNoSquare);
 }
 
-const double* squareAt(const FlatCurve& f, size_t index) {
-    return &f.squares[(index - f.base) * f.squareSize];
+// The square of the piece that ends at vertex `index`, computed when first
+// asked for (most pieces split for chords are never asked).
+const double* squareAt(FlatCurve& f, size_t index) {
+    double* q = &f.squares[(index - f.base) * f.squareSize];
+    if (std::isnan(q[0])) squareOf(hullAt(f, index), f.degree, f.pairWeights, q);
+    return q;
 }
 
-void flatten(FlatCurve& f, const Bezier& b, int depth) {
-    if (depth >= kMaxSplitDepth || flatWithin(b, f.flat)) {
-        push(f, b);
-        return;
-    }
-    Bezier left, right;
-    split(b, left, right);
-    flatten(f, left, depth + 1);
-    flatten(f, right, depth + 1);
+void assign(Bezier& to, const Bezier& from) {
+    to.degree = from.degree;
+    std::copy(from.p, from.p + from.degree + 1, to.p);
 }
 
 void startFlat(FlatCurve& f) {
@@ -399,17 +407,13 @@ void startFlat(FlatCurve& f) {
     f.exhausted = !f.hasAhead;
 }
 
-// Flattens the next Bezier piece; false when there is none.
-bool produce(FlatCurve& f) {
-    if (!f.hasAhead) {
-        f.exhausted = true;
-        return false;
-    }
-    Bezier b;
-    b.degree = f.ahead.degree;
-    std::copy(f.ahead.p, f.ahead.p + b.degree + 1, b.p);
+// Takes the next Bezier piece to flatten; false when there is none.
+bool beginPiece(FlatCurve& f) {
+    if (!f.hasAhead) return false;
+    Bezier& b = f.piece;
+    assign(b, f.ahead);
     f.hasAhead = f.next(f.ahead);
-    bool last = !f.hasAhead;
+    f.pieceLast = !f.hasAhead;
     if (f.vertices.empty()) {
         f.first = b.at(0);
         f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false});
@@ -417,8 +421,7 @@ bool produce(FlatCurve& f) {
         f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
         f.pairWeights = pairWeightsFor(b.degree);
         f.squareSize = squareSizeOf(b.degree);
-        f.squares.resize(f.squareSize);
-        squareOf(f.hulls.data(), b.degree, f.pairWeights, f.squares.data());
+        f.squares.assign(f.squareSize, kNoSquare);
     } else {
         CurvePoint leaving;
         if (f.hasDirection && endDirection(b, true, f.apart, leaving) &&
@@ -426,22 +429,56 @@ bool produce(FlatCurve& f) {
             f.vertices.back().corner = true;
     }
     int n = b.degree;
-    if (last && distance(b.at(n), f.first) <= f.snap) {
+    if (f.pieceLast && distance(b.at(n), f.first) <= f.snap) {
         f.closed = true;
         b.p[n] = Homogeneous{f.first.x * b.p[n].w, f.first.y * b.p[n].w, b.p[n].w};
     }
-    flatten(f, b, 0);
-    if (last && f.closed && lastIndex(f) > 0) {
+    assign(f.parts[0], b);
+    f.partDepths[0] = 0;
+    f.partCount = 1;
+    return true;
+}
+
+// After the last part of a piece.
+void finishPiece(FlatCurve& f) {
+    if (f.pieceLast && f.closed && lastIndex(f) > 0) {
         // The start point exactly, not the quotient of its weighted form.
         f.vertices.back().x = f.first.x;
         f.vertices.back().y = f.first.y;
     }
     CurvePoint arriving;
-    if (endDirection(b, false, f.apart, arriving)) {
+    if (endDirection(f.piece, false, f.apart, arriving)) {
         f.direction = arriving;
         f.hasDirection = true;
     }
-    if (last) f.exhausted = true;
+    if (f.pieceLast) f.exhausted = true;
+}
+
+// Flattens the next part of the piece: a vertex, or two parts.
+void step(FlatCurve& f) {
+    int top = --f.partCount;
+    int depth = f.partDepths[top];
+    if (depth >= kMaxSplitDepth || flatWithin(f.parts[top], f.flat)) {
+        push(f, f.parts[top]);
+        if (f.partCount == 0) finishPiece(f);
+        return;
+    }
+    Bezier whole;
+    assign(whole, f.parts[top]);
+    split(whole, f.parts[top + 1], f.parts[top]);
+    f.partDepths[top] = f.partDepths[top + 1] = depth + 1;
+    f.partCount = top + 2;
+}
+
+// Flattens on to the next vertex (or to the end of the piece); false when
+// the curve has no more.
+bool produce(FlatCurve& f) {
+    if (f.partCount == 0 && !beginPiece(f)) {
+        f.exhausted = true;
+        return false;
+    }
+    size_t before = f.vertices.size();
+    while (f.partCount > 0 && f.vertices.size() == before) step(f);
     return true;
 }
 
@@ -648,7 +685,7 @@ CurvePoint halfwayPoint(const Fitter& f, size_t i, size_t j) {
     return pieceAt(hullAt(c, k), c.degree, u);
 }
 
-bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
+bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     if (j < i + 1) return false;
     const FlatVertex& vi = vertexAt(f.flat, i);
     const FlatVertex& vj = vertexAt(f.flat, j);
@@ -693,43 +730,42 @@ bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     return true;
 }
 
-// The farthest vertex from `from` that a piece reaches by `fits`, trying
-// `first` onwards: first `guess` (how far the piece before reached, as the
-// next one mostly reaches about as far), then doubling steps, then halving
-// between the last fit and the first failure.  kNone when `first` does not
-// fit or is out of reach.  The last call of `fits` that fitted is the one
+// The farthest vertex from `from` that a piece reaches by `fits`, from
+// `first` on: first `guess` (how far the piece before reached, as the next
+// one mostly reaches about as far), then steps of 1, 2, 4 ... onwards from
+// a fit or back from a failure, then halving between the last fit and the
+// first failure.  kNone when nothing from `first` to the guess fits or
+// `first` is out of reach.  The last call of `fits` that fitted is the one
 // of the vertex returned.
 template <typename Fits>
 size_t reach(Fitter& f, size_t from, size_t first, size_t guess, Fits fits) {
     ensure(f, first);
     if (first > limitFrom(f, from)) return kNone;
-    size_t good = kNone, bad = kNone, step = 1;
-    if (guess > first) {
-        ensure(f, guess);
-        size_t candidate = std::min(guess, limitFrom(f, from));
-        if (candidate > first) {
-            if (fits(candidate))
-                good = candidate;
-            else
-                bad = candidate;
-        }
-    }
-    if (good == kNone) {
-        if (!fits(first)) return kNone;
-        good = first;
-    }
-    while (bad == kNone) {
+    ensure(f, guess);
+    size_t good = kNone, bad = kNone;
+    size_t start = std::max(first, std::min(guess, limitFrom(f, from)));
+    if (fits(start))
+        good = start;
+    else
+        bad = start;
+    for (size_t step = 1; good != kNone && bad == kNone; step *= 2) {
         size_t candidate = good + step;
         ensure(f, candidate);
         candidate = std::min(candidate, limitFrom(f, from));
         if (candidate <= good) break;
-        if (!fits(candidate)) {
+        if (fits(candidate))
+            good = candidate;
+        else
             bad = candidate;
-            break;
-        }
-        good = candidate;
-        step *= 2;
     }
+    for (size_t step = 1; good == kNone && bad > first; step *= 2) {
+        size_t candidate = bad - std::min(step, bad - first);
+        if (fits(candidate))
+            good = candidate;
+        else
+            bad = candidate;
+    }
+    if (good == kNone) return kNone;
     if (bad != kNone) {
         while (bad - good > 1) {
             size_t middle = good + (bad - good) / 2;
@@ -763,9 +799,8 @@ bool refine(Fitter& f, size_t k) {
     c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left.p,
                    left.p + n + 1);
     c.squares.insert(c.squares.begin() + static_cast<std::ptrdiff_t>(at * c.squareSize),
-                     c.squareSize, 0.0);
-    squareOf(left.p, n, c.pairWeights, &c.squares[at * c.squareSize]);
-    squareOf(right.p, n, c.pairWeights, &c.squares[(at + 1) * c.squareSize]);
+                     c.squareSize, kNoSquare);
+    c.squares[(at + 1) * c.squareSize] = kNoSquare;
     if (f.corner != kNone && f.corner >= k) ++f.corner;
     if (f.scanned >= k) ++f.scanned;
     if (f.arcEnd != kNone && f.arcEnd >= k) ++f.arcEnd;
