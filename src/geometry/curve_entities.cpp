@@ -51,11 +51,12 @@ Tolerance provisionalTolerance(Size size) {
 
 // Whether the curve reaches so far off the grid that any chain of it within
 // the tolerance `t` (raised as the curve unit raises it) has a point that
-// lands off the grid, so that the reading is read again: a vertex of its
-// provisional chain (a point of the curve) lies that far beyond it.  Asked
-// only when the box that holds the curve (`box`) does not map onto the grid.
-template <class Size, class Approximate>
-bool leavesGrid(const Geometry& g, double t, const Box& box, Size size, Approximate approximate) {
+// lands off the grid, so that the reading is read again: a side of the box
+// of the curve (`reachBox`, with the provisional tolerance) lies that far
+// beyond it.  Asked only when the box that holds the curve (`box`) does not
+// map onto the grid.
+template <class Size, class ReachBox>
+bool leavesGrid(const Geometry& g, double t, const Box& box, Size size, ReachBox reachBox) {
     Mapping m = currentMapping(g);
     double scale = static_cast<double>(m.scale);
     double top = static_cast<double>(g.maxCoordinate) + 1;
@@ -70,33 +71,45 @@ bool leavesGrid(const Geometry& g, double t, const Box& box, Size size, Approxim
     double rounding = std::fabs(m.minX - static_cast<double>(static_cast<float>(m.minX))) +
                       std::fabs(m.minY - static_cast<double>(static_cast<float>(m.minY)));
     double margin = 1 + 2 * (reach + rounding) * scale;
-    if (!std::isfinite(margin)) return false;
-    bool beyond = false;
-    approximate(ChainOptions{provisionalTolerance(size).value, false},
-                [&](const ChainVertex& v) {
-                    if (beyond || !withinLimit(v.x) || !withinLimit(v.y)) return;
-                    MappedPoint at = mapPoint(m, v.x, v.y, Minima::Exact);
-                    beyond = at.x < -margin || at.y < -margin || at.x > top + margin ||
-                             at.y > top + margin;
-                });
-    return beyond;
+    double provisional = provisionalTolerance(size).value;
+    CurvePoint from{}, to{};
+    if (!std::isfinite(margin) || !reachBox(provisional, from, to)) return false;
+    // The curve has a point within `provisional` of each side; where it
+    // reaches the magnitude limit, its points may take no part in the check.
+    if (!withinLimit(from.x) || !withinLimit(from.y) || !withinLimit(to.x) || !withinLimit(to.y))
+        return false;
+    MappedPoint inner = mapPoint(m, from.x + provisional, from.y + provisional, Minima::Exact);
+    MappedPoint outer = mapPoint(m, to.x - provisional, to.y - provisional, Minima::Exact);
+    return inner.x < -margin || inner.y < -margin || outer.x > top + margin ||
+           outer.y > top + margin;
 }
 
-// Half an output unit.  A reading that is read again approximates its
-// curves provisionally, in a share of the size that `size` gives: one whose
-// mapping is only provisional (no usable header extents), and one that is
-// not kept anyway and in which a point landed off the grid, or this curve
-// lands so far off it that it will (leavesGrid, with the curve's `box` and
-// `approximate`, a call of the curve unit).
-template <class Size, class Approximate>
-Tolerance toleranceFor(const Geometry& g, Size size, const Box& box, Approximate approximate) {
+// Half an output unit.  A reading that is read again is provisional: one
+// whose mapping is only provisional (no usable header extents), and one
+// that is not kept anyway and in which a point landed off the grid, or this
+// curve lands so far off it that it will (leavesGrid, with the curve's
+// `box` and `reachBox`, a call of the curve unit).  Its tolerance is a share
+// of the size that `size` gives.
+template <class Size, class ReachBox>
+Tolerance toleranceFor(const Geometry& g, Size size, const Box& box, ReachBox reachBox) {
     double t = 0.5 / static_cast<double>(currentMapping(g).scale);
     bool provisional = !g.fixedMapping && !headerUsable(*g.extents);
     if (!provisional && std::isfinite(t) && t > 0) {
-        bool again = !g.keptAnyway && (!g.check.allInside || leavesGrid(g, t, box, size, approximate));
+        bool again = !g.keptAnyway && (!g.check.allInside || leavesGrid(g, t, box, size, reachBox));
         if (!again) return {t, false};
     }
     return provisionalTolerance(size);
+}
+
+// A provisional reading is read again: of a curve, only where it reaches
+// counts, the box that holds it (reachBox) grown by the tolerance, so that
+// the points of a later reading lie inside the extents that it gives.
+template <class ReachBox>
+void noteReachOnly(Geometry& g, double t, ReachBox reachBox) {
+    CurvePoint low{}, high{};
+    if (!reachBox(t, low, high)) return;
+    noteReach(g, low.x - t, low.y - t);
+    noteReach(g, high.x + t, high.y + t);
 }
 
 // The box of some points (all 0 for none).
@@ -125,11 +138,17 @@ Box boxOf(const EllipseInput& in) {
                in.centre.y + major};
 }
 
-// The tolerance for an ellipse.
+// The tolerance for an ellipse, and the box of its reach.
+auto ellipseReach(const EllipseInput& in) {
+    return [&in](double t, CurvePoint& low, CurvePoint& high) {
+        return ellipseBox(in, t, low, high);
+    };
+}
+
 Tolerance toleranceForEllipse(const Geometry& g, const EllipseInput& in) {
     return toleranceFor(
         g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); }, boxOf(in),
-        [&in](const ChainOptions& o, const ChainSink& sink) { approximateEllipse(in, o, sink); });
+        ellipseReach(in));
 }
 
 // ---- the chain as polyline vertices -----------------------------------------
@@ -274,9 +293,14 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
     // The curve lies in the hull of its control points; through fit points
     // it may pass their box (the box then only tells when to look closer).
     Box box = boxOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints);
-    Tolerance t = toleranceFor(
-        g, [&box] { return diagonalOf(box); }, box,
-        [&in](const ChainOptions& o, const ChainSink& sink) { approximateSpline(in, o, sink); });
+    auto reachBox = [&in](double tolerance, CurvePoint& low, CurvePoint& high) {
+        return splineBox(in, tolerance, low, high);
+    };
+    Tolerance t = toleranceFor(g, [&box] { return diagonalOf(box); }, box, reachBox);
+    if (t.provisional) {
+        noteReachOnly(g, t.value, reachBox);
+        return;
+    }
     OwnPolyline own(g);
     ChainWriter w(g, e.level, e.typeNumber);
     approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
@@ -297,6 +321,11 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
         return;
     }
     Tolerance t = toleranceForEllipse(g, in);
+    // Circular, it is written as a CIRCLE or an ARC is, in every reading.
+    if (t.provisional && !ellipseIsCircular(in, t.value)) {
+        noteReachOnly(g, t.value, ellipseReach(in));
+        return;
+    }
     CurveResult r;
     {
         OwnPolyline own(g);
@@ -495,6 +524,10 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     EllipseInput in = ellipseOfConjugates(arc);
     if (checkEllipse(in) != CurveFault::None) return;
     Tolerance t = toleranceForEllipse(g, in);
+    if (t.provisional) {
+        noteReachOnly(g, t.value, ellipseReach(in));
+        return;
+    }
     ChainWriter w(g, level, lineType);
     w.withStart = withStart;
     w.withEnd = withEnd;

@@ -1264,6 +1264,93 @@ CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
     return runChain([&pieces](Bezier& b) { return pieces.next(b); }, tolerance, options.arcs, sink);
 }
 
+namespace {
+
+struct EllipseSpan {
+    CurveFault fault = CurveFault::None;
+    bool point = false;  // equal parameters
+    bool full = false;
+    double tolerance = 0.0;  // in effect
+};
+
+// The pieces of the ellipse (before begin()), whether it is full, and the
+// tolerance in effect.
+EllipseSpan setUpEllipse(const EllipseInput& e, double given, EllipsePieces& pieces) {
+    EllipseSpan r;
+    pieces.centre = e.centre;
+    pieces.major = e.majorAxis;
+    double turn = e.reversed ? -e.ratio : e.ratio;
+    pieces.minor = CurvePoint{-e.majorAxis.y * turn, e.majorAxis.x * turn};
+    // The start within one turn (the ellipse repeats itself), for precision.
+    pieces.start = e.startParameter - kTwoPi * std::floor(e.startParameter / kTwoPi);
+
+    // The span of the parameter from start to end, t increasing: in [0, 2 pi).
+    double difference = e.endParameter - e.startParameter;
+    if (!std::isfinite(difference)) {
+        r.fault = CurveFault::TooLarge;
+        return r;
+    }
+    r.point = difference == 0.0;
+    double span = difference - kTwoPi * std::floor(difference / kTwoPi);
+    double major = length(e.majorAxis);
+    r.tolerance = effectiveTolerance(
+        given, 2.0 * major, std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
+    // Full also when the ends lie within the tolerance of each other, as
+    // writers that end a full ellipse at 6.28318 mean it: no point moves
+    // faster than the major axis along the parameter.
+    r.full = !(span > 1e-9 && span < kTwoPi - 1e-9 && (kTwoPi - span) * major > r.tolerance);
+    pieces.sweep = r.full ? kTwoPi : span;
+    return r;
+}
+
+// Axes within the tolerance of each other: a circle will do.
+bool circularWithin(double major, double minor, double tolerance) {
+    return major - minor <= tolerance;
+}
+
+// The box of the points of some Bezier pieces (box), grown by the hulls of
+// the parts that reach beyond it by more than `tolerance`, split until they
+// do not or are within it themselves.
+struct BoxFinder {
+    double tolerance = 0.0;
+    bool any = false;
+    CurvePoint low, high;
+    void add(CurvePoint p) {
+        if (!any) {
+            low = high = p;
+            any = true;
+        }
+        low = CurvePoint{std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = CurvePoint{std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    void piece(const Bezier& b, int depth) {
+        add(b.at(0));
+        add(b.at(b.degree));
+        CurvePoint hullLow = b.at(0), hullHigh = hullLow;
+        for (int k = 1; k <= b.degree; ++k) {
+            CurvePoint q = b.at(k);
+            hullLow = CurvePoint{std::min(hullLow.x, q.x), std::min(hullLow.y, q.y)};
+            hullHigh = CurvePoint{std::max(hullHigh.x, q.x), std::max(hullHigh.y, q.y)};
+        }
+        double t = tolerance;
+        bool within = hullLow.x >= low.x - t && hullLow.y >= low.y - t && hullHigh.x <= high.x + t &&
+                      hullHigh.y <= high.y + t;
+        if (within) return;
+        bool small = hullHigh.x - hullLow.x <= t && hullHigh.y - hullLow.y <= t;
+        if (small || depth >= kMaxSplitDepth) {
+            add(hullLow);
+            add(hullHigh);
+            return;
+        }
+        Bezier left, right;
+        split(b, left, right);
+        piece(left, depth + 1);
+        piece(right, depth + 1);
+    }
+};
+
+}  // namespace
+
 CurveFault checkEllipse(const EllipseInput& e) {
     const double values[] = {e.centre.x, e.centre.y,       e.majorAxis.x, e.majorAxis.y,
                              e.ratio,    e.startParameter, e.endParameter};
@@ -1282,28 +1369,13 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
     if (fault != CurveFault::None) return malformed(fault);
 
     EllipsePieces pieces;
-    pieces.centre = e.centre;
-    pieces.major = e.majorAxis;
-    double turn = e.reversed ? -e.ratio : e.ratio;
-    pieces.minor = CurvePoint{-e.majorAxis.y * turn, e.majorAxis.x * turn};
-    // The start within one turn (the ellipse repeats itself), for precision.
-    pieces.start = e.startParameter - kTwoPi * std::floor(e.startParameter / kTwoPi);
-
-    // The span of the parameter from start to end, t increasing: in [0, 2 pi).
-    double difference = e.endParameter - e.startParameter;
-    if (!std::isfinite(difference)) return malformed(CurveFault::TooLarge);
-    if (difference == 0.0) return singlePoint(pieces.at(pieces.start), sink);
-    double span = difference - kTwoPi * std::floor(difference / kTwoPi);
+    EllipseSpan spanned = setUpEllipse(e, options.tolerance, pieces);
+    if (spanned.fault != CurveFault::None) return malformed(spanned.fault);
+    if (spanned.point) return singlePoint(pieces.at(pieces.start), sink);
+    bool full = spanned.full;
+    double tolerance = spanned.tolerance;
     double major = length(e.majorAxis);
     double minor = major * e.ratio;
-    double tolerance =
-        effectiveTolerance(options.tolerance, 2.0 * major,
-                           std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
-    // Full also when the ends lie within the tolerance of each other, as
-    // writers that end a full ellipse at 6.28318 mean it: no point moves
-    // faster than the major axis along the parameter.
-    bool full = !(span > 1e-9 && span < kTwoPi - 1e-9 && (kTwoPi - span) * major > tolerance);
-    pieces.sweep = full ? kTwoPi : span;
     CurvePoint origin = pieces.at(pieces.start);
     // Tiny: every control point of the pieces within the tolerance of the start.
     pieces.begin();
@@ -1313,7 +1385,7 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
         for (int k = 0; k <= b.degree && tiny; ++k) tiny = distance(b.at(k), origin) <= tolerance;
     if (tiny) return singlePoint(origin, sink);
 
-    if (major - minor <= tolerance) {
+    if (circularWithin(major, minor, tolerance)) {
         // A circle of the mean radius stays within half the difference of the
         // axes of the ellipse, point by point at the same parameter.
         CurveResult r;
@@ -1333,6 +1405,65 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
     pieces.begin();
     return runChain([&pieces](Bezier& piece) { return pieces.next(piece); }, tolerance,
                     options.arcs, sink);
+}
+
+bool splineBox(const SplineInput& s, double tolerance, CurvePoint& low, CurvePoint& high) {
+    if (!toleranceUsable(tolerance) || checkSpline(s) != CurveFault::None) return false;
+    if (s.controlPoints.size == 0) {
+        std::vector<double> knots;
+        std::vector<CurvePoint> points;
+        if (interpolateFitPoints(s, knots, points) != CurveFault::None) return false;
+        if (points.size() == 1) {
+            low = high = points[0];
+            return true;
+        }
+        SplineInput cubic;
+        cubic.degree = 3;
+        cubic.knots = spanOf(knots);
+        cubic.controlPoints = spanOf(points);
+        return splineBox(cubic, tolerance, low, high);
+    }
+    SplinePieces pieces;
+    pieces.degree = s.degree;
+    pieces.count = s.controlPoints.size;
+    pieces.knots = s.knots.data;
+    pieces.points = s.controlPoints.data;
+    pieces.weights = s.weights.size != 0 ? s.weights.data : nullptr;
+    BoxFinder box;
+    box.tolerance = tolerance;
+    pieces.start();
+    Bezier b;
+    while (pieces.next(b)) box.piece(b, 0);
+    low = box.low;
+    high = box.high;
+    return box.any;
+}
+
+bool ellipseIsCircular(const EllipseInput& e, double tolerance) {
+    if (!toleranceUsable(tolerance) || checkEllipse(e) != CurveFault::None) return false;
+    EllipsePieces pieces;
+    EllipseSpan spanned = setUpEllipse(e, tolerance, pieces);
+    double major = length(e.majorAxis);
+    return spanned.fault == CurveFault::None &&
+           circularWithin(major, major * e.ratio, spanned.tolerance);
+}
+
+bool ellipseBox(const EllipseInput& e, double tolerance, CurvePoint& low, CurvePoint& high) {
+    if (!toleranceUsable(tolerance) || checkEllipse(e) != CurveFault::None) return false;
+    EllipsePieces pieces;
+    EllipseSpan spanned = setUpEllipse(e, tolerance, pieces);
+    if (spanned.fault != CurveFault::None) return false;
+    BoxFinder box;
+    box.tolerance = tolerance;
+    box.add(pieces.at(pieces.start));
+    if (!spanned.point) {
+        pieces.begin();
+        Bezier b;
+        while (pieces.next(b)) box.piece(b, 0);
+    }
+    low = box.low;
+    high = box.high;
+    return true;
 }
 
 }  // namespace dxftzp

@@ -187,6 +187,18 @@ CurveResult approximateSpline(const SplineInput& spline, const ChainOptions& opt
 CurveResult approximateEllipse(const EllipseInput& ellipse, const ChainOptions& options,
                                const ChainSink& sink);
 
+// The box that holds the curve, each of its sides within `tolerance` of a
+// point of the curve (> 0; not raised): far less work than a chain, for a
+// reading that needs only where the curve reaches.  False for input that
+// describes no curve (what approximateSpline and approximateEllipse answer
+// Malformed for).
+bool splineBox(const SplineInput& spline, double tolerance, CurvePoint& low, CurvePoint& high);
+bool ellipseBox(const EllipseInput& ellipse, double tolerance, CurvePoint& low, CurvePoint& high);
+
+// Whether approximateEllipse answers a Circle or an Arc at this tolerance
+// (or a Point: one that lies within the tolerance of its start).
+bool ellipseIsCircular(const EllipseInput& ellipse, double tolerance);
+
 // The curve of a spline without control points, as a cubic B-spline with
 // knots of multiplicity 3 (one Bezier piece between two fit points): the C2
 // cubic through the fit points (repeated points dropped) with chord-length
