@@ -207,11 +207,14 @@ bool settleExtents(Run& r, Mapping& kept) {
         kept = usable ? header : widenedMapping(c, e, false, maxCoordinate);
         return !usable;
     }
-    if (usable && !c.mixedMappings && c.firstMapping == header && c.allInside) {
+    // Read with the header's mapping throughout, the first reading is what
+    // a reading with it fixed would be.
+    bool headerThroughout = usable && !c.mixedMappings && c.firstMapping == header;
+    if (headerThroughout && c.allInside) {
         kept = header;
         return false;
     }
-    if (usable) {
+    if (usable && !headerThroughout) {
         readAgain(r, header, false);
         if (r.reading.geometry.check.allInside) {
             kept = header;
