@@ -33,7 +33,7 @@ constexpr double kCornerAngle = 0.05;
 // differ by many orders of magnitude).
 constexpr int kMaxSplitDepth = 48;
 // The longest chain piece, in vertices of the flattened curve; bounds memory.
-constexpr size_t kMaxPieceSpan = size_t{1} << 16;
+constexpr size_t kMaxPieceSpan = size_t{1} << 14;
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
 // ---------------------------------------------------------------- plane helpers
@@ -831,7 +831,7 @@ void advance(Fitter& f, size_t index) {
         scanCorners(f);
     }
     size_t drop = index - f.flat.base;
-    if (drop > 4096 && drop * 2 > f.flat.vertices.size()) {
+    if (drop > 1024 && drop * 2 > f.flat.vertices.size()) {
         f.flat.vertices.erase(f.flat.vertices.begin(),
                               f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(drop));
         f.flat.hulls.erase(
