@@ -10,8 +10,8 @@ numbers that are 0 set to 1, as bench/curve-corpus.py does).  For each, a
 drawing of as many LINE entities as it writes records, in the same extents,
 so that the time per record of both is measured on the same output.  Each
 conversion runs --runs times (default 7); the median wall time counts.
-Prints a Markdown table: the drawing, its records (line records plus two
-per arc), the median time and records per second of DXF2TZP (and of OTHER,
+Prints a Markdown table: the drawing, its records (lines and arcs, as the
+conversion counts them), the median time and records per second of DXF2TZP (and of OTHER,
 with --baseline), the time per record of the LINE drawing and the ratio.
 --keep DIR keeps the prepared folders there (one per drawing, PLAN.DXF and
 PLAN.INS, and LINES.DXF with LINES.INS) for timing by other means.
@@ -67,19 +67,21 @@ def header_extents(data):
 
 
 def line_drawing(count, low, high):
-    """`count` LINE entities on layer L, short and random, inside low .. high."""
+    """`count` LINE entities on layer L, short and random, inside low .. high,
+    between the points of a grid of 150 x 150 (the format holds 65000)."""
     rng = random.Random(1)
     (x0, y0), (x1, y1) = low, high
-    step = 0.01 * max(x1 - x0, y1 - y0)
+    cells = 150
+    dx, dy = (x1 - x0) / cells, (y1 - y0) / cells
     parts = ["  0\r\nSECTION\r\n  2\r\nHEADER\r\n"
              "  9\r\n$EXTMIN\r\n 10\r\n%r\r\n 20\r\n%r\r\n"
              "  9\r\n$EXTMAX\r\n 10\r\n%r\r\n 20\r\n%r\r\n"
              "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n" % (x0, y0, x1, y1)]
     for _ in range(count):
-        x = rng.uniform(x0, x1 - step)
-        y = rng.uniform(y0, y1 - step)
+        i, j = rng.randrange(cells - 3), rng.randrange(cells - 3)
+        k, l = i + rng.randrange(1, 4), j + rng.randrange(1, 4)
         parts.append("  0\r\nLINE\r\n  8\r\nL\r\n 10\r\n%.6f\r\n 20\r\n%.6f\r\n 11\r\n%.6f\r\n 21\r\n%.6f\r\n"
-                     % (x, y, x + rng.uniform(0, step), y + rng.uniform(0, step)))
+                     % (x0 + i * dx, y0 + j * dy, x0 + k * dx, y0 + l * dy))
     parts.append("  0\r\nENDSEC\r\n  0\r\nEOF\r\n")
     return "".join(parts).encode("latin-1")
 
@@ -92,7 +94,7 @@ def records_of(binary, folder, project):
     arcs = re.search(r"B.gen : (\d+)", text)
     if r.returncode != 0 or not lines or not arcs:
         raise SystemExit("%s %s in %s: exit %d" % (binary, project, folder, r.returncode))
-    return int(lines.group(1)) + 2 * int(arcs.group(1))
+    return int(lines.group(1)) + int(arcs.group(1))
 
 
 def median_seconds(binary, folder, project, runs):
@@ -112,7 +114,7 @@ def main():
     p.add_argument("--baseline")
     p.add_argument("--runs", type=int, default=7)
     p.add_argument("--keep")
-    a = p.parse_args()
+    a = p.parse_intermixed_args()
     binaries = [os.path.abspath(a.binary)] + ([os.path.abspath(a.baseline)] if a.baseline else [])
     tools = corpus_tools()
     cases = [("fuzz seed curves x 2000",
@@ -129,7 +131,8 @@ def main():
             open(os.path.join(folder, "PLAN.DXF"), "wb").write(data)
             subprocess.run([binaries[0], "PLAN"], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True)
             ins = os.path.join(folder, "PLAN.INS")
-            open(ins, "wb").write(tools.settings_all_on(open(ins, "rb").read(), False))
+            settings = tools.settings_all_on(open(ins, "rb").read(), False)
+            open(ins, "wb").write(settings)
             records = records_of(binaries[0], folder, "PLAN")
             low, high = header_extents(data)
             open(os.path.join(folder, "LINES.DXF"), "wb").write(line_drawing(records, low, high))
