@@ -29,12 +29,8 @@ bool transferred(const CurrentEntity& e) {
 
 struct Tolerance {
     double value;
-    bool provisional;  // the mapping is not the one the conversion keeps
-    // A provisional reading is read again: only the reach of its chain
-    // counts, which chords alone give as well, in less time.
-    ChainOptions options(const Geometry& g) const {
-        return ChainOptions{value, g.curveArcs && !provisional};
-    }
+    bool provisional;  // the reading is read again
+    ChainOptions options(const Geometry& g) const { return ChainOptions{value, g.curveArcs}; }
 };
 
 // A box of drawing coordinates.
