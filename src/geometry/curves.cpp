@@ -639,13 +639,17 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const double* 
     double d = ax * ax + ay * ay + 2.0 * (ax * band.ra.x + ay * band.ra.y);
     const int m = 2 * n + 1;
     const double *s = q + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
-    bool inRing = true, nearRing = nearWedge;
+    double g[2 * kMaxSplineDegree + 1];
+    bool inRing = inWedge;
     for (int j = 0; j < m; ++j) {
-        double g = s[j] + 2.0 * (vx[j] * cx + vy[j] * cy) + d * w[j];
-        inRing = inRing && g >= band.low * w[j] && g <= band.high * w[j];
-        nearRing = nearRing && g >= band.nearLow * w[j] && g <= band.nearHigh * w[j];
+        g[j] = s[j] + 2.0 * (vx[j] * cx + vy[j] * cy) + d * w[j];
+        inRing = inRing && g[j] >= band.low * w[j] && g[j] <= band.high * w[j];
     }
-    return (inRing && inWedge) || nearRing ? BandAnswer::Inside : BandAnswer::Undecided;
+    if (inRing) return BandAnswer::Inside;
+    bool nearRing = nearWedge;
+    for (int j = 0; j < m && nearRing; ++j)
+        nearRing = g[j] >= band.nearLow * w[j] && g[j] <= band.nearHigh * w[j];
+    return nearRing ? BandAnswer::Inside : BandAnswer::Undecided;
 }
 
 bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
