@@ -877,6 +877,14 @@ size_t extendChord(Fitter& f, size_t i, size_t end) {
     return end;
 }
 
+// How far a chord from i reaches (at least to the next vertex: a piece that
+// cannot be split further is its chord, as a piece split to the deepest is).
+template <typename Fits>
+size_t chordReach(Fitter& f, size_t i, size_t guess, Fits fits) {
+    size_t end = reach(f, i, i + 1, i + guess, fits);
+    return end == kNone ? i + 1 : extendChord(f, i, end);
+}
+
 void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
     f.arcSpan = end - i;
     emit(f, pointAt(f.flat, i), arc.bulge);
@@ -912,7 +920,7 @@ void fitChain(Fitter& f) {
         if (knownFrom != i) chordable(f, i);
         auto chord = [&f, i](size_t j) { return chordFits(f, i, j); };
         size_t chordEnd = knownReach;
-        if (knownFrom != i) chordEnd = extendChord(f, i, reach(f, i, i + 1, i + f.chordSpan, chord));
+        if (knownFrom != i) chordEnd = chordReach(f, i, f.chordSpan, chord);
         f.chordSpan = chordEnd - i;
         knownFrom = kNone;
         size_t boundary = limitFrom(f, i);
@@ -920,8 +928,7 @@ void fitChain(Fitter& f) {
             size_t from2 = chordEnd;
             chordable(f, from2);
             auto chord2 = [&f, from2](size_t j) { return chordFits(f, from2, j); };
-            size_t twoChords =
-                extendChord(f, from2, reach(f, from2, from2 + 1, from2 + f.chordSpan, chord2));
+            size_t twoChords = chordReach(f, from2, f.chordSpan, chord2);
             if (f.arcEnd != kNone && f.arcEnd > twoChords) {
                 takeArc(f, i, f.arcEnd, arc);
                 continue;

@@ -383,6 +383,15 @@ std::vector<SplineCase> splineCases() {
         s.knots = clampedKnots(5, 1);
         cases.push_back({"degree 1 polyline", s, 0.05, false, 5, 0});
     }
+    {  // Degree 2 over one span whose piece runs out and back to its ends: its
+        // middle is an end, so it cannot be split for a chord (once a
+        // chain without end).
+        Nurbs s;
+        s.degree = 2;
+        s.points = {{0, 0}, {0, -725.1875}, {0, 0}, {0, 0}, {-181.75, 0}};
+        s.knots = {3.25, 5.75, 8.25, 9.5, 9.5, 9.5, 9.5, 9.5};
+        cases.push_back({"piece out and back", s, 100, false, 20, 10});
+    }
     {  // A tight loop smaller than ten tolerances, within a wide cubic.
         Nurbs s;
         s.points = {{0, 0}, {100, 0}, {49.6, 0.6}, {50.4, 0.6}, {0, 0.2}, {100, 0.2}};
