@@ -429,6 +429,7 @@ int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
         return code;
     }
     Run& r = *placed->run;
+    seedPointIndex(r.model, hooks.pointIndexSeed ? *hooks.pointIndexSeed : randomSeed());
     r.hooks = &hooks;
     r.console.out = out;
     r.console.utf8 = consoleInUtf8(hooks, out);

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "base/messages.h"
 #include "io/file_layer.h"
@@ -37,6 +38,9 @@ struct RunHooks {
     std::size_t writeBudget = SIZE_MAX;  // bytes the written file may take
     ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
     bool curveArcs = true;  // false: SPLINE and ELLIPSE as chords alone, to measure what arcs save
+    // The seed of the point index's hash; none: one from the system's random
+    // source, new for every run.  The output is the same for every seed.
+    std::optional<uint64_t> pointIndexSeed;
 };
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});

@@ -1,5 +1,6 @@
 #include "sections/block_replay.h"
 
+#include "base/messages.h"
 #include "geometry/placement.h"
 #include "sections/block_store.h"
 
@@ -50,6 +51,18 @@ void replayCell(EntityReader& reader, BlockStore& store, const BlockDefinition& 
     handleEntityValue(inner, GroupPair{0, kEndOfBlock, sizeof kEndOfBlock - 1});
 }
 
+// Counts the entities of `cells` placements of a definition against the
+// reading's budget; message 13 when they do not fit.
+void chargePlacements(EntityReader& reader, BlockStore& store, uint64_t entities,
+                      uint64_t cells) {
+    const uint64_t left = kMaxPlacedFromBlocks - store.placed;
+    if (cells > left / entities) {
+        MessageArgs m;
+        m.count = static_cast<unsigned>(kMaxPlacedFromBlocks);
+        exitWithMessage(*reader.console, kMsgTooManyFromBlocks, m);
+    }
+}
+
 }  // namespace
 
 void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
@@ -67,9 +80,10 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     const Placement outer = g.placement != nullptr ? g.placement->placement : Placement{};
     PlacementState* outside = g.placement;
     const PolylineState outsidePolyline = g.polyline;
-    const uint32_t columns = insert.insert.columns > 0 ? insert.insert.columns : 1;
-    const uint32_t rows = insert.insert.rows > 0 ? insert.insert.rows : 1;
+    const uint32_t columns = insert.insert.columns, rows = insert.insert.rows;  // at least 1
     notePlacedBlock(g.losses, definition.name);
+    if (definition.entities == 0) return;
+    chargePlacements(reader, store, definition.entities, uint64_t{columns} * rows);
     for (uint32_t row = 0; row < rows; ++row) {
         for (uint32_t column = 0; column < columns; ++column) {
             PlacementState cell;
@@ -77,6 +91,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
                                              plane, column, row);
             g.placement = &cell;
             g.polyline = PolylineState{};
+            store.placed += definition.entities;
             replayCell(reader, store, definition, frame);
         }
     }

@@ -11,6 +11,12 @@
 // geometry is the block's own while it is replayed.  Every replay goes on to
 // its end, also once the point table is full, so that the extents check of
 // the reading sees every point.
+//
+// A reading places at most kMaxPlacedFromBlocks entities from definitions:
+// each entity of a definition counts once at each placement and array cell,
+// those of nested INSERTs included.  The INSERT whose cells would place more
+// ends the run with message 13 before it places any (its cells' own entities
+// alone exceed what is left, so one by one the run would end inside it).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +28,7 @@
 namespace dxftzp {
 
 constexpr int kMaxBlockDepth = 16;
+constexpr uint64_t kMaxPlacedFromBlocks = 50000000;
 
 // One block being replayed, and what its INSERT hands on to its entities.
 struct ReplayFrame {

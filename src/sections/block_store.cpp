@@ -116,6 +116,7 @@ void openBlockStore(BlockStore& s, std::FILE* file, MappingTables& tables) {
 
 void beginBlockReading(BlockStore& s) {
     ++s.reading;
+    s.placed = 0;
     s.state = BlockHeader::Outside;
     s.keeping = -1;
 }
@@ -147,6 +148,7 @@ void collectBlocksValue(BlockStore& s, const GroupPair& pair) {
         startHeader(s);
     } else if (s.state == BlockHeader::Keeping) {
         keepPair(s, pair);
+        ++s.definitions[static_cast<std::size_t>(s.keeping)].entities;
     }
 }
 
