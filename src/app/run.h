@@ -27,6 +27,7 @@
 
 #include "base/messages.h"
 #include "io/file_layer.h"
+#include "sections/block_replay.h"
 
 namespace dxftzp {
 
@@ -36,6 +37,7 @@ struct RunHooks {
     std::FILE* errors = nullptr;         // standard error when null: the loss report
     FileLayer files = realFiles();       // where the run's files are
     std::size_t writeBudget = SIZE_MAX;  // bytes the written file may take
+    uint64_t blockBudget = kMaxPlacedFromBlocks;  // entities a reading may place from blocks
     ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
     bool curveArcs = true;  // false: SPLINE and ELLIPSE as chords alone, to measure what arcs save
     // The seed of the point index's hash; none: one from the system's random

@@ -1,5 +1,7 @@
 #include "sections/block_replay.h"
 
+#include <algorithm>
+
 #include "base/messages.h"
 #include "geometry/placement.h"
 #include "sections/block_store.h"
@@ -51,14 +53,15 @@ void replayCell(EntityReader& reader, BlockStore& store, const BlockDefinition& 
     handleEntityValue(inner, GroupPair{0, kEndOfBlock, sizeof kEndOfBlock - 1});
 }
 
-// Counts the entities of `cells` placements of a definition against the
-// reading's budget; message 13 when they do not fit.
-void chargePlacements(EntityReader& reader, BlockStore& store, uint64_t entities,
-                      uint64_t cells) {
-    const uint64_t left = kMaxPlacedFromBlocks - store.placed;
+// Message 13 unless `cells` placements of a definition's own entities fit
+// in what is left of the reading's budget (never less than nothing: every
+// count is checked before it is added).
+void checkBudget(EntityReader& reader, const BlockStore& store, uint64_t entities,
+                 uint64_t cells) {
+    const uint64_t left = store.budget - store.placed;
     if (cells > left / entities) {
         MessageArgs m;
-        m.count = static_cast<unsigned>(kMaxPlacedFromBlocks);
+        m.count = static_cast<unsigned>(std::min<uint64_t>(store.budget, UINT32_MAX));
         exitWithMessage(*reader.console, kMsgTooManyFromBlocks, m);
     }
 }
@@ -83,7 +86,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     const uint32_t columns = insert.insert.columns, rows = insert.insert.rows;  // at least 1
     notePlacedBlock(g.losses, definition.name);
     if (definition.entities == 0) return;
-    chargePlacements(reader, store, definition.entities, uint64_t{columns} * rows);
+    checkBudget(reader, store, definition.entities, uint64_t{columns} * rows);
     for (uint32_t row = 0; row < rows; ++row) {
         for (uint32_t column = 0; column < columns; ++column) {
             PlacementState cell;
@@ -91,6 +94,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
                                              plane, column, row);
             g.placement = &cell;
             g.polyline = PolylineState{};
+            checkBudget(reader, store, definition.entities, 1);  // nested ones took their share
             store.placed += definition.entities;
             replayCell(reader, store, definition, frame);
         }

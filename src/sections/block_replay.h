@@ -12,11 +12,13 @@
 // its end, also once the point table is full, so that the extents check of
 // the reading sees every point.
 //
-// A reading places at most kMaxPlacedFromBlocks entities from definitions:
+// A reading places at most kMaxPlacedFromBlocks entities from definitions
+// (the store's budget, which tests may make smaller):
 // each entity of a definition counts once at each placement and array cell,
-// those of nested INSERTs included.  The INSERT whose cells would place more
-// ends the run with message 13 before it places any (its cells' own entities
-// alone exceed what is left, so one by one the run would end inside it).
+// those of nested INSERTs included.  The run ends with message 13 as soon as
+// the budget is sure to be exceeded: at the INSERT whose cells' own entities
+// alone exceed what is left (counted one by one, the run would end inside
+// it), or at the cell whose entities do.
 #pragma once
 
 #include <cstdint>

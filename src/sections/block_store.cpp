@@ -109,9 +109,10 @@ void headerValue(BlockStore& s, const GroupPair& pair) {
 
 }  // namespace
 
-void openBlockStore(BlockStore& s, std::FILE* file, MappingTables& tables) {
+void openBlockStore(BlockStore& s, std::FILE* file, MappingTables& tables, uint64_t budget) {
     openPagedScratch(s.file, file);
     s.tables = &tables;
+    s.budget = budget;
 }
 
 void beginBlockReading(BlockStore& s) {

@@ -48,6 +48,7 @@ struct BlockStore {
     std::vector<uint32_t> slots;  // by name: definition index + 1; 0 is empty
     uint32_t reading = 0;
     uint64_t placed = 0;  // entities placed from definitions in this reading (block_replay.h)
+    uint64_t budget = 0;  // the most that a reading may place
     // The definition being read in the BLOCKS section.
     BlockHeader state = BlockHeader::Outside;
     BlockDefinition pending{};
@@ -56,8 +57,8 @@ struct BlockStore {
     int32_t keeping = -1;
 };
 
-// Takes over an open, empty scratch file.
-void openBlockStore(BlockStore& store, std::FILE* file, MappingTables& tables);
+// Takes over an open, empty scratch file; a reading may place `budget` entities.
+void openBlockStore(BlockStore& store, std::FILE* file, MappingTables& tables, uint64_t budget);
 
 // A new reading of the drawing begins: no definition has been passed yet,
 // no entity placed.
