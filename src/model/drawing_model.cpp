@@ -41,6 +41,8 @@ void seedPointIndex(DrawingModel& m, uint64_t seed) {
             entry = static_cast<uint32_t>(z ^ (z >> 31));
         }
     }
+    const PointHashTables& t = m.pointHash;
+    m.pointHashHighZero = t[2][0] ^ t[3][0] ^ t[6][0] ^ t[7][0];
 }
 
 uint64_t randomSeed() {

@@ -67,6 +67,7 @@ struct DrawingModel {
     PointRecord points[kPointCapacity];
     uint32_t pointCount = 0;
     PointHashTables pointHash;  // all zero until seedPointIndex: a fixed hash
+    uint32_t pointHashHighZero = 0;  // the entries of zero high bytes (2, 3 of x and y) XORed
     uint64_t lineCount = 0;  // 64 bits: the geometry of blocks can ask for more than 2^32
     uint64_t arcCount = 0;
     uint64_t slots[kPointIndexSlots];  // coordinates or the mark, point index + 1; 0 is empty
@@ -97,17 +98,24 @@ uint32_t findOrAppendPoint(DrawingModel& model, uint32_t x, uint32_t y, bool& is
 // last one included (1: found, or found missing, at its first slot).
 uint32_t pointProbes(const DrawingModel& model, uint32_t x, uint32_t y);
 
+// The seeded part of the hash: the table entries of the eight bytes XORed.
+// Speed: coordinates on the grid (below 2^16, nearly every point) read only
+// the tables of their two low bytes and take the high bytes' zero entries
+// precomputed, four table reads instead of eight, the same value.
+inline uint32_t seededHashOf(const DrawingModel& model, uint32_t x, uint32_t y) {
+    const PointHashTables& t = model.pointHash;
+    uint32_t low = t[0][x & 0xFF] ^ t[1][(x >> 8) & 0xFF] ^ t[4][y & 0xFF] ^ t[5][(y >> 8) & 0xFF];
+    if (((x | y) >> 16) == 0) return low ^ model.pointHashHighZero;
+    return low ^ t[2][(x >> 16) & 0xFF] ^ t[3][x >> 24] ^ t[6][(y >> 16) & 0xFF] ^ t[7][y >> 24];
+}
+
 // The index slot where the search for these coordinates begins: a fixed
 // multiplicative spread (which alone keeps regular layouts apart) XOR the
 // seeded tables (which keep any layout apart on average).
 inline uint32_t pointSlotOf(const DrawingModel& model, uint32_t x, uint32_t y) {
-    const PointHashTables& t = model.pointHash;
     uint64_t key = (static_cast<uint64_t>(x) << 32) | y;
     uint32_t spread = static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - 17));
-    uint32_t random = t[0][x & 0xFF] ^ t[1][(x >> 8) & 0xFF] ^ t[2][(x >> 16) & 0xFF] ^
-                      t[3][x >> 24] ^ t[4][y & 0xFF] ^ t[5][(y >> 8) & 0xFF] ^
-                      t[6][(y >> 16) & 0xFF] ^ t[7][y >> 24];
-    return (spread ^ random) & (kPointIndexSlots - 1);
+    return (spread ^ seededHashOf(model, x, y)) & (kPointIndexSlots - 1);
 }
 
 // A hint only: starts loading the index slot where the search for these
