@@ -141,7 +141,8 @@ void openFiles(Run& r) {
 
 // The kept block definitions need a scratch file of their own.
 void openBlockStore(Run& r) {
-    if (r.tables.geometryCount > 0) openBlockStore(r.blocks, createScratch(r), r.tables, r.hooks->blockBudget);
+    if (r.tables.geometryCount > 0)
+        openBlockStore(r.blocks, createScratch(r), r.tables, r.hooks->blockBudget);
 }
 
 // ---- reading the drawing ---------------------------------------------------

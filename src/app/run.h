@@ -33,10 +33,10 @@ namespace dxftzp {
 
 // What tests and fuzzers may replace; the program uses the defaults.
 struct RunHooks {
-    std::FILE* console = nullptr;        // standard output when null
-    std::FILE* errors = nullptr;         // standard error when null: the loss report
-    FileLayer files = realFiles();       // where the run's files are
-    std::size_t writeBudget = SIZE_MAX;  // bytes the written file may take
+    std::FILE* console = nullptr;                 // standard output when null
+    std::FILE* errors = nullptr;                  // standard error when null: the loss report
+    FileLayer files = realFiles();                // where the run's files are
+    std::size_t writeBudget = SIZE_MAX;           // bytes the written file may take
     uint64_t blockBudget = kMaxPlacedFromBlocks;  // entities a reading may place from blocks
     ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
     bool curveArcs = true;  // false: SPLINE and ELLIPSE as chords alone, to measure what arcs save

@@ -27,7 +27,7 @@ struct TargetFile {
     std::FILE* file = nullptr;
     mode_t mode = 0;
     bool committed = false;
-    int cleanupSlot = -1;  // the temporary file's entry in the signal cleanup table
+    int cleanupSlot = -1;              // the temporary file's entry in the signal cleanup table
     const FileLayer* files = nullptr;  // set by openTargetFile
     TargetFile() = default;
     TargetFile(const TargetFile&) = delete;

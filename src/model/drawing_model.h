@@ -66,9 +66,9 @@ using PointHashTables = uint32_t[kPointKeyBytes][256];
 struct DrawingModel {
     PointRecord points[kPointCapacity];
     uint32_t pointCount = 0;
-    PointHashTables pointHash;  // all zero until seedPointIndex: a fixed hash
+    PointHashTables pointHash;       // all zero until seedPointIndex: a fixed hash
     uint32_t pointHashHighZero = 0;  // the entries of zero high bytes (2, 3 of x and y) XORed
-    uint64_t lineCount = 0;  // 64 bits: the geometry of blocks can ask for more than 2^32
+    uint64_t lineCount = 0;          // 64 bits: the geometry of blocks can ask for more than 2^32
     uint64_t arcCount = 0;
     uint64_t slots[kPointIndexSlots];  // coordinates or the mark, point index + 1; 0 is empty
     bool overflow = false;             // a point beyond the capacity was refused

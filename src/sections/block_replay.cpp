@@ -56,8 +56,7 @@ void replayCell(EntityReader& reader, BlockStore& store, const BlockDefinition& 
 // Message 13 unless `cells` placements of a definition's own entities fit
 // in what is left of the reading's budget (never less than nothing: every
 // count is checked before it is added).
-void checkBudget(EntityReader& reader, const BlockStore& store, uint64_t entities,
-                 uint64_t cells) {
+void checkBudget(EntityReader& reader, const BlockStore& store, uint64_t entities, uint64_t cells) {
     const uint64_t left = store.budget - store.placed;
     if (cells > left / entities) {
         MessageArgs m;

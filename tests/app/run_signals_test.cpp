@@ -3,14 +3,14 @@
 // project and the scratch folder (TMPDIR) exactly as they were before.
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,8 +32,8 @@ std::string largeOutputDrawing() {
         blocks.insert(blocks.end(), line.begin(), line.end());
     }
     blocks.push_back({0, "ENDBLK"});
-    Groups entities{{0, "INSERT"}, {8, "0"}, {2, "KACHEL"}, {10, "1"}, {20, "1"},
-                    {70, "125"},   {71, "125"}, {44, "0"}, {45, "0"}};
+    Groups entities{{0, "INSERT"}, {8, "0"},    {2, "KACHEL"}, {10, "1"}, {20, "1"},
+                    {70, "125"},   {71, "125"}, {44, "0"},     {45, "0"}};
     return drawingWithBlocks(blocks, entities);
 }
 
