@@ -60,11 +60,17 @@ std::vector<std::string> lineRecords(const Converted& c) {
 TEST(EntityKeywords, OrderAndLength) {
     const std::pair<const char*, dxftzp::EntityKind> cases[] = {
         {"LINE\n", dxftzp::EntityKind::Line},
-        {"LINEX\n", dxftzp::EntityKind::Line},
         {"POLYLINE\n", dxftzp::EntityKind::Polyline},
         {"LWPOLYLINE\n", dxftzp::EntityKind::LightweightPolyline},
-        {"ARCADE\n", dxftzp::EntityKind::Arc},
-        {"POINTS\n", dxftzp::EntityKind::Point},
+        // A keyword ends where no letter, digit or "_" follows it.
+        {"LINEX\n", dxftzp::EntityKind::None},
+        {"ARC_DIMENSION\n", dxftzp::EntityKind::None},
+        {"ARCALIGNEDTEXT\n", dxftzp::EntityKind::None},
+        {"POINTCLOUD\n", dxftzp::EntityKind::None},
+        {"LINE2\n", dxftzp::EntityKind::None},
+        {"TEXTx\n", dxftzp::EntityKind::None},
+        {"ARC \n", dxftzp::EntityKind::Arc},
+        {"LINE-1\n", dxftzp::EntityKind::Line},
         {"line\n", dxftzp::EntityKind::None},
         {" LINE\n", dxftzp::EntityKind::None},
         {"MTEXT\n", dxftzp::EntityKind::None},

@@ -198,7 +198,8 @@ TEST(SettingsFile, GeometryRecordsStandApartFromTheBlockLookups) {
     ASSERT_EQ(with.tables->geometryCount, 3u);
     EXPECT_STREQ(with.tables->geometryTable[1].name, "Wand hoch");
     const LookupCase geometry[] = {
-        {"TUER\n", 0}, {"TUERBLATT\n", 0}, {"Wand hoch\n", 1}, {"Wand\n", 1}, {"BAUM\n", -1},
+        {"TUER\n", 2}, {"TUERB\n", 0}, {"TUERBLATT\n", 0}, {"Wand hoch\n", 1}, {"Wand\n", 1},
+        {"BAUM\n", -1},
     };
     for (const LookupCase& c : geometry) {
         EXPECT_EQ(findGeometryBlockIndex(*with.tables, c.line), c.index) << c.line;
@@ -208,7 +209,7 @@ TEST(SettingsFile, GeometryRecordsStandApartFromTheBlockLookups) {
     }
 }
 
-TEST(Lookups, PrefixRule) {
+TEST(Lookups, ExactNameFirstThenPrefixRule) {
     auto t = std::make_unique<MappingTables>();
     resetTables(*t);
     const char* names[] = {"WANDFLIESE", "WAND", "FENSTER", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"};
@@ -218,8 +219,11 @@ TEST(Lookups, PrefixRule) {
         ++t->layerCount;
     }
     const LookupCase cases[] = {
-        {"WAND\n", 0},  // a beginning of the first entry's name
+        {"WAND\n", 1},   // the entry of exactly this name, though a longer one comes first
+        {"WANDF\n", 0},  // no entry of this name: the first that begins with it
         {"WANDFLIESE\n", 0},
+        {"WAN\n", 0},
+        {"WANDX", 1},  // no line end: the last character is not compared, WAND is left
         {"WANDE\n", -1},  // longer than every matching name
         {"FENSTER\n", 2},
         {"FENSTERX", 2},  // no line end: the last character is not compared
