@@ -85,6 +85,45 @@ TEST(EntityKeywords, OrderAndLength) {
     }
 }
 
+TEST(EntityKeywords, ALongerNameIsAnEntityOfItsOwn) {
+    // The groups of an arc or a point under a name that only begins with the
+    // keyword convert to nothing; under the keyword itself, to the arc or point.
+    struct Case {
+        const char* name;
+        const char* keyword;
+        const char* title;  // the listing's section that the keyword fills
+    };
+    const Case cases[] = {
+        {"ARC_DIMENSION", "ARC", "* Kreisb\x94gen"},
+        {"ARCALIGNEDTEXT", "ARC", "* Kreisb\x94gen"},
+        {"POINTCLOUD", "POINT", "* Punkte"},
+    };
+    auto entity = [](const char* keyword) {
+        return drawingWithEntities({{0, keyword},
+                                    {8, "WAND"},
+                                    {10, "50"},
+                                    {20, "50"},
+                                    {40, "10"},
+                                    {50, "0"},
+                                    {51, "90"},
+                                    {0, "LINE"},
+                                    {8, "WAND"},
+                                    {10, "1"},
+                                    {20, "1"},
+                                    {11, "2"},
+                                    {21, "2"}});
+    };
+    for (const Case& c : cases) {
+        Converted longer = convert(entity(c.name));
+        Converted keyword = convert(entity(c.keyword));
+        EXPECT_EQ(longer.exitCode, 0) << c.name;
+        EXPECT_TRUE(section(longer.listing, "* Kreisb\x94gen").empty()) << c.name;
+        EXPECT_EQ(lineRecords(longer).size(), 1u) << c.name << ": only the LINE";
+        EXPECT_EQ(section(longer.listing, "* Punkte").size(), 2u) << c.name << ": only the LINE's";
+        EXPECT_FALSE(section(keyword.listing, c.title).empty()) << c.keyword;
+    }
+}
+
 TEST(EntityGroups, LayerLineTypeAndBlockNames) {
     Converted c = convert(drawingWithEntities({
         {0, "LINE"},   {8, "WAND"},      {10, "1"},        {20, "1"},  {11, "2"},
