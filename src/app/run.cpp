@@ -101,6 +101,12 @@ void parseOption(Run& r, const char* arg) {
     exitWithMessage(r.console, kMsgCannotWrite, m);
 }
 
+[[noreturn]] void cannotRead(Run& r, const std::string& name) {
+    MessageArgs m;
+    m.text = name.c_str();
+    exitWithMessage(r.console, kMsgCannotRead, m);
+}
+
 // ---- opening the files -----------------------------------------------------
 
 std::FILE* createScratch(Run& r) {
@@ -118,14 +124,13 @@ void openFiles(Run& r) {
     r.state.fileStem = files.fileStem;
     const std::string& dxfName = files.dxfName;
     r.dxfFile.file = layer.openForReading(layer.context, dxfName);
-    if (r.dxfFile.file == nullptr) {
-        MessageArgs m;
-        m.text = dxfName.c_str();
-        exitWithMessage(r.console, kMsgCannotRead, m);
-    }
+    if (r.dxfFile.file == nullptr) cannotRead(r, dxfName);
     const std::string& insName = files.insName;
     r.settingsIn.file = layer.openForReading(layer.context, insName);
     r.state.settingsName = insName;
+    // A settings file that is there but cannot be read holds the user's
+    // settings all the same: it is never taken for missing and replaced.
+    if (r.settingsIn.file == nullptr && files.insFound) cannotRead(r, insName);
     if (r.settingsIn.file == nullptr) {
         r.state.settingsExist = false;
         if (!openTargetFile(r.target, insName, layer)) cannotWrite(r, insName);
