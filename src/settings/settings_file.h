@@ -53,6 +53,9 @@ struct SettingsRecord {
     std::string_view name;
 };
 
+// A record's name field as the reader takes it: without the white space around it.
+std::string_view nameAsRead(std::string_view text);
+
 // Parses one line (NUL-terminated, as read) into a record.
 SettingsRecord parseSettingsLine(const char* line);
 
@@ -66,7 +69,10 @@ void writeSettingsFile(TextWriter& writer, const MappingTables& tables, const ch
 
 // The names of `drawing` (collected as settings generation collects them)
 // that the lookups of `settings` do not find, each once, in their order,
-// into the empty tables `added`.  An empty name names nothing and is left out.
+// into the empty tables `added`.  Each name is taken as the reader would
+// read it back from its record (nameAsRead), so that a name with blanks
+// around it is not added again at every update; one that is empty so names
+// nothing and is left out.
 // When the settings file with them would hold more entries than a table
 // takes, the run ends with message 9, as the next conversion would.
 void collectNewNames(const MappingTables& settings, const MappingTables& drawing,

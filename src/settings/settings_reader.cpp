@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "base/chars.h"
 #include "settings/settings_file.h"
 
@@ -29,12 +27,8 @@ bool scanNumber(const char*& p, uint32_t& value) {
 
 // The name: the rest of the line after white space, without trailing white space.
 bool scanName(const char* p, std::string_view& name) {
-    while (isBlank(*p)) ++p;
-    std::size_t n = std::strlen(p);
-    while (n > 0 && isBlank(p[n - 1])) --n;
-    if (n == 0) return false;
-    name = std::string_view(p, n);
-    return true;
+    name = nameAsRead(p);
+    return !name.empty();
 }
 
 int numbersOf(char kind) {
@@ -55,6 +49,13 @@ bool isRecordKind(char kind) {
 }
 
 }  // namespace
+
+std::string_view nameAsRead(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
 
 SettingsRecord parseSettingsLine(const char* line) {
     SettingsRecord r{};
