@@ -52,6 +52,7 @@ struct Run {
     const RunHooks* hooks = nullptr;
     MappingTables tables;
     MappingTables drawingNames, newNames;  // an update: the drawing's names, those the file lacks
+    IncompleteLines incomplete;            // the settings lines the report names
     DrawingModel& model;                   // empty at the start of the run, see RunMemory
     DrawingReading reading;
     TextReader reader;
@@ -285,7 +286,7 @@ bool oneDestination(std::FILE* a, std::FILE* b) {
 // console's own output is out, so that where both show it follows below on
 // a line of its own.
 void reportLosses(Run& r) {
-    std::string text = lossReport(r.reading.geometry.losses);
+    std::string text = lossReport(r.reading.geometry.losses) + incompleteLinesReport(r.incomplete);
     if (text.empty()) return;
     std::FILE* errors = r.hooks->errors != nullptr ? r.hooks->errors : stderr;
     endConsole(r.console);  // in UTF-8 mode the line end the run ends with anyway
@@ -345,7 +346,8 @@ void runPhases(Run& r, int argc, const char* const* argv) {
             r.settingsCopy.file = createScratch(r);
             r.reader.tee = r.settingsCopy.file;
         }
-        readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console);
+        readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console,
+                         &r.incomplete);
         r.reader.tee = nullptr;
         if (!updating(r)) {
             openBlockStore(r);

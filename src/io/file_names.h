@@ -9,10 +9,11 @@
 // when ASCII letters are compared without case (so plan.dxf stands for
 // PLAN.DXF, and a file found so is read or replaced under its own name);
 // otherwise for itself, the name a new file gets.  Folders are no files: a
-// folder PLAN.DXF beside plan.dxf is passed over, and plan.dxf is the drawing.  A project name that ends
-// in ".DXF" in any case, after at least one character, whose drawing is not
-// found so, is taken without those four characters from then on:
-// `dxf-tzp plan.dxf` reads plan.dxf as the project plan.
+// folder PLAN.DXF beside plan.dxf is passed over, and plan.dxf is the
+// drawing.  A project name that ends in ".DXF" in any case, after at least
+// one character, whose drawing is not found so, is taken without those four
+// characters from then on: `dxf-tzp plan.dxf` reads plan.dxf as the project
+// plan.
 //
 // Everything here but listFolder is a pure function of the names it is given.
 #pragma once

@@ -53,15 +53,41 @@ struct SettingsRecord {
     std::string_view name;
 };
 
+// The settings lines that say less than a record should: an E, L, B or A
+// record whose fields are not all read (a number missing or not a number,
+// the name missing), a P record without its number, and a line that would
+// read as an E, L, B or P record of at least one number but begins with the
+// letter in lower case (a comment to the reader).  The first
+// kIncompleteLinesKept are kept with their line numbers (as message 4 counts
+// them) and their text without the line end; the others are counted.
+constexpr std::size_t kIncompleteLinesKept = 20;
+
+struct IncompleteLine {
+    int number;
+    uint16_t length;
+    char text[kMaxLineChars];
+};
+
+struct IncompleteLines {
+    uint32_t kept = 0;
+    IncompleteLine lines[kIncompleteLinesKept];  // the first `kept` in use
+    uint64_t others = 0;
+};
+
 // A record's name field as the reader takes it: without the white space around it.
 std::string_view nameAsRead(std::string_view text);
 
 // Parses one line (NUL-terminated, as read) into a record.
 SettingsRecord parseSettingsLine(const char* line);
 
-// Reads the whole settings file into the tables.
+// Whether a line, parsed into `record`, belongs to IncompleteLines.
+bool saysLessThanARecord(const char* line, const SettingsRecord& record);
+
+// Reads the whole settings file into the tables, and the lines that say less
+// than a record into `incomplete` when it is given.
 void readSettingsFile(TextReader& reader, MappingTables& tables, const VersionLimits& limits,
-                      int32_t formatVersion, Console& console);
+                      int32_t formatVersion, Console& console,
+                      IncompleteLines* incomplete = nullptr);
 
 // Writes the proposed settings file for the collected tables.
 void writeSettingsFile(TextWriter& writer, const MappingTables& tables, const char* projectName,

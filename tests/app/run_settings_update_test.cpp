@@ -152,9 +152,14 @@ TEST(SettingsUpdate, NamesWithBlanksAroundThemAreAddedOnce) {
     // The reader takes a name without the blanks around it: the update compares
     // the drawing's names so, and a second update finds the file complete.
     TempDir dir;
-    writeFile(dir.file("PLAN.DXF"),
-              drawingWithEntities({{0, "LINE"}, {8, " RAND "}, {6, "STRICH\t"}, {10, "1"},
-                                   {0, "LINE"}, {8, "RAND"}, {8, "   "}, {8, "WAND  "}}));
+    writeFile(dir.file("PLAN.DXF"), drawingWithEntities({{0, "LINE"},
+                                                         {8, " RAND "},
+                                                         {6, "STRICH\t"},
+                                                         {10, "1"},
+                                                         {0, "LINE"},
+                                                         {8, "RAND"},
+                                                         {8, "   "},
+                                                         {8, "WAND  "}}));
     writeFile(dir.file("PLAN.INS"), "E 001 001 001 WAND\n");
     RunResult r = runIn(dir.path, {"PLAN", "-u"});
     EXPECT_EQ(r.exitCode, 0);
