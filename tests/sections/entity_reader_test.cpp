@@ -198,6 +198,32 @@ TEST(EntityGroups, SettingsGenerationConvertsNothing) {
     EXPECT_NE(readFile(dir.file("PLAN.INS")).find("E 000 001 000 WAND\r\n"), std::string::npos);
 }
 
+TEST(EntityGroups, ANameFindsTheRecordOfExactlyThatName) {
+    // As generation writes them, in the drawing's order: a longer name first.  After
+    // each LINE its level and line type.
+    const char* settings =
+        "E 001 001 001 WALL\nE 002 004 001 W\nL 001 HIDDEN2\nL 003 HIDDEN\n"
+        "B 005 TUERBLATT\nB 006 TUER\nP 007\n";
+    Converted c = convert(drawingWithEntities({
+                              {0, "LINE"},   {8, "W"},    {6, "HIDDEN"},  {10, "1"},  {20, "1"},
+                              {11, "2"},     {21, "2"},                               // 2, 3
+                              {0, "LINE"},   {8, "W"},    {11, "3"},                  // 2, 4
+                              {0, "LINE"},   {8, "WAL"},  {6, "HIDDEN2"}, {11, "4"},  // 1, 1
+                              {0, "LINE"},   {6, "HIDD"}, {8, "WALL"},    {11, "5"},  // 1, 1
+                              {0, "LINE"},   {8, "W"},    {6, "HIDD"},    {11, "6"},  // 2, 1
+                              {0, "INSERT"}, {8, "W"},    {2, "TUER"},    {10, "50"}, {20, "50"},
+                          }),
+                          settings);
+    EXPECT_EQ(c.exitCode, 0);
+    EXPECT_EQ(lineRecords(c),
+              (std::vector<std::string>{"    0  2  3     0     1", "    1  2  4     0     2",
+                                        "    2  1  1     0     3", "    3  1  1     0     4",
+                                        "    4  2  1     0     5"}));
+    std::vector<std::string> points = section(c.listing, "* Punkte");
+    ASSERT_EQ(points.size(), 7u);
+    EXPECT_EQ(points[6].substr(0, 11), "    6 00 06") << "TUER's own point type";
+}
+
 // A lightweight polyline gives exactly the records of the equivalent
 // POLYLINE / VERTEX / SEQEND sequence.
 struct Vertex {
