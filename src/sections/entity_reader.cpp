@@ -92,6 +92,7 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
     e.normalX = 0;
     e.normalY = 0;
     e.normalZ = 1;
+    e.z1 = e.z2 = 0;
     e.ownFlags = 0;
     e.kind = recogniseKeyword(pair);
     switch (e.kind) {
@@ -299,6 +300,22 @@ bool handleY2(EntityReader& r, const GroupPair& pair) {
     return false;
 }
 
+// The elevation of the entity's plane: the z of its point (30; a SPLINE's
+// control points need none, they are seen from above as they are), an
+// LWPOLYLINE's 38; and the z of an ELLIPSE's major axis (31).
+bool handleZ1(EntityReader& r, const GroupPair& pair) {
+    if (isSpline(r)) return false;
+    return readNumber(pair, r.entity.z1);
+}
+bool handleElevation(EntityReader& r, const GroupPair& pair) {
+    if (r.entity.kind != EntityKind::LightweightPolyline) return false;
+    return readNumber(pair, r.entity.z1);
+}
+bool handleZ2(EntityReader& r, const GroupPair& pair) {
+    if (!isEllipse(r)) return false;
+    return readNumber(pair, r.entity.z2);
+}
+
 // A SPLINE's directions at its start (12/22) and its end (13/23).
 bool handleTangent(EntityReader& r, const GroupPair& pair) {
     if (!isSpline(r)) return false;
@@ -411,7 +428,9 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {0, kAllModes, handleKeyword},        {2, kAllModes, handleBlockName},
     {6, kAllModes, handleLineTypeName},   {8, kAllModes, handleLayerName},
     {10, kConverting, handleX1},          {20, kConverting, handleY1},
+    {30, kConverting, handleZ1},          {38, kConverting, handleElevation},
     {11, kConverting, handleX2},          {21, kConverting, handleY2},
+    {31, kConverting, handleZ2},
     {40, kConverting, handleRadius},      {42, kConverting, handleBulge},
     {50, kConverting, handleStartAngle},  {51, kConverting, handleEndAngle},
     {12, kConverting, handleTangent},     {22, kConverting, handleTangent},

@@ -415,10 +415,13 @@ TEST(CurveEntities, PassedOverAndReported) {
         std::string report;
     };
     const Case cases[] = {
-        {"an ELLIPSE in a tilted plane",
+        {"an ELLIPSE whose normal gives no plane",
          Ellipse{50, 50, 20, 0, 0.5, 0, 1}.groups() +
+             Groups{{210, "0.6"}, {220, "inf"}, {230, "0.8"}},
+         "  Ebene ohne Richtung (210/220/230): ELLIPSE (1)\n"},
+        {"a tilted ELLIPSE of ratio 0", Ellipse{50, 50, 20, 0, 0, 0, 1}.groups() +
              Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}},
-         "  In geneigter Ebene: ELLIPSE (1)\n"},
+         "  Fehlerhafte Kurven: ELLIPSE (1)\n"},
         {"a SPLINE of too few knots", wrongKnots.groups(), "  Fehlerhafte Kurven: SPLINE (1)\n"},
         {"a SPLINE without points",
          {{0, "SPLINE"}, {8, "WAND"}, {71, "3"}},

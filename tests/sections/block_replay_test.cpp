@@ -227,11 +227,11 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
          insert("TEIL", "-50", "50", {{230, "-1"}}),
          line("50", "50", "48", "50") + arc("50", "50", "2", "90", "180") +
              circle("49", "52", "0.5") + bulged("50", "50", "-0.5", "48", "50", "48", "51")},
-        {"an INSERT in a tilted plane: nothing",
+        {"an INSERT in a plane that its normal does not give: nothing",
          {kTeil},
-         insert("TEIL", "50", "50", {{210, "1"}, {230, "0"}}) + line("1", "1", "2", "2"),
+         insert("TEIL", "50", "50", {{210, "nan"}, {230, "0"}}) + line("1", "1", "2", "2"),
          line("1", "1", "2", "2")},
-        {"entities of the block in planes of their own, then placed",
+        {"entities of the block in planes of their own (mirrored, edge-on), then placed",
          {block(
              "KLEIN", "0", "0",
              Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "-2"}, {20, "3"}, {40, "0.5"}, {230, "-1"}} +
@@ -281,7 +281,8 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
          insert("KLEIN", "50", "50", {{50, "90"}}),
          circle("47", "52", "0.5") + arc("49", "51", "2", "180", "270") +
              bulged("49", "51", "-0.5", "49", "53", "48", "53") +
-             bulged("45", "51", "-0.5", "45", "53", "44", "53")},
+             bulged("45", "51", "-0.5", "45", "53", "44", "53") +
+             line("57", "50", "39", "50")},  // the circle of a plane seen edge-on
         {"anonymous blocks and attributes are passed over",
          {block("*DIM12", "0", "0", line("0", "0", "1", "0")),
           block("KLEIN", "0", "0",
