@@ -219,7 +219,7 @@ void writeEdgeOn(Geometry& g, const CurrentEntity& e, const EllipseInput& in, co
     double end = edge.start + edge.span;
     double low = std::min(std::cos(edge.start), std::cos(end));
     double high = std::max(std::cos(edge.start), std::cos(end));
-    if (edge.start == 0 || end >= kFullTurn) high = 1;  // through a whole turn
+    if (edge.start == 0 || end >= kFullTurn) high = 1;                  // through a whole turn
     if ((edge.start <= kPi && end >= kPi) || end >= 3 * kPi) low = -1;  // through a half turn
     OwnPolyline own(g);
     ChainWriter w(g, e.level, e.typeNumber);
@@ -376,14 +376,8 @@ bool seenConjugates(const CurrentEntity& e, EllipticArc& arc) {
     if (!planeAxesOf(e.normalX, e.normalY, e.normalZ, axes)) return false;
     const Vector3& n = axes.normal;
     double k = e.ellipse.ratio;
-    arc = EllipticArc{e.x1,
-                      e.y1,
-                      e.x2,
-                      e.y2,
-                      k * (n.y * e.z2 - n.z * e.y2),
-                      k * (n.z * e.x2 - n.x * e.z2),
-                      0,
-                      0};
+    arc = EllipticArc{
+        e.x1, e.y1, e.x2, e.y2, k * (n.y * e.z2 - n.z * e.y2), k * (n.z * e.x2 - n.x * e.z2), 0, 0};
     return true;
 }
 

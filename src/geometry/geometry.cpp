@@ -384,7 +384,8 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
             g.polyline.polylineFlags = e.flags;
             g.polyline.vertexUse = vertexUseOf(g, e);
             if (g.polyline.vertexUse == VertexUse::PassedOver)
-                notePassedOver(g.losses, isMesh(e) ? LossReason::Mesh : LossReason::NoPlane, e.kind);
+                notePassedOver(g.losses, isMesh(e) ? LossReason::Mesh : LossReason::NoPlane,
+                               e.kind);
             break;
         case EntityKind::Vertex:
             finishPolylineVertex(g, e);

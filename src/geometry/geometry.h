@@ -123,10 +123,10 @@ struct Geometry {
     LightweightVertices* lightweight = nullptr;  // needed in conversion mode
     ExtentsCheck check;
     PlacementState* placement =
-        nullptr;            // the placement of a block's entities, while one is replayed
+        nullptr;                    // the placement of a block's entities, while one is replayed
     PlacementState tiltedPolyline;  // while VertexUse::Tilted: the top view of its plane
     LossTally losses{};             // what this reading passed over, for the report
-    bool curveArcs = true;  // false: curves as chords alone (to measure what the arcs save)
+    bool curveArcs = true;          // false: curves as chords alone (to measure what the arcs save)
     // The placed points of a block's SPLINE, kept for the next one.
     std::vector<CurvePoint> placedControlPoints, placedFitPoints;
 };

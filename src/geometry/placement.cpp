@@ -35,7 +35,6 @@ void rotationOf(double degrees, double& c, double& s) {
     }
 }
 
-
 // The image of the circle (cx, cy), radius r, between the angles t0 and t1.
 EllipticArc ellipseOf(const Placement& p, double cx, double cy, double r, double t0, double t1) {
     EllipticArc a{cx, cy, term(p.m00, r), term(p.m10, r), term(p.m01, r), term(p.m11, r), t0, t1};
@@ -68,7 +67,6 @@ void addBulgePiece(Geometry& g, const Placement& p, double ax, double ay, double
 bool bulged(bool hasBulge, double bulge) {
     return hasBulge && bulge != 0;
 }
-
 
 // An entity of the plane a placement starts from: the normal of the
 // drawing's plane, so that what finishes it takes it as it is.

@@ -5,8 +5,15 @@
 // M p + t in the drawing.  M scales by the INSERT's 41/42 and then rotates by
 // its 50 (degrees); t moves the block's base point to the insertion point,
 // and an array cell further along the rotated axes by its column and row
-// spacings; an INSERT whose plane is mirrored negates x after all that.  A
-// block inside a block composes the two placements.
+// spacings; an INSERT whose plane is mirrored negates x after all that, one
+// whose plane is tilted is seen from above after all that (the top view of
+// its plane at its elevation, geometry/plane.h).  A block inside a block
+// composes the two placements.  The z values of the block's entities are
+// not placed: their x and y are.
+//
+// An entity of a tilted plane, in the drawing or in a block, goes through
+// the same machinery: the top view of its plane is a placement of its own
+// (never uniform), composed with the block's.
 //
 // While a placement is in effect (Geometry::placement), finishEntity hands
 // every entity to finishPlacedEntity, which finishes its placed form in
@@ -16,7 +23,9 @@
 // angles turned, and under a mirror the arc's ends exchanged and bulges
 // negated.  An unequal one turns them into elliptic pieces, drawn as curves
 // (geometry/curve_entities.h), as are the block's SPLINE and ELLIPSE
-// entities.  Kinds that the placement does not know are passed over.
+// entities; an elliptic piece whose minor axis is within half an output unit
+// is the segment it is seen as (a plane seen edge-on).  Kinds that the
+// placement does not know are passed over.
 #pragma once
 
 #include <cstdint>

@@ -419,8 +419,8 @@ TEST(CurveEntities, PassedOverAndReported) {
          Ellipse{50, 50, 20, 0, 0.5, 0, 1}.groups() +
              Groups{{210, "0.6"}, {220, "inf"}, {230, "0.8"}},
          "  Ebene ohne Richtung (210/220/230): ELLIPSE (1)\n"},
-        {"a tilted ELLIPSE of ratio 0", Ellipse{50, 50, 20, 0, 0, 0, 1}.groups() +
-             Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}},
+        {"a tilted ELLIPSE of ratio 0",
+         Ellipse{50, 50, 20, 0, 0, 0, 1}.groups() + Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}},
          "  Fehlerhafte Kurven: ELLIPSE (1)\n"},
         {"a SPLINE of too few knots", wrongKnots.groups(), "  Fehlerhafte Kurven: SPLINE (1)\n"},
         {"a SPLINE without points",

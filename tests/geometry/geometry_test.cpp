@@ -417,7 +417,8 @@ TEST(Planes, LightweightVerticesAreConvertedAtTheEndInTheirPlane) {
             const double sign = plane == Plane::Mirrored ? -1 : 1;
             CurrentEntity end = withFlags(entity(EntityKind::LightweightPolyline, 0, 0), 1);
             // Tilted: a normal that gives no plane, so nothing is converted.
-            end = facing(end, 0, plane == Plane::Tilted ? NAN : 0, plane == Plane::Tilted ? 0 : sign);
+            end =
+                facing(end, 0, plane == Plane::Tilted ? NAN : 0, plane == Plane::Tilted ? 0 : sign);
             Fixture f;
             startLightweightPolyline(f.geometry);
             for (std::size_t i = 0; i < count; ++i) {

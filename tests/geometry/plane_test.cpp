@@ -157,7 +157,7 @@ Groups polylineTwin(const Path& p, int count = 3000) {
     Groups g{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "8"}, {10, "0"}, {20, "0"}, {30, "0"}};
     for (int i = 0; i <= count; ++i) {
         V3 w = p.at(p.from + (p.to - p.from) * i / count);
-        const Groups vertex{{0, "VERTEX"},      {8, "WAND"},       {10, number(w.x)},
+        const Groups vertex{{0, "VERTEX"},     {8, "WAND"},       {10, number(w.x)},
                             {20, number(w.y)}, {30, number(w.z)}, {70, "32"}};
         g.insert(g.end(), vertex.begin(), vertex.end());
     }
@@ -173,10 +173,12 @@ Groups ellipseTwin(const Frame& f, V3 centre, double r, double t0, double t1) {
     V3 h = unit({-f.n.y, f.n.x, 0});
     double phi = std::atan2(dot(h, f.ay), dot(h, f.ax));
     V3 c = f.world(centre.x, centre.y, centre.z);
-    return {{0, "ELLIPSE"},         {8, "WAND"},          {10, number(c.x)},
-            {20, number(c.y)},      {30, number(c.z)},    {11, number(r * h.x)},
-            {21, number(r * h.y)},  {31, "0"},            {40, number(f.n.z)},
-            {41, number(t0 - phi)}, {42, number(t1 - phi)}};
+    return {{0, "ELLIPSE"},        {8, "WAND"},
+            {10, number(c.x)},     {20, number(c.y)},
+            {30, number(c.z)},     {11, number(r * h.x)},
+            {21, number(r * h.y)}, {31, "0"},
+            {40, number(f.n.z)},   {41, number(t0 - phi)},
+            {42, number(t1 - phi)}};
 }
 
 // ---- conversions ----------------------------------------------------------------
@@ -186,13 +188,13 @@ const char* const kSettings = "E 001 001 001 WAND\nP 003\nA TEIL\nB 004 SYMBOL\n
 // Extents 0,0 .. 100,100; a block TEIL of base point (1, 2) holding `block`,
 // an empty block SYMBOL.
 std::string drawing(const Groups& entities, const Groups& block) {
-    Groups g{{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0"},      {20, "0"},
-             {9, "$EXTMAX"}, {10, "100"},   {20, "100"},    {0, "ENDSEC"},  {0, "SECTION"},
-             {2, "BLOCKS"},  {0, "BLOCK"},  {8, "0"},       {2, "TEIL"},    {70, "0"},
+    Groups g{{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0"},     {20, "0"},
+             {9, "$EXTMAX"}, {10, "100"},   {20, "100"},    {0, "ENDSEC"}, {0, "SECTION"},
+             {2, "BLOCKS"},  {0, "BLOCK"},  {8, "0"},       {2, "TEIL"},   {70, "0"},
              {10, "1"},      {20, "2"}};
     g = g + block +
-        Groups{{0, "ENDBLK"}, {8, "0"},      {0, "BLOCK"},    {8, "0"},       {2, "SYMBOL"},
-               {70, "0"},     {10, "0"},     {20, "0"},       {0, "ENDBLK"},  {8, "0"},
+        Groups{{0, "ENDBLK"}, {8, "0"},       {0, "BLOCK"},   {8, "0"},      {2, "SYMBOL"},
+               {70, "0"},     {10, "0"},      {20, "0"},      {0, "ENDBLK"}, {8, "0"},
                {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} +
         entities + Groups{{0, "ENDSEC"}, {0, "EOF"}};
     return groups(g);
@@ -254,7 +256,8 @@ struct TwinCase {
 void expectTwins(const TwinCase& c) {
     std::string console, report;
     tzp::Drawing seen = convert(drawing(c.tilted, c.block), console, report);
-    EXPECT_EQ(console.find("neu bestimmt"), std::string::npos) << c.name << ": the header's extents";
+    EXPECT_EQ(console.find("neu bestimmt"), std::string::npos)
+        << c.name << ": the header's extents";
     EXPECT_EQ(report.find("Nicht"), std::string::npos) << c.name << ": nothing lost; " << report;
     tzp::Drawing twin = convert(drawing(c.twin, {}), console, report);
     ASSERT_FALSE(seen.lines.empty()) << c.name;
@@ -272,8 +275,8 @@ void expectTwins(const TwinCase& c) {
     // The tilted chain against the twin's as drawn: the twin's own distance
     // from the curve (a hundredth of a unit for the polyline, half a unit for
     // an ELLIPSE's chain) and its truncation come on top.
-    double twinAllowance = c.ellipseTwin ? 0.5 + (1 + std::sqrt(2.0)) * std::sqrt(0.5) + 1
-                                         : 0.01 + std::sqrt(0.5);
+    double twinAllowance =
+        c.ellipseTwin ? 0.5 + (1 + std::sqrt(2.0)) * std::sqrt(0.5) + 1 : 0.01 + std::sqrt(0.5);
     chain_check::Result e =
         chain_check::measure(b, chainCurve(a), 0, static_cast<double>(a.size()), 4 * a.size());
     EXPECT_LE(e.excess, 0.5 + twinAllowance) << c.name << ": against the twin's chain";
@@ -288,24 +291,38 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
 
     // A circle and an arc across 0 degrees, with their ELLIPSE twins.
     const V3 c1 = slope.own({50, 50, 10});
-    const Groups circle{{0, "CIRCLE"}, {8, "WAND"},        {10, number(c1.x)},
+    const Groups circle{{0, "CIRCLE"},      {8, "WAND"},        {10, number(c1.x)},
                         {20, number(c1.y)}, {30, number(c1.z)}, {40, "15"}};
-    cases.push_back({"a CIRCLE", circle + slope.groups(), {}, ellipseTwin(slope, c1, 15, 0, 2 * kPi),
-                     circlePath(slope, c1, 15, 0, 2 * kPi), true});
+    cases.push_back({"a CIRCLE",
+                     circle + slope.groups(),
+                     {},
+                     ellipseTwin(slope, c1, 15, 0, 2 * kPi),
+                     circlePath(slope, c1, 15, 0, 2 * kPi),
+                     true});
     const Groups arc = circle + Groups{{50, "300"}, {51, "60"}};
     Groups arcTilted = arc;
     arcTilted[0].second = "ARC";
-    cases.push_back({"an ARC across 0 degrees", arcTilted + slope.groups(), {},
+    cases.push_back({"an ARC across 0 degrees",
+                     arcTilted + slope.groups(),
+                     {},
                      ellipseTwin(slope, c1, 15, 300 * d, 60 * d),
-                     circlePath(slope, c1, 15, 300 * d, 420 * d), true});
+                     circlePath(slope, c1, 15, 300 * d, 420 * d),
+                     true});
     const V3 c3 = below.own({45, 55, -8});
     const Path arcBelow = circlePath(below, c3, 20, 100 * d, 330 * d);
     cases.push_back({"an ARC of a plane facing downwards",
-                     Groups{{0, "ARC"},          {8, "WAND"},       {10, number(c3.x)},
-                            {20, number(c3.y)},  {30, number(c3.z)}, {40, "20"},
-                            {50, "100"},         {51, "330"}} +
+                     Groups{{0, "ARC"},
+                            {8, "WAND"},
+                            {10, number(c3.x)},
+                            {20, number(c3.y)},
+                            {30, number(c3.z)},
+                            {40, "20"},
+                            {50, "100"},
+                            {51, "330"}} +
                          below.groups(),
-                     {}, polylineTwin(arcBelow), arcBelow});
+                     {},
+                     polylineTwin(arcBelow),
+                     arcBelow});
 
     // Bulges: an LWPOLYLINE at the elevation of its 38, closed by a bulged
     // segment; a POLYLINE at that of its own point.
@@ -320,37 +337,53 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
         if (v.z != 0) lwGroups.push_back({42, number(v.z)});
     }
     const Path lwPath = polylinePath(steep, lw, o4.z, true);
-    cases.push_back({"a closed LWPOLYLINE with bulges", lwGroups + steep.groups(), {},
-                     polylineTwin(lwPath), lwPath});
+    cases.push_back({"a closed LWPOLYLINE with bulges",
+                     lwGroups + steep.groups(),
+                     {},
+                     polylineTwin(lwPath),
+                     lwPath});
     const V3 o5 = leaning.own({50, 45, -20});
     const std::vector<V3> pl{{o5.x - 20, o5.y, 1}, {o5.x, o5.y, -0.3}, {o5.x + 20, o5.y + 5, 0}};
-    Groups plGroups = Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "0"}, {10, "0"},
-                             {20, "0"},       {30, number(o5.z)}} +
+    Groups plGroups = Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"},         {70, "0"},
+                             {10, "0"},       {20, "0"},   {30, number(o5.z)}} +
                       leaning.groups();
     for (const V3& v : pl) {
-        plGroups = plGroups + Groups{{0, "VERTEX"}, {8, "WAND"}, {10, number(v.x)},
-                                     {20, number(v.y)}, {30, number(o5.z)}};
+        plGroups = plGroups + Groups{{0, "VERTEX"},
+                                     {8, "WAND"},
+                                     {10, number(v.x)},
+                                     {20, number(v.y)},
+                                     {30, number(o5.z)}};
         if (v.z != 0) plGroups.push_back({42, number(v.z)});
     }
     const Path plPath = polylinePath(leaning, pl, o5.z, false);
-    cases.push_back({"a POLYLINE with bulges", plGroups + Groups{{0, "SEQEND"}}, {},
-                     polylineTwin(plPath), plPath});
+    cases.push_back({"a POLYLINE with bulges",
+                     plGroups + Groups{{0, "SEQEND"}},
+                     {},
+                     polylineTwin(plPath),
+                     plPath});
 
     // An ELLIPSE of a tilted plane: centre and axes in space.
     const V3 centre6{48, 52, 3};
     const V3 major6 = 20 * (std::cos(0.7) * other.ax + std::sin(0.7) * other.ay);
     const V3 minor6 = 0.5 * cross(other.n, major6);
-    const Path ellipse6{[=](double t) {
-                            return centre6 + std::cos(t) * major6 + std::sin(t) * minor6;
-                        },
-                        0.5, 5.0};
+    const Path ellipse6{
+        [=](double t) { return centre6 + std::cos(t) * major6 + std::sin(t) * minor6; }, 0.5, 5.0};
     cases.push_back({"an ELLIPSE",
-                     Groups{{0, "ELLIPSE"},           {8, "WAND"},           {10, number(centre6.x)},
-                            {20, number(centre6.y)},  {30, number(centre6.z)}, {11, number(major6.x)},
-                            {21, number(major6.y)},   {31, number(major6.z)}, {40, "0.5"},
-                            {41, "0.5"},              {42, "5"}} +
+                     Groups{{0, "ELLIPSE"},
+                            {8, "WAND"},
+                            {10, number(centre6.x)},
+                            {20, number(centre6.y)},
+                            {30, number(centre6.z)},
+                            {11, number(major6.x)},
+                            {21, number(major6.y)},
+                            {31, number(major6.z)},
+                            {40, "0.5"},
+                            {41, "0.5"},
+                            {42, "5"}} +
                          other.groups(),
-                     {}, polylineTwin(ellipse6), ellipse6});
+                     {},
+                     polylineTwin(ellipse6),
+                     ellipse6});
 
     // INSERTs of TEIL (base point (1, 2)) with its geometry: scaled, turned,
     // in the INSERT's plane at its elevation.
@@ -360,31 +393,30 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
                        at.y + bx * std::sin(a) + by * std::cos(a), at.z);
     };
     auto insertOf = [](const Frame& f, V3 at, double sx, double sy, double degrees) {
-        return Groups{{0, "INSERT"},        {8, "WAND"},        {2, "TEIL"},
-                      {10, number(at.x)},   {20, number(at.y)}, {30, number(at.z)},
-                      {41, number(sx)},     {42, number(sy)},   {50, number(degrees)}} +
+        return Groups{{0, "INSERT"},      {8, "WAND"},        {2, "TEIL"},
+                      {10, number(at.x)}, {20, number(at.y)}, {30, number(at.z)},
+                      {41, number(sx)},   {42, number(sy)},   {50, number(degrees)}} +
                f.groups();
     };
     const V3 i7 = slope.own({50, 50, 5});
     const Groups blockCircle{{0, "CIRCLE"}, {8, "WAND"}, {10, "4"}, {20, "5"}, {40, "6"}};
-    const Path insertedCircle{[=](double t) {
-                                  return inserted(slope, i7, 1.5, 0.8, 30,
-                                                  {4 + 6 * std::cos(t), 5 + 6 * std::sin(t), 0});
-                              },
-                              0, 2 * kPi};
+    const Path insertedCircle{
+        [=](double t) {
+            return inserted(slope, i7, 1.5, 0.8, 30, {4 + 6 * std::cos(t), 5 + 6 * std::sin(t), 0});
+        },
+        0, 2 * kPi};
     cases.push_back({"an INSERT with an A record, scaled and turned: a circle of its block",
-                     insertOf(slope, i7, 1.5, 0.8, 30), blockCircle,
-                     polylineTwin(insertedCircle), insertedCircle});
+                     insertOf(slope, i7, 1.5, 0.8, 30), blockCircle, polylineTwin(insertedCircle),
+                     insertedCircle});
     const V3 i8 = back.own({45, 50, -6});
     const std::vector<V3> blockPl{{1, 2, 0.6}, {9, 2, 0}, {9, 8, 0}};
-    const Groups blockPolyline{{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"}, {70, "0"},
+    const Groups blockPolyline{{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"},   {70, "0"},
                                {10, "1"},         {20, "2"},   {42, "0.6"}, {10, "9"},
                                {20, "2"},         {10, "9"},   {20, "8"}};
     const Path blockPlPath = polylinePath(Frame(V3{0, 0, 1}), blockPl, 0, false);
-    const Path insertedPolyline{[=](double t) {
-                                    return inserted(back, i8, 2, 2, -20, blockPlPath.at(t));
-                                },
-                                blockPlPath.from, blockPlPath.to};
+    const Path insertedPolyline{
+        [=](double t) { return inserted(back, i8, 2, 2, -20, blockPlPath.at(t)); },
+        blockPlPath.from, blockPlPath.to};
     cases.push_back({"an INSERT with an A record: a bulged polyline of its block",
                      insertOf(back, i8, 2, 2, -20), blockPolyline, polylineTwin(insertedPolyline),
                      insertedPolyline});
@@ -392,19 +424,33 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
     // Planes seen edge-on: a circle and an arc are the segment of their
     // extent; a bulged segment turns where its arc does.
     const V3 c9 = edge.own({50, 50, 7});
-    const Groups edgeCircle = Groups{{0, "CIRCLE"},        {8, "WAND"},        {10, number(c9.x)},
-                                     {20, number(c9.y)},   {30, number(c9.z)}, {40, "12"}} +
+    const Groups edgeCircle = Groups{{0, "CIRCLE"},      {8, "WAND"},        {10, number(c9.x)},
+                                     {20, number(c9.y)}, {30, number(c9.z)}, {40, "12"}} +
                               edge.groups();
     const Path edgeCirclePath = circlePath(edge, c9, 12, 0, 2 * kPi);
-    cases.push_back({"a CIRCLE seen edge-on", edgeCircle, {}, polylineTwin(edgeCirclePath),
-                     edgeCirclePath, false, 1});
+    cases.push_back({"a CIRCLE seen edge-on",
+                     edgeCircle,
+                     {},
+                     polylineTwin(edgeCirclePath),
+                     edgeCirclePath,
+                     false,
+                     1});
     const Path edgeArcPath = circlePath(edge, c9, 12, 30 * d, 200 * d);
     cases.push_back({"an ARC seen edge-on",
-                     Groups{{0, "ARC"},           {8, "WAND"},        {10, number(c9.x)},
-                            {20, number(c9.y)},   {30, number(c9.z)}, {40, "12"},
-                            {50, "30"},           {51, "200"}} +
+                     Groups{{0, "ARC"},
+                            {8, "WAND"},
+                            {10, number(c9.x)},
+                            {20, number(c9.y)},
+                            {30, number(c9.z)},
+                            {40, "12"},
+                            {50, "30"},
+                            {51, "200"}} +
                          edge.groups(),
-                     {}, polylineTwin(edgeArcPath), edgeArcPath, false, 1});
+                     {},
+                     polylineTwin(edgeArcPath),
+                     edgeArcPath,
+                     false,
+                     1});
     const V3 o11 = alongY.own({50, 50, 30});
     const std::vector<V3> edgePl{
         {o11.x - 20, o11.y, 0}, {o11.x, o11.y - 10, 1}, {o11.x, o11.y + 10, 0}};
@@ -415,14 +461,18 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
     }
     const Path edgePlPath = polylinePath(alongY, edgePl, o11.z, false);
     cases.push_back({"an LWPOLYLINE seen edge-on, its half circle turning back",
-                     edgePlGroups + alongY.groups(), {}, polylineTwin(edgePlPath), edgePlPath,
-                     false, 3});
+                     edgePlGroups + alongY.groups(),
+                     {},
+                     polylineTwin(edgePlPath),
+                     edgePlPath,
+                     false,
+                     3});
     const V3 i13 = alongX.own({50, 50, 0});
-    const Path edgeInsert{[=](double t) {
-                              return inserted(alongX, i13, 1, 1, 0,
-                                              {4 + 6 * std::cos(t), 5 + 6 * std::sin(t), 0});
-                          },
-                          0, 2 * kPi};
+    const Path edgeInsert{
+        [=](double t) {
+            return inserted(alongX, i13, 1, 1, 0, {4 + 6 * std::cos(t), 5 + 6 * std::sin(t), 0});
+        },
+        0, 2 * kPi};
     cases.push_back({"an INSERT with an A record seen edge-on", insertOf(alongX, i13, 1, 1, 0),
                      blockCircle, polylineTwin(edgeInsert), edgeInsert, false, 1});
 
@@ -434,9 +484,12 @@ TEST(TiltedPlanes, AnInsertIsItsInsertionPointSeenFromAbove) {
     const Frame slope(V3{0.3, -0.5, 0.8});
     const V3 at = slope.own({30, 70, 4});
     std::string console, report;
-    tzp::Drawing d = convert(drawing(Groups{{0, "INSERT"},        {8, "WAND"},
-                                            {2, "SYMBOL"},        {10, number(at.x)},
-                                            {20, number(at.y)},   {30, number(at.z)}} +
+    tzp::Drawing d = convert(drawing(Groups{{0, "INSERT"},
+                                            {8, "WAND"},
+                                            {2, "SYMBOL"},
+                                            {10, number(at.x)},
+                                            {20, number(at.y)},
+                                            {30, number(at.z)}} +
                                          slope.groups(),
                                      {}),
                              console, report);
