@@ -300,12 +300,19 @@ bool handleY2(EntityReader& r, const GroupPair& pair) {
     return false;
 }
 
-// The elevation of the entity's plane: the z of its point (30; a SPLINE's
-// control points need none, they are seen from above as they are), an
-// LWPOLYLINE's 38; and the z of an ELLIPSE's major axis (31).
+// The elevation of the plane of a CIRCLE, ARC, INSERT or POLYLINE: the z of
+// its point (30), and that of an LWPOLYLINE (38); the z of an ELLIPSE's major
+// axis (31).  Other entities are drawn by their x and y alone.
 bool handleZ1(EntityReader& r, const GroupPair& pair) {
-    if (isSpline(r)) return false;
-    return readNumber(pair, r.entity.z1);
+    switch (r.entity.kind) {
+        case EntityKind::Circle:
+        case EntityKind::Arc:
+        case EntityKind::Insert:
+        case EntityKind::Polyline:
+            return readNumber(pair, r.entity.z1);
+        default:
+            return false;
+    }
 }
 bool handleElevation(EntityReader& r, const GroupPair& pair) {
     if (r.entity.kind != EntityKind::LightweightPolyline) return false;
