@@ -22,6 +22,7 @@ namespace {
 
 using namespace testing_support;
 using Groups = std::vector<std::pair<int, std::string>>;
+using chain_check::piecesOf;
 using chain_check::Pt;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -70,20 +71,6 @@ Converted convert(const std::string& dxf) {
     tzp::ReadError error;
     EXPECT_TRUE(tzp::decodeTzp(c.tzp, c.decoded, error)) << error.reason;
     return c;
-}
-
-std::vector<chain_check::Piece> piecesOf(const tzp::Drawing& d) {
-    std::vector<chain_check::Piece> pieces;
-    for (const tzp::Line& l : d.lines) {
-        const tzp::Point &a = d.points[l.from], &b = d.points[l.to];
-        pieces.push_back({{static_cast<double>(a.x), static_cast<double>(a.y)},
-                          {static_cast<double>(b.x), static_cast<double>(b.y)}});
-    }
-    for (const tzp::Arc& arc : d.arcs) {
-        pieces[arc.line].bent = true;
-        pieces[arc.line].value = arc.value;
-    }
-    return pieces;
 }
 
 // ---- the curves as drawn and as they are -------------------------------------

@@ -24,6 +24,7 @@ namespace {
 
 using namespace testing_support;
 using Groups = std::vector<std::pair<int, std::string>>;
+using chain_check::piecesOf;
 using chain_check::Pt;
 using dxftzp::PlaneAxes;
 using dxftzp::Vector3;
@@ -150,6 +151,20 @@ Path circlePath(const Frame& f, V3 centre, double r, double t0, double t1) {
     return {at, t0, t1};
 }
 
+// An LWPOLYLINE of vertices (x, y, bulge to the next) at the elevation z.
+Groups lightweight(const std::vector<V3>& vertices, double z, bool closed) {
+    Groups g{{0, "LWPOLYLINE"},
+             {8, "WAND"},
+             {90, std::to_string(vertices.size())},
+             {70, closed ? "1" : "0"},
+             {38, number(z)}};
+    for (const V3& v : vertices) {
+        g = g + Groups{{10, number(v.x)}, {20, number(v.y)}};
+        if (v.z != 0) g.push_back({42, number(v.z)});
+    }
+    return g;
+}
+
 // The twin in the drawing's coordinates: a 3D polyline through `count` + 1
 // points of the path in space (their chords stay within a hundredth of an
 // output unit of it).
@@ -212,20 +227,6 @@ tzp::Drawing convert(const std::string& dxf, std::string& console, std::string& 
     tzp::ReadError error;
     EXPECT_TRUE(tzp::decodeTzp(readFile(dir.file("PLAN.TZP")), d, error)) << error.reason;
     return d;
-}
-
-std::vector<chain_check::Piece> piecesOf(const tzp::Drawing& d) {
-    std::vector<chain_check::Piece> pieces;
-    for (const tzp::Line& l : d.lines) {
-        const tzp::Point &a = d.points[l.from], &b = d.points[l.to];
-        pieces.push_back({{static_cast<double>(a.x), static_cast<double>(a.y)},
-                          {static_cast<double>(b.x), static_cast<double>(b.y)}});
-    }
-    for (const tzp::Arc& arc : d.arcs) {
-        pieces[arc.line].bent = true;
-        pieces[arc.line].value = arc.value;
-    }
-    return pieces;
 }
 
 // The header's mapping of extents 0,0 .. 100,100: minima -1, scale 65500 / 102.
@@ -331,11 +332,7 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
                              {o4.x + 15, o4.y - 10, 0.5},
                              {o4.x + 15, o4.y + 10, 0},
                              {o4.x - 15, o4.y + 10, -0.4}};
-    Groups lwGroups{{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "4"}, {70, "1"}, {38, number(o4.z)}};
-    for (const V3& v : lw) {
-        lwGroups = lwGroups + Groups{{10, number(v.x)}, {20, number(v.y)}};
-        if (v.z != 0) lwGroups.push_back({42, number(v.z)});
-    }
+    const Groups lwGroups = lightweight(lw, o4.z, true);
     const Path lwPath = polylinePath(steep, lw, o4.z, true);
     cases.push_back({"a closed LWPOLYLINE with bulges",
                      lwGroups + steep.groups(),
@@ -454,11 +451,7 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
     const V3 o11 = alongY.own({50, 50, 30});
     const std::vector<V3> edgePl{
         {o11.x - 20, o11.y, 0}, {o11.x, o11.y - 10, 1}, {o11.x, o11.y + 10, 0}};
-    Groups edgePlGroups{{0, "LWPOLYLINE"}, {8, "WAND"}, {90, "3"}, {70, "0"}, {38, number(o11.z)}};
-    for (const V3& v : edgePl) {
-        edgePlGroups = edgePlGroups + Groups{{10, number(v.x)}, {20, number(v.y)}};
-        if (v.z != 0) edgePlGroups.push_back({42, number(v.z)});
-    }
+    const Groups edgePlGroups = lightweight(edgePl, o11.z, false);
     const Path edgePlPath = polylinePath(alongY, edgePl, o11.z, false);
     cases.push_back({"an LWPOLYLINE seen edge-on, its half circle turning back",
                      edgePlGroups + alongY.groups(),
