@@ -13,7 +13,8 @@ namespace {
 // The last entity of a definition is finished as by its "ENDBLK".
 constexpr char kEndOfBlock[] = "ENDBLK\n";
 
-// The plane the INSERT lies in; false for a tilted one, which cannot be placed.
+// The plane the INSERT lies in; false for a tilted one whose normal gives no
+// axes, which cannot be placed.
 bool insertPlaneOf(const CurrentEntity& insert, InsertPlane& plane) {
     switch (planeOf(insert)) {
         case Plane::Up:
@@ -25,7 +26,9 @@ bool insertPlaneOf(const CurrentEntity& insert, InsertPlane& plane) {
         case Plane::Tilted:
             break;
     }
-    return false;
+    Placement view;
+    plane = InsertPlane::Tilted;
+    return topViewOfEntity(insert, view);
 }
 
 char upperAscii(char c) {
@@ -82,6 +85,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     const Placement outer = g.placement != nullptr ? g.placement->placement : Placement{};
     PlacementState* outside = g.placement;
     const PolylineState outsidePolyline = g.polyline;
+    const PlacementState outsideTilted = g.tiltedPolyline;
     const uint32_t columns = insert.insert.columns, rows = insert.insert.rows;  // at least 1
     notePlacedBlock(g.losses, definition.name);
     if (definition.entities == 0) return;
@@ -100,6 +104,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     }
     g.placement = outside;
     g.polyline = outsidePolyline;
+    g.tiltedPolyline = outsideTilted;
 }
 
 void inheritLayer(const ReplayFrame& frame, const GroupPair& pair, CurrentEntity& e) {
