@@ -121,15 +121,23 @@ enum class RowKind { Heading, Level, PointType, Vertices, Note, Gap };
 
 struct Row {
     RowKind kind;
-    uint32_t key = 0;  // the level or point type
-    std::string text;  // UTF-8, not escaped
+    uint32_t key = 0;    // the level or point type
+    std::string text;    // UTF-8, not escaped; shortened where the column is too narrow
+    std::string counts;  // UTF-8, after the text, never shortened
 };
 
 std::string counted(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string levelRowText(const Sheet& s, uint32_t level, const LevelCount& n) {
+std::string levelCounts(const LevelCount& n) {
+    std::string counts;
+    if (n.straight > 0) counts = counted(n.straight, "Linie", "Linien");
+    if (n.bent > 0) counts += (counts.empty() ? "" : ", ") + counted(n.bent, "Bogen", "Bögen");
+    return " — " + counts;
+}
+
+std::string levelRowText(const Sheet& s, uint32_t level) {
     std::string text = "Ebene " + std::to_string(level);
     if (s.form == SheetForm::Encoded) {
         std::string colours, names = levelNames(s, level);
@@ -141,36 +149,34 @@ std::string levelRowText(const Sheet& s, uint32_t level, const LevelCount& n) {
         else
             text += " · Farbe " + colours + " · " + names;
     }
-    std::string counts;
-    if (n.straight > 0) counts = counted(n.straight, "Linie", "Linien");
-    if (n.bent > 0) counts += (counts.empty() ? "" : ", ") + counted(n.bent, "Bogen", "Bögen");
-    return text + " — " + counts;
+    return text;
 }
 
 std::vector<Row> legendRows(const Sheet& s, const Census& c, const SvgOptions& o) {
     std::vector<Row> rows;
-    rows.push_back({RowKind::Heading, 0, "Ebenen"});
+    rows.push_back({RowKind::Heading, 0, "Ebenen", ""});
     for (const auto& l : c.levels)
-        rows.push_back({RowKind::Level, l.first, levelRowText(s, l.first, l.second)});
-    if (c.levels.empty()) rows.push_back({RowKind::Note, 0, "(keine Linien)"});
-    rows.push_back({RowKind::Gap, 0, ""});
-    rows.push_back({RowKind::Heading, 0, "Punktarten der einzelnen Punkte"});
+        rows.push_back(
+            {RowKind::Level, l.first, levelRowText(s, l.first), levelCounts(l.second)});
+    if (c.levels.empty()) rows.push_back({RowKind::Note, 0, "(keine Linien)", ""});
+    rows.push_back({RowKind::Gap, 0, "", ""});
+    rows.push_back({RowKind::Heading, 0, "Punktarten der einzelnen Punkte", ""});
     for (const auto& t : c.pointTypes)
-        rows.push_back({RowKind::PointType, t.first,
-                        "Punktart " + std::to_string(t.first) + " — " +
-                            counted(t.second, "Punkt", "Punkte")});
-    if (c.pointTypes.empty()) rows.push_back({RowKind::Note, 0, "(keine)"});
+        rows.push_back({RowKind::PointType, t.first, "Punktart " + std::to_string(t.first),
+                        " — " + counted(t.second, "Punkt", "Punkte")});
+    if (c.pointTypes.empty()) rows.push_back({RowKind::Note, 0, "(keine)", ""});
     if (o.vertices) {
-        rows.push_back({RowKind::Gap, 0, ""});
-        rows.push_back({RowKind::Vertices, 0,
-                        "Punkte der Linien — " + counted(c.usedPoints, "Punkt", "Punkte")});
+        rows.push_back({RowKind::Gap, 0, "", ""});
+        rows.push_back({RowKind::Vertices, 0, "Punkte der Linien",
+                        " — " + counted(c.usedPoints, "Punkt", "Punkte")});
     }
     return rows;
 }
 
 double rowWidth(const Row& r) {
     double indent = r.kind == RowKind::Heading || r.kind == RowKind::Note ? 0 : kSymbolColumn;
-    return indent + kCharacterWidth * static_cast<double>(characterCount(r.text));
+    return indent + kCharacterWidth * static_cast<double>(characterCount(r.text) +
+                                                          characterCount(r.counts));
 }
 
 // ---- geometry ---------------------------------------------------------------
@@ -416,10 +422,11 @@ void writeLine(std::string& out, const Sheet& s, const Census& c, const SvgLayou
     const SheetPoint& b = s.points[line.to];
     double x1 = l.pixelX(a.x), y1 = l.pixelY(a.y), x2 = l.pixelX(b.x), y2 = l.pixelY(b.y);
     double bend = arc != nullptr ? arc->value : 0;
+    // The element's class is the record's kind; a bend of 0, or two points
+    // that the listing's decimals put in one place, draw what it comes to.
+    const char* what = arc == nullptr ? "Linie" : line.from == line.to ? "Kreis" : "Bogen";
     PlacedArc p;
-    const char* what = "Linie";
-    if (line.from == line.to && bend != 0) {
-        what = "Kreis";
+    if (what[0] == 'K' && bend != 0) {
         out += "<circle class=\"kreis\" cx=\"";
         appendNumber(out, x1);
         out += "\" cy=\"";
@@ -427,8 +434,7 @@ void writeLine(std::string& out, const Sheet& s, const Census& c, const SvgLayou
         out += "\" r=\"";
         appendNumber(out, std::fabs(bend) * l.scale);
         out += "\">";
-    } else if (bend != 0 && placeArc(x1, y1, x2, y2, bend * l.scale, p)) {
-        what = "Bogen";
+    } else if (what[0] == 'B' && bend != 0 && placeArc(x1, y1, x2, y2, bend * l.scale, p)) {
         out += "<path class=\"bogen\" d=\"M";
         appendNumber(out, x1), out += ' ', appendNumber(out, y1);
         out += 'A';
@@ -437,8 +443,10 @@ void writeLine(std::string& out, const Sheet& s, const Census& c, const SvgLayou
         out += p.shape.clockwise ? "1 " : "0 ";
         appendNumber(out, x2), out += ' ', appendNumber(out, y2);
         out += "\">";
-    } else {  // a record from a point to itself shows as a dot of the line's width
-        out += "<path class=\"linie\" d=\"M";
+    } else {  // a segment; from a point to itself, a dot of the line's width
+        out += what[0] == 'L' ? "<path class=\"linie\" d=\"M"
+               : what[0] == 'K' ? "<path class=\"kreis\" d=\"M"
+                                : "<path class=\"bogen\" d=\"M";
         appendNumber(out, x1), out += ' ', appendNumber(out, y1);
         out += 'L';
         appendNumber(out, x2), out += ' ', appendNumber(out, y2);
@@ -451,7 +459,7 @@ void writeLine(std::string& out, const Sheet& s, const Census& c, const SvgLayou
     out += " · Punkte " + std::to_string(line.from) + " – " + std::to_string(line.to);
     if (arc != nullptr)
         out += std::string(what[0] == 'K' ? " · Radius " : " · Höhe ") + sheetNumber(s, arc->value);
-    out += what[0] == 'K' ? "</title></circle>" : "</title></path>";
+    out += what[0] == 'K' && bend != 0 ? "</title></circle>" : "</title></path>";
 }
 
 // Every line record, one group per level in level order, so that each
@@ -531,7 +539,11 @@ void writeLegendRow(Writer& w, const Row& r, double x, double y, std::size_t cha
                                          "legende-hinweis",      ""};
     w << "<text class=\"" << kClass[static_cast<int>(r.kind)] << "\" x=\"" << textX << "\" y=\""
       << y << "\"" << (r.kind == RowKind::Heading ? " font-weight=\"bold\"" : "") << ">"
-      << xmlEscape(shortened(r.text, characters)) << "</text>\n";
+      << xmlEscape(shortened(r.text, std::max<std::size_t>(8, characters - std::min(
+                                                                     characters,
+                                                                     characterCount(r.counts)))) +
+                   r.counts)
+      << "</text>\n";
 }
 
 void writeLegend(Writer& w, const std::vector<Row>& rows, const SvgLayout& l) {
