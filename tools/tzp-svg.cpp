@@ -195,7 +195,8 @@ tzp::Sheet readSheet(const std::string& input, tzp::SvgOptions& options) {
     if (tzp::looksLikeListing(bytes)) {
         tzp::Sheet sheet;
         if (!tzp::decodeListing(bytes, sheet, error))
-            fail(kExitBadInput, input + " ist keine gültige Textausgabe von dxf-tzp: Fehler bei Byte " +
+            fail(kExitBadInput, input +
+                                    " ist keine gültige Textausgabe von dxf-tzp: Fehler bei Byte " +
                                     std::to_string(error.offset) + ": " + error.reason);
         options.name = tzp::typedText(listingName(input));
         return sheet;

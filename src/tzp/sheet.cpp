@@ -37,9 +37,9 @@ struct Failure {
 // One row of the listing at a time; fields are separated by blanks.
 struct Rows {
     std::string_view bytes;
-    std::size_t pos = 0;      // the start of the next row
-    std::size_t rowEnd = 0;   // the end of the current row, before its line end
-    std::size_t field = 0;    // where the next field of the current row is looked for
+    std::size_t pos = 0;     // the start of the next row
+    std::size_t rowEnd = 0;  // the end of the current row, before its line end
+    std::size_t field = 0;   // where the next field of the current row is looked for
     std::size_t rowNumber = 0;
     std::size_t tokenAt = 0;  // where the last field read begins
 
@@ -113,7 +113,7 @@ struct Rows {
         uint32_t i = whole(what, 0xFFFFFFFFu);
         if (i != expected)
             fail(tokenAt, std::string(what) + " " + std::to_string(i) + " statt " +
-                         std::to_string(expected));
+                              std::to_string(expected));
     }
 
     // An index that must refer to one of `count` records.

@@ -14,19 +14,21 @@ namespace {
 
 // ---- sizes, in pixels -------------------------------------------------------
 
-constexpr double kMargin = 16;         // around everything
-constexpr double kCaptionHeight = 28;  // the caption above the drawing
-constexpr double kGap = 24;            // between the drawing and the legend
-constexpr double kPadding = 10;        // inside the drawing's frame, for the symbols
-constexpr double kRow = 18;            // a legend row
-constexpr double kSymbolColumn = 34;   // a legend row's swatch or symbol, before its text
+constexpr double kMargin = 16;           // around everything
+constexpr double kCaptionHeight = 28;    // the caption above the drawing
+constexpr double kGap = 24;              // between the drawing and the legend
+constexpr double kPadding = 10;          // inside the drawing's frame, for the symbols
+constexpr double kRow = 18;              // a legend row
+constexpr double kSymbolColumn = 34;     // a legend row's swatch or symbol, before its text
 constexpr double kCharacterWidth = 6.6;  // of the legend's 12-pixel sans-serif, on average
+constexpr double kBoldCharacterWidth = 7.4;
 constexpr double kLeastLegendWidth = 150;
 constexpr double kMostLegendShare = 0.4;  // of the picture's width, beside the drawing
 constexpr double kMostAreaShare = 0.75;   // the drawing's height, of the picture's width
 constexpr double kLeastAreaHeight = 60;   // a frame for a drawing of one place
 constexpr double kVertexRadius = 1.5;
-constexpr std::size_t kMostNameCharacters = 40;  // of the layer names of a level, in tooltips
+constexpr std::size_t kLeastLegendColumnRows = 8;  // below the drawing
+constexpr std::size_t kMostNameCharacters = 40;    // of the layer names of a level, in tooltips
 
 // ---- the symbols of point types ---------------------------------------------
 
@@ -48,7 +50,7 @@ const std::array<Symbol, kSymbolCount> kSymbols = {{
      "-1.42L-1.12 -1.54Z",
      false},
     {"Dreieck abwärts", "M0 4L3.6 -2.5H-3.6Z", false},
-    {"Sechseck", "M4 0L2 3.46H-2L-4 0L-2 -3.46H2Z", false},
+    {"Quadrat mit Kreuz", "M-3 -3H3V3H-3ZM-3 -3L3 3M-3 3L3 -3", false},
     {"Sternchen", "M-4 0H4M-2 -3.46L2 3.46M-2 3.46L2 -3.46", false},
     {"Kreis gefüllt", "M3.2 0A3.2 3.2 0 1 1 -3.2 0A3.2 3.2 0 1 1 3.2 0Z", true},
     {"Quadrat gefüllt", "M-3 -3H3V3H-3Z", true},
@@ -63,11 +65,11 @@ struct LevelCount {
 };
 
 struct Census {
-    std::vector<bool> used;                           // per point: some line record uses it
-    std::map<uint32_t, LevelCount> levels;            // the levels that carry lines
-    std::map<uint32_t, std::size_t> pointTypes;       // of the points that no line uses
-    std::map<uint32_t, std::size_t> symbolOf;         // point type -> its symbol's position
-    std::array<std::string, 256> levelLabels;         // "Ebene 3 (WAND)", per level
+    std::vector<bool> used;                      // per point: some line record uses it
+    std::map<uint32_t, LevelCount> levels;       // the levels that carry lines
+    std::map<uint32_t, std::size_t> pointTypes;  // of the points that no line uses
+    std::map<uint32_t, std::size_t> symbolOf;    // point type -> its symbol's position
+    std::array<std::string, 256> levelLabels;    // "Ebene 3 (WAND)", per level
     std::size_t unusedPoints = 0, usedPoints = 0;
 };
 
@@ -156,8 +158,7 @@ std::vector<Row> legendRows(const Sheet& s, const Census& c, const SvgOptions& o
     std::vector<Row> rows;
     rows.push_back({RowKind::Heading, 0, "Ebenen", ""});
     for (const auto& l : c.levels)
-        rows.push_back(
-            {RowKind::Level, l.first, levelRowText(s, l.first), levelCounts(l.second)});
+        rows.push_back({RowKind::Level, l.first, levelRowText(s, l.first), levelCounts(l.second)});
     if (c.levels.empty()) rows.push_back({RowKind::Note, 0, "(keine Linien)", ""});
     rows.push_back({RowKind::Gap, 0, "", ""});
     rows.push_back({RowKind::Heading, 0, "Punktarten der einzelnen Punkte", ""});
@@ -173,10 +174,17 @@ std::vector<Row> legendRows(const Sheet& s, const Census& c, const SvgOptions& o
     return rows;
 }
 
+double indentOf(const Row& r) {
+    return r.kind == RowKind::Heading || r.kind == RowKind::Note ? 0 : kSymbolColumn;
+}
+
+double characterWidthOf(const Row& r) {
+    return r.kind == RowKind::Heading ? kBoldCharacterWidth : kCharacterWidth;
+}
+
 double rowWidth(const Row& r) {
-    double indent = r.kind == RowKind::Heading || r.kind == RowKind::Note ? 0 : kSymbolColumn;
-    return indent + kCharacterWidth * static_cast<double>(characterCount(r.text) +
-                                                          characterCount(r.counts));
+    return indentOf(r) + characterWidthOf(r) *
+                             static_cast<double>(characterCount(r.text) + characterCount(r.counts));
 }
 
 // ---- geometry ---------------------------------------------------------------
@@ -263,14 +271,64 @@ double fittingScale(const Box& box, double width, double height) {
 void placeDrawing(SvgLayout& l, const Box& box, double x, double y, double width,
                   double mostHeight) {
     l.scale = fittingScale(box, width, mostHeight);
-    double drawnWidth = (box.maxX - box.minX) * l.scale, drawnHeight = (box.maxY - box.minY) * l.scale;
+    double drawnWidth = (box.maxX - box.minX) * l.scale,
+           drawnHeight = (box.maxY - box.minY) * l.scale;
     l.areaX = x, l.areaY = y, l.areaWidth = width;
     l.areaHeight = std::max(drawnHeight + 2 * kPadding, kLeastAreaHeight);
     l.offsetX = x + (width - drawnWidth) / 2 - box.minX * l.scale;
     l.offsetY = y + (l.areaHeight - drawnHeight) / 2 - box.minY * l.scale;
 }
 
-SvgLayout layoutBeside(const Box& box, double width, double legendWidth, std::size_t rows) {
+struct RowPlace {
+    std::size_t column, row;
+    bool shown;  // a gap between sections is not
+};
+
+// Where each legend row stands: beside the drawing all in one column, a gap
+// between the sections; below it each section in columns of its own, as few
+// rows tall as the columns allow (one list cut into columns when there are
+// more sections than columns).
+std::vector<RowPlace> placeRows(const std::vector<Row>& rows, std::size_t columns,
+                                std::size_t& tallest) {
+    std::vector<RowPlace> places(rows.size(), RowPlace{0, 0, true});
+    std::vector<std::size_t> sections(1, 0);
+    for (const Row& r : rows) {
+        if (r.kind == RowKind::Gap)
+            sections.push_back(0);
+        else
+            ++sections.back();
+    }
+    std::size_t longest = *std::max_element(sections.begin(), sections.end());
+    auto columnsAt = [&](std::size_t height) {
+        std::size_t n = 0;
+        for (std::size_t len : sections) n += (len + height - 1) / height;
+        return n;
+    };
+    if (columns <= 1 || longest == 0 || columnsAt(longest) > columns) {
+        tallest = (rows.size() + std::max<std::size_t>(columns, 1) - 1) /
+                  std::max<std::size_t>(columns, 1);
+        for (std::size_t i = 0; i < rows.size(); ++i) places[i] = {i / tallest, i % tallest, true};
+        return places;
+    }
+    // A short section stays in one column, its heading above its rows.
+    tallest = std::min<std::size_t>(longest, kLeastLegendColumnRows);
+    while (columnsAt(tallest) > columns) ++tallest;
+    std::size_t column = 0, k = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::Gap) {
+            places[i].shown = false;
+            column += (k + tallest - 1) / tallest;
+            k = 0;
+            continue;
+        }
+        places[i] = {column + k / tallest, k % tallest, true};
+        ++k;
+    }
+    return places;
+}
+
+SvgLayout layoutBeside(const Box& box, double width, double legendWidth,
+                       const std::vector<Row>& rows) {
     SvgLayout l{};
     double room = width - 2 * kMargin - kGap - legendWidth;
     placeDrawing(l, box, kMargin, kMargin + kCaptionHeight, room, kMostAreaShare * width);
@@ -279,14 +337,16 @@ SvgLayout layoutBeside(const Box& box, double width, double legendWidth, std::si
     l.legendY = l.areaY;
     l.legendColumnWidth = legendWidth;
     l.legendColumns = 1;
-    l.legendRowsPerColumn = rows;
+    placeRows(rows, 1, l.legendRowsPerColumn);
     l.pictureWidth = width;
-    l.pictureHeight = std::ceil(l.areaY + std::max(l.areaHeight, kRow * static_cast<double>(rows)) +
-                                kMargin);
+    l.pictureHeight = std::ceil(
+        l.areaY + std::max(l.areaHeight, kRow * static_cast<double>(l.legendRowsPerColumn)) +
+        kMargin);
     return l;
 }
 
-SvgLayout layoutBelow(const Box& box, double width, double legendWidth, std::size_t rows) {
+SvgLayout layoutBelow(const Box& box, double width, double legendWidth,
+                      const std::vector<Row>& rows) {
     SvgLayout l{};
     double room = width - 2 * kMargin;
     placeDrawing(l, box, kMargin, kMargin + kCaptionHeight, room, kMostAreaShare * width);
@@ -294,10 +354,9 @@ SvgLayout layoutBelow(const Box& box, double width, double legendWidth, std::siz
     l.legendX = kMargin;
     l.legendY = l.areaY + l.areaHeight + kGap / 2;
     l.legendColumnWidth = legendWidth;
-    l.legendColumns = std::max<std::size_t>(
-        1, static_cast<std::size_t>((room + kGap) / (legendWidth + kGap)));
-    l.legendColumns = std::min(l.legendColumns, std::max<std::size_t>(rows, 1));
-    l.legendRowsPerColumn = (rows + l.legendColumns - 1) / l.legendColumns;
+    l.legendColumns =
+        std::max<std::size_t>(1, static_cast<std::size_t>((room + kGap) / (legendWidth + kGap)));
+    placeRows(rows, l.legendColumns, l.legendRowsPerColumn);
     l.pictureWidth = width;
     l.pictureHeight =
         std::ceil(l.legendY + kRow * static_cast<double>(l.legendRowsPerColumn) + kMargin);
@@ -322,8 +381,8 @@ SvgLayout layoutOf(const Box& drawn, const std::vector<Row>& rows, const SvgOpti
     if (box.empty) box.add(0, 0);
     double width = std::min(std::max(o.width, kMinimumWidth), kMaximumWidth);
     double legendWidth = legendWidthFor(rows, width);
-    SvgLayout beside = layoutBeside(box, width, legendWidth, rows.size());
-    SvgLayout below = layoutBelow(box, width, legendWidth, rows.size());
+    SvgLayout beside = layoutBeside(box, width, legendWidth, rows);
+    SvgLayout below = layoutBelow(box, width, legendWidth, rows);
     return drawnShare(below, box) > drawnShare(beside, box) ? below : beside;
 }
 
@@ -444,7 +503,7 @@ void writeLine(std::string& out, const Sheet& s, const Census& c, const SvgLayou
         appendNumber(out, x2), out += ' ', appendNumber(out, y2);
         out += "\">";
     } else {  // a segment; from a point to itself, a dot of the line's width
-        out += what[0] == 'L' ? "<path class=\"linie\" d=\"M"
+        out += what[0] == 'L'   ? "<path class=\"linie\" d=\"M"
                : what[0] == 'K' ? "<path class=\"kreis\" d=\"M"
                                 : "<path class=\"bogen\" d=\"M";
         appendNumber(out, x1), out += ' ', appendNumber(out, y1);
@@ -497,8 +556,8 @@ void writePoints(Writer& w, const Sheet& s, const Census& c, const SvgLayout& l,
         for (std::size_t i = 0; i < s.points.size(); ++i) {
             if (!c.used[i]) continue;
             w << "<circle class=\"eckpunkt\" cx=\"" << l.pixelX(s.points[i].x) << "\" cy=\""
-              << l.pixelY(s.points[i].y) << "\" r=\"" << kVertexRadius << "\">"
-              << pointTitle(s, i) << "</circle>\n";
+              << l.pixelY(s.points[i].y) << "\" r=\"" << kVertexRadius << "\">" << pointTitle(s, i)
+              << "</circle>\n";
         }
         w << "</g>\n";
     }
@@ -512,14 +571,18 @@ void writePoints(Writer& w, const Sheet& s, const Census& c, const SvgLayout& l,
     w << "</g>\n";
 }
 
-void writeLegendRow(Writer& w, const Row& r, double x, double y, std::size_t characters) {
-    double textX = x + kSymbolColumn;
+// One row, its text shortened to the column's width; the counts stay whole.
+void writeLegendRow(Writer& w, const Row& r, double x, double y, double columnWidth) {
+    double textX = x + indentOf(r);
+    auto room =
+        static_cast<std::size_t>(std::max(0.0, (columnWidth - indentOf(r)) / characterWidthOf(r)));
+    std::size_t characters =
+        std::max<std::size_t>(8, room - std::min(room, characterCount(r.counts)));
     switch (r.kind) {
         case RowKind::Gap:
             return;
         case RowKind::Heading:
         case RowKind::Note:
-            textX = x;
             break;
         case RowKind::Level:
             w << "<line x1=\"" << x << "\" y1=\"" << y - 4 << "\" x2=\"" << x + 24 << "\" y2=\""
@@ -539,22 +602,18 @@ void writeLegendRow(Writer& w, const Row& r, double x, double y, std::size_t cha
                                          "legende-hinweis",      ""};
     w << "<text class=\"" << kClass[static_cast<int>(r.kind)] << "\" x=\"" << textX << "\" y=\""
       << y << "\"" << (r.kind == RowKind::Heading ? " font-weight=\"bold\"" : "") << ">"
-      << xmlEscape(shortened(r.text, std::max<std::size_t>(8, characters - std::min(
-                                                                     characters,
-                                                                     characterCount(r.counts)))) +
-                   r.counts)
-      << "</text>\n";
+      << xmlEscape(shortened(r.text, characters) + r.counts) << "</text>\n";
 }
 
 void writeLegend(Writer& w, const std::vector<Row>& rows, const SvgLayout& l) {
     w << "<g class=\"legende\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#222\">\n";
-    auto characters = static_cast<std::size_t>(
-        std::max(8.0, (l.legendColumnWidth - kSymbolColumn) / kCharacterWidth));
+    std::size_t tallest = 0;
+    std::vector<RowPlace> places = placeRows(rows, l.legendColumns, tallest);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::size_t column = i / l.legendRowsPerColumn, row = i % l.legendRowsPerColumn;
-        double x = l.legendX + static_cast<double>(column) * (l.legendColumnWidth + kGap);
-        double y = l.legendY + kRow * static_cast<double>(row + 1) - 4;
-        writeLegendRow(w, rows[i], x, y, characters);
+        if (!places[i].shown) continue;
+        double x = l.legendX + static_cast<double>(places[i].column) * (l.legendColumnWidth + kGap);
+        double y = l.legendY + kRow * static_cast<double>(places[i].row + 1) - 4;
+        writeLegendRow(w, rows[i], x, y, l.legendColumnWidth);
     }
     w << "</g>\n";
 }

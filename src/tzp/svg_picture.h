@@ -41,7 +41,7 @@ struct SvgLayout {
     double areaX, areaY, areaWidth, areaHeight;  // the drawing's frame, pixels
     bool legendBelow;
     double legendX, legendY, legendColumnWidth;
-    std::size_t legendColumns, legendRowsPerColumn;
+    std::size_t legendColumns, legendRowsPerColumn;  // room for so many, of the legend's rows
     double pictureWidth, pictureHeight;
 
     double pixelX(double x) const { return offsetX + x * scale; }

@@ -2,8 +2,8 @@
 // as text listing; the reader must decode the encoded file back to exactly
 // the drawing model that the listing shows, and tzp-svg must draw both forms
 // as well-formed XML with an element per record, the legend's counts and
-// tooltips of the records, and the same places in both pictures.  Small fixtures, and every drawing of the shared corpus
-// when it is there.
+// tooltips of the records, and the same places in both pictures.  Small fixtures, and every drawing
+// of the shared corpus when it is there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,7 +269,7 @@ std::vector<double> placeOf(const Element& e) {
     if (e.name == "circle") return {e.number("cx"), e.number("cy")};
     std::vector<double> n = numbersIn(e["d"]);
     if (n.size() == 9) return {n[0], n[1], n[7], n[8]};  // M x y A r r 0 large sweep x y
-    if (e["class"] == "kreis") return {n[0], n[1]};     // a circle of radius 0: a dot
+    if (e["class"] == "kreis") return {n[0], n[1]};      // a circle of radius 0: a dot
     return n;
 }
 
@@ -298,7 +298,8 @@ void expectPictureOfRecords(const Picture& p, const tzp::Drawing& d,
         EXPECT_EQ((*e)["class"] != "linie", bent[k]) << e->title;
         EXPECT_EQ((*e)["class"] == "kreis", bent[k] && l.from == l.to) << e->title;
         if (lineTypes != nullptr)
-            EXPECT_EQ(svg_reading::numberAfter(e->title, "Linienart "), (*lineTypes)[k]) << e->title;
+            EXPECT_EQ(svg_reading::numberAfter(e->title, "Linienart "), (*lineTypes)[k])
+                << e->title;
         else
             EXPECT_EQ(e->title.find("Linienart"), std::string::npos) << e->title;
     }

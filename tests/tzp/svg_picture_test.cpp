@@ -73,8 +73,14 @@ TEST(SvgText, NumbersToTwoDecimals) {
         double in;
         const char* out;
     } cases[] = {
-        {0, "0"},       {-0.001, "0"},       {12.5, "12.5"},       {-3.456, "-3.46"},
-        {0.125, "0.13"}, {1199.999, "1200"}, {65500, "65500"},     {-0.3, "-0.3"},
+        {0, "0"},
+        {-0.001, "0"},
+        {12.5, "12.5"},
+        {-3.456, "-3.46"},
+        {0.125, "0.13"},
+        {1199.999, "1200"},
+        {65500, "65500"},
+        {-0.3, "-0.3"},
         {1e20, "100000000000000000000.00"},  // beyond any picture, still a number
     };
     for (const auto& c : cases) EXPECT_EQ(tzp::number(c.in), c.out) << c.in;
@@ -108,7 +114,7 @@ tzp::Drawing smallDrawing() {
     d.project = "Grundri\xDF";  // not UTF-8: taken as Windows-1252
     d.frame = {65500, 65500, 65, 0};
     d.levels = {{1, 7, "WAND"}, {2, 12, "T\xDCR & <Fenster>"}, {3, 5, "LEER"}, {1, 8, "MAUER"}};
-    d.points = {{0, 0, 0},     {0, 1000, 0}, {0, 1000, 1000}, {7, 500, 500},
+    d.points = {{0, 0, 0},     {0, 1000, 0},  {0, 1000, 1000}, {7, 500, 500},
                 {5, 200, 800}, {5, 300, 800}, {9, 400, 800},   {2, 600, 600}};
     d.lines = {{1, 0, 1}, {1, 1, 2}, {2, 3, 3}, {9, 2, 0}, {2, 7, 7}};
     d.arcs = {{1, 500}, {2, -100}};
@@ -133,7 +139,8 @@ TEST(SvgPicture, ElementsLegendAndTooltipsFollowTheRecords) {
                                                         "Punkt 5 · Punktart 5 · x 300, y 800",
                                                         "Punkt 6 · Punktart 9 · x 400, y 800"}));
     for (const Element& p : points)
-        EXPECT_EQ(p["xlink:href"], "#pa" + std::to_string(svg_reading::numberAfter(p.title, "Punktart ")));
+        EXPECT_EQ(p["xlink:href"],
+                  "#pa" + std::to_string(svg_reading::numberAfter(p.title, "Punktart ")));
     EXPECT_TRUE(ofClass(all, "eckpunkt").empty());
     // The levels that carry lines, with their counts; level 3 carries none.
     EXPECT_EQ(texts(ofClass(all, "legende-ebene")),
@@ -159,11 +166,10 @@ TEST(SvgPicture, VerticesOnRequest) {
     o.vertices = true;
     std::vector<Element> all = elementsOf(tzp::renderSvg(tzp::sheetOf(smallDrawing()), o));
     EXPECT_EQ(titles(ofClass(all, "eckpunkt")),
-              (std::vector<std::string>{"Punkt 0 · Punktart 0 · x 0, y 0",
-                                        "Punkt 1 · Punktart 0 · x 1000, y 0",
-                                        "Punkt 2 · Punktart 0 · x 1000, y 1000",
-                                        "Punkt 3 · Punktart 7 · x 500, y 500",
-                                        "Punkt 7 · Punktart 2 · x 600, y 600"}));
+              (std::vector<std::string>{
+                  "Punkt 0 · Punktart 0 · x 0, y 0", "Punkt 1 · Punktart 0 · x 1000, y 0",
+                  "Punkt 2 · Punktart 0 · x 1000, y 1000", "Punkt 3 · Punktart 7 · x 500, y 500",
+                  "Punkt 7 · Punktart 2 · x 600, y 600"}));
     EXPECT_EQ(ofClass(all, "punkt").size(), 3u);
     EXPECT_EQ(texts(ofClass(all, "legende-eckpunkte")),
               (std::vector<std::string>{"Punkte der Linien — 5 Punkte"}));
@@ -237,9 +243,12 @@ TEST(SvgPicture, DrawingFitsThePictureOfTheChosenWidth) {
         int width, expectedWidth;
         int below;  // 1 below, 0 beside, -1 either
     } cases[] = {
-        {"flat", 60000, 8000, 1200, 1200, 1},   {"tall", 8000, 60000, 1200, 1200, 0},
-        {"square", 30000, 30000, 1200, 1200, -1}, {"flat, narrow", 60000, 8000, 300, 300, 1},
-        {"tall, wide", 8000, 60000, 5000, 5000, 0}, {"below the least", 100, 100, 10, 300, -1},
+        {"flat", 60000, 8000, 1200, 1200, 1},
+        {"tall", 8000, 60000, 1200, 1200, 0},
+        {"square", 30000, 30000, 1200, 1200, -1},
+        {"flat, narrow", 60000, 8000, 300, 300, 1},
+        {"tall, wide", 8000, 60000, 5000, 5000, 0},
+        {"below the least", 100, 100, 10, 300, -1},
         {"above the most", 100, 100, 1000000, 100000, -1},
     };
     for (const auto& c : cases) {

@@ -80,14 +80,17 @@ inline bool readSvg(const std::string& xml, std::vector<Element>& out, std::stri
             std::size_t q1 = eq + 1, q2 = tag.find('"', q1 + 1);
             if (tag[q1] != '"' || q2 == std::string::npos)
                 return why = "an attribute without quotes in <" + e.name + ">", false;
-            e.attributes[tag.substr(start, eq - start)] = unescaped(tag.substr(q1 + 1, q2 - q1 - 1));
+            e.attributes[tag.substr(start, eq - start)] =
+                unescaped(tag.substr(q1 + 1, q2 - q1 - 1));
             i = q2 + 1;
         }
         e.parent = open.empty() ? -1 : open.back();
         out.push_back(e);
         if (!empty) open.push_back(static_cast<int>(out.size() - 1));
     }
-    if (!open.empty()) return why = "<" + out[static_cast<std::size_t>(open.back())].name + "> is not closed", false;
+    if (!open.empty())
+        return why = "<" + out[static_cast<std::size_t>(open.back())].name + "> is not closed",
+               false;
     return true;
 }
 
