@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tzp/svg_picture.h"
+
 namespace {
 
 const std::string kListing =
@@ -116,6 +118,34 @@ TEST(Sheet, ListingRefusesWhatDxfTzpDoesNotWrite) {
         EXPECT_FALSE(tzp::decodeListing(c.text, s, e)) << c.name;
         EXPECT_EQ(e.offset, c.offset) << c.name;
         EXPECT_EQ(e.reason, c.reason) << c.name;
+    }
+}
+
+// Damaged listings: every byte replaced by bytes that change a field's
+// meaning.  Reading stops within the bytes, and a listing that is read has
+// every index in range and gives a whole picture.
+TEST(Sheet, DamagedListingsAreReadSafely) {
+    for (std::size_t i = 0; i < kListing.size(); ++i) {
+        for (char c : {'\0', ' ', '-', '.', '9', '\n', '*', 'e'}) {
+            std::string damaged = kListing;
+            damaged[i] = c;
+            tzp::Sheet s;
+            tzp::ReadError e;
+            if (!tzp::decodeListing(damaged, s, e)) {
+                ASSERT_LE(e.offset, damaged.size());
+                continue;
+            }
+            for (const tzp::SheetLine& l : s.lines)
+                ASSERT_TRUE(l.from < s.points.size() && l.to < s.points.size());
+            for (std::size_t k = 0; k < s.arcs.size(); ++k) {
+                ASSERT_LT(s.arcs[k].line, s.lines.size());
+                if (k > 0) {
+                    ASSERT_GT(s.arcs[k].line, s.arcs[k - 1].line);
+                }
+            }
+            std::string svg = tzp::renderSvg(s);
+            ASSERT_EQ(svg.compare(svg.size() - 7, 7, "</svg>\n"), 0);
+        }
     }
 }
 
