@@ -38,7 +38,7 @@ struct Symbol {
     bool filled;
 };
 
-const std::array<Symbol, kSymbolCount> kSymbols = {{
+const Symbol kSymbols[] = {
     {"Kreis", "M3.5 0A3.5 3.5 0 1 1 -3.5 0A3.5 3.5 0 1 1 3.5 0Z", false},
     {"Quadrat", "M-3 -3H3V3H-3Z", false},
     {"Dreieck", "M0 -4L3.6 2.5H-3.6Z", false},
@@ -56,7 +56,9 @@ const std::array<Symbol, kSymbolCount> kSymbols = {{
     {"Quadrat gefüllt", "M-3 -3H3V3H-3Z", true},
     {"Dreieck gefüllt", "M0 -4L3.6 2.5H-3.6Z", true},
     {"Raute gefüllt", "M0 -4.2L4.2 0L0 4.2L-4.2 0Z", true},
-}};
+};
+static_assert(sizeof kSymbols / sizeof kSymbols[0] == kSymbolCount,
+              "svg_picture.h counts the symbols of point types");
 
 // ---- what the sheet holds ---------------------------------------------------
 
@@ -600,6 +602,8 @@ void writeLegendRow(Writer& w, const Row& r, double x, double y, double columnWi
     static const char* const kClass[] = {"legende-ueberschrift", "legende-ebene",
                                          "legende-punktart",     "legende-eckpunkte",
                                          "legende-hinweis",      ""};
+    static_assert(sizeof kClass / sizeof kClass[0] == static_cast<std::size_t>(RowKind::Gap) + 1,
+                  "a class for every kind of row, in the order of RowKind");
     w << "<text class=\"" << kClass[static_cast<int>(r.kind)] << "\" x=\"" << textX << "\" y=\""
       << y << "\"" << (r.kind == RowKind::Heading ? " font-weight=\"bold\"" : "") << ">"
       << xmlEscape(shortened(r.text, characters) + r.counts) << "</text>\n";
