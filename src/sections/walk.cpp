@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dxf/binary_groups.h"
 #include "dxf/group_reader.h"
 
 namespace dxftzp {
@@ -128,9 +129,10 @@ inline bool deliver(DrawingWalk& w, bool entitiesOpen, const GroupPair& pair) {
     return inEntities(w);
 }
 
-}  // namespace
-
-void readDxfFile(TextReader& reader, DrawingWalk& w) {
+// Hands every pair of `groups` to its section: the same walk over the pairs
+// of the text form and of the binary form.
+template <class Groups>
+void walkPairs(Groups& groups, DrawingWalk& w) {
     // Whether the ENTITIES section is open, and the run's mode, are held in
     // locals, which stay in registers: only a delivered pair can change the first.
     const unsigned mode = w.entities->mode;
@@ -138,9 +140,21 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
     auto wanted = [&w, &entities, mode](int32_t code) {
         return entities ? entityGroupUsed(mode, code) : otherValueCounts(w, code);
     };
-    GroupReader groups = startGroups(reader);
     GroupPair pair;
     while (nextPair(groups, wanted, pair)) entities = deliver(w, entities, pair);
+}
+
+}  // namespace
+
+void readDxfFile(TextReader& reader, DrawingWalk& w) {
+    if (startsBinaryForm(reader)) {
+        BinaryGroupReader groups = startBinaryGroups(reader);
+        walkPairs(groups, w);
+        finishBinaryGroups(groups);
+        return;
+    }
+    GroupReader groups = startGroups(reader);
+    walkPairs(groups, w);
     finishGroups(groups);
 }
 
