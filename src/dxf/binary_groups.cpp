@@ -1,5 +1,7 @@
 #include "dxf/binary_groups.h"
 
+#include <cmath>
+
 namespace dxftzp {
 
 bool startsBinaryForm(TextReader& r) {
@@ -8,13 +10,156 @@ bool startsBinaryForm(TextReader& r) {
            std::memcmp(r.block, kBinarySentinel, kSentinelBytes) == 0;
 }
 
-BinaryGroupReader startBinaryGroups(TextReader& r) {
-    BinaryGroupReader g{&r, reinterpret_cast<unsigned char*>(r.block), kSentinelBytes, r.end,
-                        false};
+BinaryGroupReader startBinaryGroups(TextReader& r, DoubleTexts& texts) {
+    BinaryGroupReader g{&r,     &texts, reinterpret_cast<unsigned char*>(r.block), kSentinelBytes,
+                        r.end, false};
     // The first pair is 0/SECTION: in the two-byte form the byte after the
     // first is the code's high byte, 0; in the one-byte form it is the "S".
     g.wideCodes = r.end > kSentinelBytes + 1 && g.block[kSentinelBytes + 1] == 0;
     return g;
+}
+
+namespace {
+
+// Exact powers of ten, for short decimals of up to kShortDecimals places.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+constexpr int kShortDecimals = 10;
+constexpr int kLowestExponent = -16;  // below it every double may take kShortDecimals places
+constexpr int kTopExponent = 49;      // from 2^49 on, no double is taken
+
+// For each binary exponent e of a double (2^e <= |value| < 2^(e+1)): the most
+// decimal places K with 10^K < 2^(49 - e), so that |value| * 10^K < 2^50 and
+// the gap to the next double, 2^(e - 52), times 10^K stays below 1/8.
+struct DecimalPlaces {
+    int8_t of[kTopExponent - kLowestExponent] = {};
+    constexpr DecimalPlaces() {
+        for (int e = kLowestExponent; e < kTopExponent; ++e) {
+            double limit = 1;
+            for (int i = 0; i < kTopExponent - e; ++i) limit *= 2;
+            int places = kShortDecimals;
+            while (places >= 0 && kPowersOfTen[places] >= limit) --places;
+            of[e - kLowestExponent] = static_cast<int8_t>(places);
+        }
+    }
+};
+constexpr DecimalPlaces kDecimalPlaces{};
+
+constexpr uint64_t kIntegerPowersOfTen[] = {1,
+                                            10,
+                                            100,
+                                            1000,
+                                            10000,
+                                            100000,
+                                            1000000,
+                                            10000000,
+                                            100000000,
+                                            1000000000,
+                                            10000000000,
+                                            100000000000,
+                                            1000000000000,
+                                            10000000000000,
+                                            100000000000000,
+                                            1000000000000000,
+                                            10000000000000000};
+
+// The decimal digits of n < 10^16: from its bit length, and one comparison.
+unsigned decimalDigits(uint64_t n) {
+    unsigned bitLength = 64 - static_cast<unsigned>(__builtin_clzll(n | 1));
+    unsigned digits = (bitLength * 1233) >> 12;  // 1233 / 4096 is just above log10(2)
+    return digits + (n >= kIntegerPowersOfTen[digits] ? 1 : 0);
+}
+
+// The n digits of `digits` (zeros before them where it has fewer), two at a time.
+void writeDigits(char* out, unsigned n, uint64_t digits) {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char* q = out + n;
+    while (q - out >= 2) {
+        unsigned pair = static_cast<unsigned>(digits % 100);
+        digits /= 100;
+        q -= 2;
+        std::memcpy(q, kPairs + 2 * pair, 2);
+    }
+    if (q > out) *--q = static_cast<char>('0' + digits % 10);
+}
+
+enum class Decimal { Written, Longer, Shorter };
+
+// `magnitude` as a decimal of `places` places, written at `text` with its
+// trailing zeros dropped; Longer when no decimal of that many places or fewer
+// reads back as it, Shorter when its exponent form would be shorter.
+Decimal writeDecimal(double magnitude, int places, bool negative, char* text,
+                     std::size_t& length) {
+    auto digits = static_cast<uint64_t>(magnitude * kPowersOfTen[places] + 0.5);
+    if (static_cast<double>(digits) / kPowersOfTen[places] != magnitude) return Decimal::Longer;
+    auto k = static_cast<unsigned>(places);
+    unsigned count = decimalDigits(digits);
+    unsigned integerDigits = count > k ? count - k : 1;
+    char* p = text;
+    if (negative) *p++ = '-';
+    // The digits are written once, then copied as two 16-byte pieces, the
+    // integer part and the places (digits beyond them are overwritten or
+    // lie after the end): two moves in place of a copy of each length.
+    char all[32] = {};
+    writeDigits(all, integerDigits + k, digits);
+    char* point = p + integerDigits;
+    char* end = point;
+    std::memcpy(p, all, 16);
+    if (k > 0) {
+        std::memcpy(point + 1, all + integerDigits, 16);
+        *point = '.';
+        end = point + 1 + k;
+        while (end[-1] == '0') --end;
+        if (end[-1] == '.') --end;
+    }
+    // The exponent form: the significant digits, a point after the first
+    // when there are more, and "e+NN" (every exponent here has two digits).
+    std::size_t plain = static_cast<std::size_t>(end - p);
+    std::size_t significant;
+    if (end == point) {  // an integer: its trailing zeros are not significant
+        const char* last = end;
+        while (last - p > 1 && last[-1] == '0') --last;
+        significant = static_cast<std::size_t>(last - p);
+    } else if (p[0] != '0') {
+        significant = plain - 1;
+    } else {  // below 1: the zeros after the point are not significant
+        const char* first = point + 1;
+        while (*first == '0') ++first;
+        significant = static_cast<std::size_t>(end - first);
+    }
+    if (significant + (significant > 1 ? 1 : 0) + 4 < plain) return Decimal::Shorter;
+    length = static_cast<std::size_t>(end - text);
+    return Decimal::Written;
+}
+
+}  // namespace
+
+// Take K places as kDecimalPlaces gives them, or fewer.  A decimal of k <= K
+// places within half a gap of `value` (one that reads back as it) lies
+// within 1/16 of value * 10^K once its digits are followed by K - k zeros,
+// and the product rounded to double is off by at most 1/16 more: it is the
+// integer nearest to that product.  So when a decimal of K places or fewer
+// reads back, that integer's division by 10^K, rounded once as reading does,
+// gives `value`, and its digits without their trailing zeros are the fewest:
+// the text std::to_chars writes (unless its exponent form is shorter).
+// Four places are tried first, as most coordinates have no more.
+bool shortDecimalText(double value, char* text, std::size_t& length) {
+    double magnitude = value < 0 ? -value : value;
+    if (value == 0 && std::signbit(value)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    int exponent = static_cast<int>(bits >> 52) - 1023;  // NaN and infinity: 1024
+    if (exponent >= kTopExponent) return false;
+    int most = exponent < kLowestExponent ? kShortDecimals
+                                          : kDecimalPlaces.of[exponent - kLowestExponent];
+    if (most < 0) return false;
+    constexpr int kFirstTry = 4;
+    Decimal d = Decimal::Longer;
+    if (most > kFirstTry) d = writeDecimal(magnitude, kFirstTry, value < 0, text, length);
+    if (d == Decimal::Longer) d = writeDecimal(magnitude, most, value < 0, text, length);
+    return d == Decimal::Written;
 }
 
 namespace {
@@ -132,7 +277,7 @@ bool takeAnyPair(BinaryGroupReader& g, GroupPair& pair) {
         default: {
             unsigned char bytes[8];
             read = takeBytes(g, bytes, kFixedBytes[static_cast<unsigned>(type)]);
-            if (read) pair.length = fixedValueText(type, bytes, line);
+            if (read) pair.length = fixedValueText(type, bytes, line, *g.texts);
         }
     }
     if (!read) return endPairs(g, BinaryFault::CutOff, start);

@@ -95,8 +95,23 @@ enum class BinaryFault : uint8_t {
     CutOff,       // the file ends inside a pair
 };
 
+// The texts of doubles read lately, by their bits: the same coordinates
+// recur at every entity that shares a point, and copying a text costs a
+// fraction of writing it.  Every slot always holds a double and its text
+// (at first 0 and "0").
+struct DoubleTexts {
+    static constexpr unsigned kSlotBits = 10;
+    struct Slot {
+        uint64_t bits = 0;
+        char text[24] = {'0'};  // the longest text of a double has 24 characters
+        uint8_t length = 1;
+    };
+    Slot slots[1u << kSlotBits];
+};
+
 struct BinaryGroupReader {
     TextReader* reader;
+    DoubleTexts* texts;
     unsigned char* block;  // the reader's block
     std::size_t pos, end;  // the reader's place, held here (see GroupReader)
     bool wideCodes;        // two-byte group codes (R13 on)
@@ -110,8 +125,9 @@ struct BinaryGroupReader {
 // the text reader then reads on from where it stands.
 bool startsBinaryForm(TextReader& reader);
 
-// The pairs after the sentinel, the width of the codes taken from the first.
-BinaryGroupReader startBinaryGroups(TextReader& reader);
+// The pairs after the sentinel, the width of the codes taken from the first;
+// `texts` is the reader's for as long as it reads.
+BinaryGroupReader startBinaryGroups(TextReader& reader, DoubleTexts& texts);
 
 inline void finishBinaryGroups(BinaryGroupReader& g) {
     g.reader->pos = g.pos;
@@ -130,19 +146,52 @@ inline uint64_t littleEndian(const unsigned char* p, unsigned n) {
     return v;
 }
 
+// The text std::to_chars gives a double, for the doubles that have a short
+// decimal (a few decimals, magnitude below 2^50: most coordinates): found in
+// a few multiplications, as the general algorithm takes several times as
+// long.  False leaves the double to std::to_chars.  `text` has room for 40.
+bool shortDecimalText(double value, char* text, std::size_t& length);
+
+// The same for 8 bytes, in one load on a little-endian machine.
+inline uint64_t littleEndian64(const unsigned char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+#else
+    return littleEndian(p, 8);
+#endif
+}
+
+// The text of the double of these bits, from `texts` or written anew (and
+// kept there), copied to `line`; its length.
+inline std::size_t doubleText(uint64_t bits, char* line, DoubleTexts& texts) {
+    DoubleTexts::Slot& slot =
+        texts.slots[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - DoubleTexts::kSlotBits)];
+    if (slot.bits != bits) {
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        std::size_t length;
+        if (!shortDecimalText(value, line, length))
+            length = static_cast<std::size_t>(std::to_chars(line, line + 24, value).ptr - line);
+        std::memcpy(slot.text, line, sizeof slot.text);
+        slot.bits = bits;
+        slot.length = static_cast<uint8_t>(length);
+    }
+    std::memcpy(line, slot.text, sizeof slot.text);
+    return slot.length;
+}
+
 // A value of fixed size as its text and "\n" in `line` (room for
 // kMaxLineChars + 2); its length.
-inline std::size_t fixedValueText(ValueType type, const unsigned char* p, char* line) {
+inline std::size_t fixedValueText(ValueType type, const unsigned char* p, char* line,
+                                  DoubleTexts& texts) {
     char* last = line + kMaxLineChars;
     std::to_chars_result r{line, std::errc{}};
     switch (type) {
-        case ValueType::Double: {
-            uint64_t bits = littleEndian(p, 8);
-            double value;
-            std::memcpy(&value, &bits, sizeof value);
-            r = std::to_chars(line, last, value);
+        case ValueType::Double:
+            r.ptr = line + doubleText(littleEndian64(p), line, texts);
             break;
-        }
         case ValueType::Int16:
             r = std::to_chars(line, last, static_cast<int16_t>(littleEndian(p, 2)));
             break;
@@ -167,6 +216,19 @@ inline std::size_t fixedValueText(ValueType type, const unsigned char* p, char* 
 // size that has this many bytes left in the block lies whole in it.
 constexpr std::size_t kFixedPairRoom = 3 + 8;
 
+// The place (0 to 7) of the first byte of `word` (little-endian order) that
+// ends a string's line, NUL, LF or 0x1A; 8 when there is none.  One test for
+// eight bytes, as strings are scanned byte by byte otherwise: in each
+// comparison a byte equal to the stop becomes zero, and the exact test of
+// zero bytes sets the top bit of exactly those.
+inline unsigned firstStopByte(uint64_t word) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kEach = 0x0101010101010101ULL;
+    auto zeroBytes = [](uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
+    uint64_t stops = zeroBytes(word) | zeroBytes(word ^ (kEach * '\n')) |
+                     zeroBytes(word ^ (kEach * 0x1A));
+    return stops == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(stops)) / 8;
+}
+
 // The common string: its NUL within the block and kMaxLineChars of its start,
 // no LF and no 0x1A before it.  The value line is handed on where it lies,
 // the NUL made its "\n"; false leaves the string to the slow path.
@@ -175,10 +237,15 @@ inline bool takePlainString(BinaryGroupReader& g, std::size_t at, GroupPair& pai
     std::size_t room = g.end - at;
     if (room > kMaxLineChars + 1) room = kMaxLineChars + 1;
     std::size_t n = 0;
-    // Every byte that can end the line lies at or below 0x1A: one comparison
-    // passes the usual character.
-    while (n < room && (text[n] > 0x1A || (text[n] != 0 && text[n] != '\n' && text[n] != 0x1A)))
-        ++n;
+    for (;;) {
+        if (room - n < 8) {
+            while (n < room && text[n] != 0 && text[n] != '\n' && text[n] != 0x1A) ++n;
+            break;
+        }
+        unsigned stop = firstStopByte(littleEndian64(text + n));
+        n += stop;
+        if (stop < 8) break;
+    }
     if (n == room || text[n] != 0) return false;
     text[n] = '\n';
     pair.valueLine = reinterpret_cast<const char*>(text);
@@ -222,7 +289,7 @@ inline bool nextPair(BinaryGroupReader& g, Wanted&& wanted, GroupPair& pair) {
             g.pos = at + kFixedBytes[static_cast<unsigned>(type)];
             if (!want) continue;
             pair.valueLine = g.reader->line;
-            pair.length = fixedValueText(type, g.block + at, g.reader->line);
+            pair.length = fixedValueText(type, g.block + at, g.reader->line, *g.texts);
             return true;
         }
         // A chunk, an unknown code, a string the fast path leaves.

@@ -1,5 +1,6 @@
 #include "sections/walk.h"
 
+#include <memory>
 #include <string_view>
 
 #include "dxf/binary_groups.h"
@@ -148,7 +149,8 @@ void walkPairs(Groups& groups, DrawingWalk& w) {
 
 void readDxfFile(TextReader& reader, DrawingWalk& w) {
     if (startsBinaryForm(reader)) {
-        BinaryGroupReader groups = startBinaryGroups(reader);
+        auto texts = std::make_unique<DoubleTexts>();
+        BinaryGroupReader groups = startBinaryGroups(reader, *texts);
         walkPairs(groups, w);
         finishBinaryGroups(groups);
         return;

@@ -55,7 +55,8 @@ Read readWith(TextReader& reader, const std::string& bytes, const Wanted& wanted
     startReading(reader, f);
     Read result{};
     EXPECT_TRUE(startsBinaryForm(reader));
-    BinaryGroupReader groups = startBinaryGroups(reader);
+    auto texts = std::make_unique<DoubleTexts>();
+    BinaryGroupReader groups = startBinaryGroups(reader, *texts);
     GroupPair pair;
     while (nextPair(groups, wanted, pair)) {
         std::string value(pair.valueLine, pair.length);
@@ -126,9 +127,17 @@ Plain plainDecode(const std::string& b) {
             std::size_t n = kFixedBytes[static_cast<unsigned>(type)];
             if (b.size() - v < n) break;
             char line[kMaxLineChars + 2];
-            std::size_t length =
-                fixedValueText(type, reinterpret_cast<const unsigned char*>(b.data() + v), line);
-            value.assign(line, length);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(b.data() + v);
+            if (type == ValueType::Double) {  // std::to_chars itself, not its fast path
+                uint64_t bits = littleEndian(bytes, 8);
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                value.assign(line, std::to_chars(line, line + sizeof line, d).ptr);
+                value += '\n';
+            } else {
+                static DoubleTexts texts;
+                value.assign(line, fixedValueText(type, bytes, line, texts));
+            }
             next = v + n;
         }
         out.pairs.push_back({static_cast<int32_t>(code), value});
@@ -172,6 +181,44 @@ TEST(BinaryGroups, ValueLinesOfEveryType) {
         EXPECT_EQ(got.pairs, expected) << (wide ? "two-byte codes" : "one-byte codes");
         EXPECT_EQ(got.fault, BinaryFault::None) << wide;
     }
+}
+
+// The short decimals against std::to_chars itself: wherever the fast path
+// gives a text, it is the same text; and it gives one for the short decimals
+// that drawings are made of.
+TEST(BinaryGroups, ShortDecimalsAreTheTextOfToChars) {
+    std::mt19937_64 random(250);
+    std::vector<double> values = {0.0,    -0.0,  1.0,     -1.0,   0.1,     0.2 + 0.1, 100000.0,
+                                  1e5 + 1, 1e15,  1e-10,   1e-11,  123.005, 0.30000000000000004,
+                                  1e20,   2.5e-5, 4503599627370496.0, 1125899906842623.5,
+                                  9007199254740993.0, 5e-324, 0.5, 1.0 / 3, 65500.0};
+    std::size_t shortOnes = 0, taken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        int k = static_cast<int>(random() % 13);
+        uint64_t digits = random() % 10000000000000000ULL >> (random() % 50);
+        double v = static_cast<double>(digits) / std::pow(10.0, k);
+        if (random() % 2) v = -v;
+        values.push_back(v);
+        ++shortOnes;
+        uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    for (double v : values) {
+        char expected[32], got[40];
+        std::to_chars_result r = std::to_chars(expected, expected + sizeof expected, v);
+        std::size_t length = 0;
+        if (!shortDecimalText(v, got, length)) continue;
+        ++taken;
+        ASSERT_EQ(std::string(got, length), std::string(expected, r.ptr))
+            << "bits of the value: " << std::hex << [v] {
+                   uint64_t b;
+                   std::memcpy(&b, &v, sizeof b);
+                   return b;
+               }();
+    }
+    EXPECT_GT(taken, shortOnes / 2);
 }
 
 TEST(BinaryGroups, StringsReadAsTextLinesAre) {
