@@ -101,11 +101,13 @@ enum class BinaryFault : uint8_t {
 // (at first 0 and "0").
 struct DoubleTexts {
     static constexpr unsigned kSlotBits = 10;
+    static constexpr std::size_t kLongest = 23;  // the few longer texts are written every time
     struct Slot {
         uint64_t bits = 0;
-        char text[24] = {'0'};  // the longest text of a double has 24 characters
+        char text[kLongest] = {'0'};
         uint8_t length = 1;
     };
+    static_assert(sizeof(Slot) == 32, "a slot is half a cache line");
     Slot slots[1u << kSlotBits];
 };
 
@@ -168,18 +170,21 @@ inline uint64_t littleEndian64(const unsigned char* p) {
 inline std::size_t doubleText(uint64_t bits, char* line, DoubleTexts& texts) {
     DoubleTexts::Slot& slot =
         texts.slots[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - DoubleTexts::kSlotBits)];
-    if (slot.bits != bits) {
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        std::size_t length;
-        if (!shortDecimalText(value, line, length))
-            length = static_cast<std::size_t>(std::to_chars(line, line + 24, value).ptr - line);
+    if (slot.bits == bits) {
+        std::memcpy(line, slot.text, sizeof slot.text);
+        return slot.length;
+    }
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    std::size_t length;
+    if (!shortDecimalText(value, line, length))
+        length = static_cast<std::size_t>(std::to_chars(line, line + 24, value).ptr - line);
+    if (length <= DoubleTexts::kLongest) {
         std::memcpy(slot.text, line, sizeof slot.text);
         slot.bits = bits;
         slot.length = static_cast<uint8_t>(length);
     }
-    std::memcpy(line, slot.text, sizeof slot.text);
-    return slot.length;
+    return length;
 }
 
 // A value of fixed size as its text and "\n" in `line` (room for
