@@ -11,7 +11,7 @@ bool startsBinaryForm(TextReader& r) {
 }
 
 BinaryGroupReader startBinaryGroups(TextReader& r, DoubleTexts& texts) {
-    BinaryGroupReader g{&r,     &texts, reinterpret_cast<unsigned char*>(r.block), kSentinelBytes,
+    BinaryGroupReader g{&r,    &texts, reinterpret_cast<unsigned char*>(r.block), kSentinelBytes,
                         r.end, false};
     // The first pair is 0/SECTION: in the two-byte form the byte after the
     // first is the code's high byte, 0; in the one-byte form it is the "S".
@@ -90,8 +90,7 @@ enum class Decimal { Written, Longer, Shorter };
 // `magnitude` as a decimal of `places` places, written at `text` with its
 // trailing zeros dropped; Longer when no decimal of that many places or fewer
 // reads back as it, Shorter when its exponent form would be shorter.
-Decimal writeDecimal(double magnitude, int places, bool negative, char* text,
-                     std::size_t& length) {
+Decimal writeDecimal(double magnitude, int places, bool negative, char* text, std::size_t& length) {
     auto digits = static_cast<uint64_t>(magnitude * kPowersOfTen[places] + 0.5);
     if (static_cast<double>(digits) / kPowersOfTen[places] != magnitude) return Decimal::Longer;
     auto k = static_cast<unsigned>(places);
@@ -152,8 +151,8 @@ bool shortDecimalText(double value, char* text, std::size_t& length) {
     std::memcpy(&bits, &magnitude, sizeof bits);
     int exponent = static_cast<int>(bits >> 52) - 1023;  // NaN and infinity: 1024
     if (exponent >= kTopExponent) return false;
-    int most = exponent < kLowestExponent ? kShortDecimals
-                                          : kDecimalPlaces.of[exponent - kLowestExponent];
+    int most =
+        exponent < kLowestExponent ? kShortDecimals : kDecimalPlaces.of[exponent - kLowestExponent];
     if (most < 0) return false;
     constexpr int kFirstTry = 4;
     Decimal d = Decimal::Longer;
@@ -214,9 +213,10 @@ bool takeString(BinaryGroupReader& g, char* line, std::size_t& length) {
         if (g.pos == g.end && !nextBlock(g)) return false;
         const unsigned char* start = g.block + g.pos;
         const void* nul = std::memchr(start, 0, g.end - g.pos);
-        std::size_t span = nul != nullptr ? static_cast<std::size_t>(
-                                                static_cast<const unsigned char*>(nul) - start)
-                                          : g.end - g.pos;
+        std::size_t span =
+            nul != nullptr
+                ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - start)
+                : g.end - g.pos;
         for (std::size_t i = 0; keeping && i < span && kept < kMaxLineChars; ++i) {
             if (start[i] == '\n' || start[i] == 0x1A)
                 keeping = false;

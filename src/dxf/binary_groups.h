@@ -48,21 +48,21 @@ struct CodeRange {
 
 // The types of the group codes, as the format's reference gives them.
 constexpr CodeRange kValueRanges[] = {
-    {0, 9, ValueType::String},        {10, 59, ValueType::Double},
-    {60, 79, ValueType::Int16},       {90, 99, ValueType::Int32},
-    {100, 109, ValueType::String},    {110, 149, ValueType::Double},
-    {160, 169, ValueType::Int64},     {170, 179, ValueType::Int16},
-    {210, 239, ValueType::Double},    {270, 289, ValueType::Int16},
-    {290, 299, ValueType::Boolean},   {300, 309, ValueType::String},
-    {310, 319, ValueType::Chunk},     {320, 369, ValueType::String},
-    {370, 389, ValueType::Int16},     {390, 399, ValueType::String},
-    {400, 409, ValueType::Int16},     {410, 419, ValueType::String},
-    {420, 429, ValueType::Int32},     {430, 439, ValueType::String},
-    {440, 459, ValueType::Int32},     {460, 469, ValueType::Double},
-    {470, 481, ValueType::String},    {999, 999, ValueType::String},
-    {1000, 1003, ValueType::String},  {1004, 1004, ValueType::Chunk},
-    {1005, 1009, ValueType::String},  {1010, 1059, ValueType::Double},
-    {1060, 1070, ValueType::Int16},   {1071, 1071, ValueType::Int32},
+    {0, 9, ValueType::String},       {10, 59, ValueType::Double},
+    {60, 79, ValueType::Int16},      {90, 99, ValueType::Int32},
+    {100, 109, ValueType::String},   {110, 149, ValueType::Double},
+    {160, 169, ValueType::Int64},    {170, 179, ValueType::Int16},
+    {210, 239, ValueType::Double},   {270, 289, ValueType::Int16},
+    {290, 299, ValueType::Boolean},  {300, 309, ValueType::String},
+    {310, 319, ValueType::Chunk},    {320, 369, ValueType::String},
+    {370, 389, ValueType::Int16},    {390, 399, ValueType::String},
+    {400, 409, ValueType::Int16},    {410, 419, ValueType::String},
+    {420, 429, ValueType::Int32},    {430, 439, ValueType::String},
+    {440, 459, ValueType::Int32},    {460, 469, ValueType::Double},
+    {470, 481, ValueType::String},   {999, 999, ValueType::String},
+    {1000, 1003, ValueType::String}, {1004, 1004, ValueType::Chunk},
+    {1005, 1009, ValueType::String}, {1010, 1059, ValueType::Double},
+    {1060, 1070, ValueType::Int16},  {1071, 1071, ValueType::Int32},
 };
 
 // The bytes of a value of each type; 0 where its length is in the data.
@@ -229,8 +229,8 @@ constexpr std::size_t kFixedPairRoom = 3 + 8;
 inline unsigned firstStopByte(uint64_t word) {
     constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kEach = 0x0101010101010101ULL;
     auto zeroBytes = [](uint64_t w) { return ~(((w & kLow7) + kLow7) | w | kLow7); };
-    uint64_t stops = zeroBytes(word) | zeroBytes(word ^ (kEach * '\n')) |
-                     zeroBytes(word ^ (kEach * 0x1A));
+    uint64_t stops =
+        zeroBytes(word) | zeroBytes(word ^ (kEach * '\n')) | zeroBytes(word ^ (kEach * 0x1A));
     return stops == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(stops)) / 8;
 }
 

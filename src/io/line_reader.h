@@ -34,7 +34,7 @@ struct TextReader {
     char block[kReadBlock];
     std::size_t pos = 0, end = 0;
     uint64_t blockOffset = 0;  // the offset in the file of block[0]
-    bool atEnd = false;  // end of file, a read error, or a 0x1A seen
+    bool atEnd = false;        // end of file, a read error, or a 0x1A seen
     // The line ends found ahead: bit i stands for an LF at block[window + i]
     // that no line has taken yet, and only LFs before the window's first 0x1A
     // or NUL are noted.  While any bit is set, pos is the start of the line

@@ -80,7 +80,8 @@ Read readBinary(const std::string& bytes, const Wanted& wanted = every) {
 // it names the fault and the pair's first byte.
 struct Plain {
     std::vector<Pair> pairs;
-    std::vector<std::size_t> starts;  // where each pair begins; the last entry: where reading stopped
+    std::vector<std::size_t>
+        starts;  // where each pair begins; the last entry: where reading stopped
     BinaryFault fault = BinaryFault::None;
 };
 
@@ -160,21 +161,31 @@ TEST(BinaryGroups, ValueLinesOfEveryType) {
         d.chunk(310, std::string("\x00\x1A\xFF\x0A", 4)).chunk(1004, "");
         d.text(1000, "").text(999, "comment").text(0, "ENDSEC");
         const std::vector<Pair> expected = {
-            {0, "SECTION\n"},   {2, "ENTITIES\n"},
-            {0, "LINE\n"},      {8, "Wand Süd\n"},
-            {10, "45\n"},       {20, "0.1\n"},
-            {30, "-0\n"},       {40, "1e+20\n"},
+            {0, "SECTION\n"},
+            {2, "ENTITIES\n"},
+            {0, "LINE\n"},
+            {8, "Wand Süd\n"},
+            {10, "45\n"},
+            {20, "0.1\n"},
+            {30, "-0\n"},
+            {40, "1e+20\n"},
             {50, "0.3333333333333333\n"},
             {1010, "123456.789\n"},
-            {11, "nan\n"},      {21, "-inf\n"},
-            {62, "-1\n"},       {70, "32767\n"},
+            {11, "nan\n"},
+            {21, "-inf\n"},
+            {62, "-1\n"},
+            {70, "32767\n"},
             {90, "-2147483648\n"},
             {160, "1099511627776\n"},
-            {290, "1\n"},       {291, "255\n"},
-            {1071, "7\n"},      {1070, "-3\n"},
+            {290, "1\n"},
+            {291, "255\n"},
+            {1071, "7\n"},
+            {1070, "-3\n"},
             {420, "16777215\n"},
-            {310, "001AFF0A\n"}, {1004, "\n"},
-            {1000, "\n"},       {999, "comment\n"},
+            {310, "001AFF0A\n"},
+            {1004, "\n"},
+            {1000, "\n"},
+            {999, "comment\n"},
             {0, "ENDSEC\n"},
         };
         Read got = readBinary(d.bytes);
@@ -188,10 +199,28 @@ TEST(BinaryGroups, ValueLinesOfEveryType) {
 // that drawings are made of.
 TEST(BinaryGroups, ShortDecimalsAreTheTextOfToChars) {
     std::mt19937_64 random(250);
-    std::vector<double> values = {0.0,    -0.0,  1.0,     -1.0,   0.1,     0.2 + 0.1, 100000.0,
-                                  1e5 + 1, 1e15,  1e-10,   1e-11,  123.005, 0.30000000000000004,
-                                  1e20,   2.5e-5, 4503599627370496.0, 1125899906842623.5,
-                                  9007199254740993.0, 5e-324, 0.5, 1.0 / 3, 65500.0};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.1,
+                                  0.2 + 0.1,
+                                  100000.0,
+                                  1e5 + 1,
+                                  1e15,
+                                  1e-10,
+                                  1e-11,
+                                  123.005,
+                                  0.30000000000000004,
+                                  1e20,
+                                  2.5e-5,
+                                  4503599627370496.0,
+                                  1125899906842623.5,
+                                  9007199254740993.0,
+                                  5e-324,
+                                  0.5,
+                                  1.0 / 3,
+                                  65500.0};
     std::size_t shortOnes = 0, taken = 0;
     for (int i = 0; i < 200000; ++i) {
         int k = static_cast<int>(random() % 13);
@@ -230,7 +259,10 @@ TEST(BinaryGroups, StringsReadAsTextLinesAre) {
         {"plain", "Layer", "Layer\n"},
         {"a CR stays", "A\rB\r", "A\rB\r\n"},
         {"an LF ends the line", "first\nsecond", "first\n"},
-        {"0x1A ends the line", "before\x1A" "after", "before\n"},
+        {"0x1A ends the line",
+         "before\x1A"
+         "after",
+         "before\n"},
         {"kMaxLineChars kept", longName, longName.substr(0, kMaxLineChars) + "\n"},
         {"exactly kMaxLineChars", longName.substr(0, kMaxLineChars),
          longName.substr(0, kMaxLineChars) + "\n"},
@@ -297,8 +329,8 @@ std::string randomBinary(std::mt19937& random, bool wide) {
     d.wide = wide;
     d.text(0, "SECTION");
     std::uniform_int_distribution<int> pick(0, 999);
-    const uint32_t codes[] = {0, 8, 10, 20, 40, 62, 70, 90, 100, 160, 290, 310, 330, 1000, 1004,
-                              1010, 1070, 1071};
+    const uint32_t codes[] = {0,   8,   10,  20,  40,   62,   70,   90,   100,
+                              160, 290, 310, 330, 1000, 1004, 1010, 1070, 1071};
     while (d.bytes.size() < 400000) {
         uint32_t code = codes[pick(random) % (sizeof codes / sizeof codes[0])];
         switch (valueTypeOf(code)) {
@@ -396,14 +428,24 @@ TEST(BinaryGroups, DamagedDrawingsEndAtTheDamagedPair) {
         BinaryFault fault;
         uint32_t code;
     } cases[] = {
-        {"a length byte beyond the file", std::string("\x36\x01\xC8" "abc", 6),
+        {"a length byte beyond the file",
+         std::string("\x36\x01\xC8"
+                     "abc",
+                     6),
          BinaryFault::CutOff, 0},
         {"a string without its end", std::string("\x08\x00Wand", 6), BinaryFault::CutOff, 0},
         {"a double cut short", std::string("\x0A\x00\x01\x02\x03", 5), BinaryFault::CutOff, 0},
         {"half a code", std::string("\x0A", 1), BinaryFault::CutOff, 0},
-        {"an unknown code", std::string("\x96\x00" "12345678\x00\x00" "LINE\x00", 17),
+        {"an unknown code",
+         std::string("\x96\x00"
+                     "12345678\x00\x00"
+                     "LINE\x00",
+                     17),
          BinaryFault::UnknownCode, 150},
-        {"a code beyond every range", std::string("\xFF\xFF" "LINE\x00", 7),
+        {"a code beyond every range",
+         std::string("\xFF\xFF"
+                     "LINE\x00",
+                     7),
          BinaryFault::UnknownCode, 65535},
     };
     for (const auto& c : cases) {
