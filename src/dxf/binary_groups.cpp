@@ -161,6 +161,20 @@ bool shortDecimalText(double value, char* text, std::size_t& length) {
     return d == Decimal::Written;
 }
 
+std::size_t writeDoubleText(uint64_t bits, char* line, DoubleTexts::Slot& slot) {
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    std::size_t length;
+    if (!shortDecimalText(value, line, length))
+        length = static_cast<std::size_t>(std::to_chars(line, line + 24, value).ptr - line);
+    if (length <= DoubleTexts::kLongest) {
+        std::memcpy(slot.text, line, sizeof slot.text);
+        slot.bits = bits;
+        slot.length = static_cast<uint8_t>(length);
+    }
+    return length;
+}
+
 namespace {
 
 // The pairs end here: nothing more is read.

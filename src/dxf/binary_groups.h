@@ -167,24 +167,15 @@ inline uint64_t littleEndian64(const unsigned char* p) {
 
 // The text of the double of these bits, from `texts` or written anew (and
 // kept there), copied to `line`; its length.
+// The slow half of doubleText: the text written anew, and kept in `slot`.
+std::size_t writeDoubleText(uint64_t bits, char* line, DoubleTexts::Slot& slot);
+
 inline std::size_t doubleText(uint64_t bits, char* line, DoubleTexts& texts) {
     DoubleTexts::Slot& slot =
         texts.slots[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - DoubleTexts::kSlotBits)];
-    if (slot.bits == bits) {
-        std::memcpy(line, slot.text, sizeof slot.text);
-        return slot.length;
-    }
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    std::size_t length;
-    if (!shortDecimalText(value, line, length))
-        length = static_cast<std::size_t>(std::to_chars(line, line + 24, value).ptr - line);
-    if (length <= DoubleTexts::kLongest) {
-        std::memcpy(slot.text, line, sizeof slot.text);
-        slot.bits = bits;
-        slot.length = static_cast<uint8_t>(length);
-    }
-    return length;
+    if (slot.bits != bits) return writeDoubleText(bits, line, slot);
+    std::memcpy(line, slot.text, sizeof slot.text);
+    return slot.length;
 }
 
 // A value of fixed size as its text and "\n" in `line` (room for
@@ -261,8 +252,10 @@ inline bool takePlainString(BinaryGroupReader& g, std::size_t at, GroupPair& pai
 
 // The next pair whose code `wanted(code)` accepts; false at the end of the
 // pairs.  Values of pairs that are not wanted are passed over unformatted.
-template <class Wanted>
-inline bool nextPair(BinaryGroupReader& g, Wanted&& wanted, GroupPair& pair) {
+// The width of the codes is a template argument, so that the loop over the
+// pairs of a drawing does not test it at every pair (see BinaryGroups).
+template <bool Wide, class Wanted>
+inline bool nextBinaryPair(BinaryGroupReader& g, Wanted&& wanted, GroupPair& pair) {
     for (;;) {
         if (g.end - g.pos < kFixedPairRoom) {
             if (!takeAnyPair(g, pair)) return false;
@@ -272,7 +265,7 @@ inline bool nextPair(BinaryGroupReader& g, Wanted&& wanted, GroupPair& pair) {
         const unsigned char* p = g.block + g.pos;
         uint32_t code;
         std::size_t at;
-        if (g.wideCodes) {
+        if (Wide) {
             code = static_cast<uint32_t>(littleEndian(p, 2));
             at = g.pos + 2;
         } else if (p[0] != 255) {
@@ -293,14 +286,39 @@ inline bool nextPair(BinaryGroupReader& g, Wanted&& wanted, GroupPair& pair) {
         } else if (kFixedBytes[static_cast<unsigned>(type)] != 0) {
             g.pos = at + kFixedBytes[static_cast<unsigned>(type)];
             if (!want) continue;
-            pair.valueLine = g.reader->line;
-            pair.length = fixedValueText(type, g.block + at, g.reader->line, *g.texts);
+            char* line = g.reader->line;
+            pair.valueLine = line;
+            if (type == ValueType::Double) {  // most values: the text found inline
+                std::size_t length = doubleText(littleEndian64(g.block + at), line, *g.texts);
+                line[length] = '\n';
+                line[length + 1] = '\0';
+                pair.length = length + 1;
+            } else {
+                pair.length = fixedValueText(type, g.block + at, line, *g.texts);
+            }
             return true;
         }
         // A chunk, an unknown code, a string the fast path leaves.
         if (!takeAnyPair(g, pair)) return false;
         if (want) return true;
     }
+}
+
+// The pairs of a drawing whose width of codes is known.
+template <bool Wide>
+struct BinaryGroups {
+    BinaryGroupReader& reader;
+};
+
+template <bool Wide, class Wanted>
+inline bool nextPair(BinaryGroups<Wide>& g, Wanted&& wanted, GroupPair& pair) {
+    return nextBinaryPair<Wide>(g.reader, wanted, pair);
+}
+
+template <class Wanted>
+inline bool nextPair(BinaryGroupReader& g, Wanted&& wanted, GroupPair& pair) {
+    return g.wideCodes ? nextBinaryPair<true>(g, wanted, pair)
+                       : nextBinaryPair<false>(g, wanted, pair);
 }
 
 }  // namespace dxftzp

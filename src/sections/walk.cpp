@@ -151,7 +151,13 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
     if (startsBinaryForm(reader)) {
         auto texts = std::make_unique<DoubleTexts>();
         BinaryGroupReader groups = startBinaryGroups(reader, *texts);
-        walkPairs(groups, w);
+        if (groups.wideCodes) {
+            BinaryGroups<true> wide{groups};
+            walkPairs(wide, w);
+        } else {
+            BinaryGroups<false> narrow{groups};
+            walkPairs(narrow, w);
+        }
         finishBinaryGroups(groups);
         return;
     }
