@@ -266,7 +266,7 @@ inline bool nextBinaryPair(BinaryGroupReader& g, Wanted&& wanted, GroupPair& pai
         uint32_t code;
         std::size_t at;
         if (Wide) {
-            code = static_cast<uint32_t>(littleEndian(p, 2));
+            code = uint32_t{p[0]} | uint32_t{p[1]} << 8;
             at = g.pos + 2;
         } else if (p[0] != 255) {
             code = p[0];

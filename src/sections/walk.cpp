@@ -145,22 +145,25 @@ void walkPairs(Groups& groups, DrawingWalk& w) {
     while (nextPair(groups, wanted, pair)) entities = deliver(w, entities, pair);
 }
 
+// The binary form, in a function of its own: the loops over its pairs stay
+// out of the text form's, which the compiler then lays out as before.
+[[gnu::noinline]] void readBinaryPairs(TextReader& reader, DrawingWalk& w) {
+    auto texts = std::make_unique<DoubleTexts>();
+    BinaryGroupReader groups = startBinaryGroups(reader, *texts);
+    if (groups.wideCodes) {
+        BinaryGroups<true> wide{groups};
+        walkPairs(wide, w);
+    } else {
+        BinaryGroups<false> narrow{groups};
+        walkPairs(narrow, w);
+    }
+    finishBinaryGroups(groups);
+}
+
 }  // namespace
 
 void readDxfFile(TextReader& reader, DrawingWalk& w) {
-    if (startsBinaryForm(reader)) {
-        auto texts = std::make_unique<DoubleTexts>();
-        BinaryGroupReader groups = startBinaryGroups(reader, *texts);
-        if (groups.wideCodes) {
-            BinaryGroups<true> wide{groups};
-            walkPairs(wide, w);
-        } else {
-            BinaryGroups<false> narrow{groups};
-            walkPairs(narrow, w);
-        }
-        finishBinaryGroups(groups);
-        return;
-    }
+    if (startsBinaryForm(reader)) return readBinaryPairs(reader, w);
     GroupReader groups = startGroups(reader);
     walkPairs(groups, w);
     finishGroups(groups);
