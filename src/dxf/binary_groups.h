@@ -81,6 +81,15 @@ struct ValueTypeTable {
     }
 };
 inline constexpr ValueTypeTable kValueTypes{};
+// The ranges ascend and do not overlap, so that each code has one type.
+constexpr bool rangesAscend() {
+    for (std::size_t i = 0; i < sizeof kValueRanges / sizeof kValueRanges[0]; ++i)
+        if (kValueRanges[i].first > kValueRanges[i].last ||
+            (i > 0 && kValueRanges[i].first <= kValueRanges[i - 1].last))
+            return false;
+    return true;
+}
+static_assert(rangesAscend(), "one type per code");
 static_assert(kValueRanges[sizeof kValueRanges / sizeof kValueRanges[0] - 1].last ==
                   kTypedCodes - 1,
               "the table ends with the last typed code");
