@@ -157,12 +157,6 @@ inline uint64_t littleEndian(const unsigned char* p, unsigned n) {
     return v;
 }
 
-// The text std::to_chars gives a double, for the doubles that have a short
-// decimal (a few decimals, magnitude below 2^50: most coordinates): found in
-// a few multiplications, as the general algorithm takes several times as
-// long.  False leaves the double to std::to_chars.  `text` has room for 40.
-bool shortDecimalText(double value, char* text, std::size_t& length);
-
 // The same for 8 bytes, in one load on a little-endian machine.
 inline uint64_t littleEndian64(const unsigned char* p) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -173,6 +167,12 @@ inline uint64_t littleEndian64(const unsigned char* p) {
     return littleEndian(p, 8);
 #endif
 }
+
+// The text std::to_chars gives a double, for the doubles that have a short
+// decimal (a few decimals, magnitude below 2^50: most coordinates): found in
+// a few multiplications, as the general algorithm takes several times as
+// long.  False leaves the double to std::to_chars.  `text` has room for 40.
+bool shortDecimalText(double value, char* text, std::size_t& length);
 
 // The text of the double of these bits, from `texts` or written anew (and
 // kept there), copied to `line`; its length.
