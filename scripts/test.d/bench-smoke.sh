@@ -7,7 +7,8 @@
 # and blocks that the generated settings file names; a long SPLINE of
 # bench/gen-long-spline.py converts in one reading, and bench/curve-corpus.py
 # counts more records for it with chords alone; bench/curve-cost.py times
-# the curves of the fuzz seed against LINE records.  The microbenchmarks (and
+# the curves of the fuzz seed against LINE records; bench/run-preview.sh
+# draws the corpus drawings, where ../shared/corpus exists.  The microbenchmarks (and
 # the chords-only converter) are skipped, with a message, where Google
 # Benchmark is missing.
 set -euo pipefail
@@ -69,4 +70,12 @@ python3 bench/curve-cost.py "$binary" --runs 1 >"$work/cost.txt" ||
     { cat "$work/cost.txt"; exit 1; }
 grep -q '^| fuzz seed curves x 2000 | [1-9]' "$work/cost.txt" ||
     { echo "bench-smoke: curve-cost.py"; cat "$work/cost.txt"; exit 1; }
+# The preview over the corpus, each form drawn once.
+if [ -d ../shared/corpus/real ]; then
+    cmake --build build-bench -j "$jobs" --target tzp-svg >/dev/null
+    bench/run-preview.sh "$PWD/build-bench/tzp-svg" --runs 1 --top 1 >"$work/preview.txt" ||
+        { cat "$work/preview.txt"; exit 1; }
+    grep -q '^[0-9]* drawings; the slowest' "$work/preview.txt" ||
+        { echo "bench-smoke: run-preview.sh"; cat "$work/preview.txt"; exit 1; }
+fi
 echo "bench-smoke: ok"

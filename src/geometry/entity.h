@@ -40,7 +40,7 @@ enum class EntityKind : uint8_t {
 struct InsertGroups {
     double xScale = 1, yScale = 1;             // 41, 42
     double rotation = 0;                       // 50, degrees
-    uint32_t columns = 1, rows = 1;            // 70, 71: the array
+    uint32_t columns = 1, rows = 1;            // 70, 71: the array, each at least 1
     double columnSpacing = 0, rowSpacing = 0;  // 44, 45
     int32_t definition = -1;                   // the kept definition its group 2 names; -1: none
 };
@@ -68,8 +68,8 @@ struct SplineGroups {
 };
 
 // Not cleared between entities: a field keeps its value until a group writes
-// it.  Only the plane's normal and the entity's own flags start afresh at
-// every group 0, since they belong to the one entity that gives them.
+// it.  Only the plane's normal and elevation and the entity's own flags start
+// afresh at every group 0, since they belong to the one entity that gives them.
 struct CurrentEntity {
     EntityKind kind = EntityKind::None;
     uint8_t level = 0;
@@ -89,6 +89,9 @@ struct CurrentEntity {
     // The normal of the plane the entity is drawn in (its extrusion
     // direction, groups 210, 220, 230); (0, 0, 1) is the drawing's own plane.
     double normalX = 0, normalY = 0, normalZ = 1;
+    // The elevation of its plane: the z of its point (30), an LWPOLYLINE's 38;
+    // and an ELLIPSE's z of the end of its major axis (31).
+    double z1 = 0, z2 = 0;
     uint32_t ownFlags = 0;  // the group 70 read in this entity, 0 without one
     EllipseGroups ellipse;
     const SplineGroups* spline = nullptr;  // a SPLINE's groups, where its reader keeps them

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/chars.h"
 #include "dxf/numbers.h"
 #include "sections/block_replay.h"
 #include "sections/block_store.h"
@@ -51,6 +52,13 @@ struct KeywordsByFirst {
 };
 constexpr KeywordsByFirst kKeywordsByFirst{};
 
+// Does the keyword of `size` characters that begins the line end there?  A
+// letter, digit or "_" after it makes a longer name (ARC_DIMENSION, POINTCLOUD):
+// another entity, which no keyword of the table describes.
+bool endsWord(const GroupPair& pair, std::size_t size) {
+    return pair.length == size || !isWordChar(pair.valueLine[size]);
+}
+
 bool converting(const EntityReader& r) {
     return r.mode == kConverting;
 }
@@ -92,6 +100,7 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
     e.normalX = 0;
     e.normalY = 0;
     e.normalZ = 1;
+    e.z1 = e.z2 = 0;
     e.ownFlags = 0;
     e.kind = recogniseKeyword(pair);
     switch (e.kind) {
@@ -190,6 +199,17 @@ bool handleBlockName(EntityReader& r, const GroupPair& pair) {
     return false;
 }
 
+// An array count (70, 71) as "%u" reads it, where 0 or less counts as 1: a
+// negative count, which "%u" would wrap to 4 294 967 295 and less, included.
+void readArrayCount(const GroupPair& pair, uint32_t& count) {
+    uint32_t value;
+    if (!parseUnsigned(pair.valueLine, pair.length, value)) return;
+    std::size_t at = 0;
+    while (at < pair.length && isBlank(pair.valueLine[at])) ++at;
+    bool negative = at < pair.length && pair.valueLine[at] == '-';
+    count = value == 0 || negative ? 1 : value;
+}
+
 // How an INSERT places its block: scales, spacings, rotation, array.
 void readInsertGroup(InsertGroups& in, const GroupPair& pair) {
     const char* v = pair.valueLine;
@@ -210,10 +230,10 @@ void readInsertGroup(InsertGroups& in, const GroupPair& pair) {
             parseDouble(v, pair.length, in.rotation);
             break;
         case 70:
-            parseUnsigned(v, pair.length, in.columns);
+            readArrayCount(pair, in.columns);
             break;
         case 71:
-            parseUnsigned(v, pair.length, in.rows);
+            readArrayCount(pair, in.rows);
             break;
         default:
             break;
@@ -297,6 +317,29 @@ bool handleY2(EntityReader& r, const GroupPair& pair) {
     // An ELLIPSE's is the end of its axis relative to its centre, no point.
     if (!isEllipse(r)) anticipatePoint(*r.geometry, r.entity.x2, r.entity.y2);
     return false;
+}
+
+// The elevation of the plane of a CIRCLE, ARC, INSERT or POLYLINE: the z of
+// its point (30), and that of an LWPOLYLINE (38); the z of an ELLIPSE's major
+// axis (31).  Other entities are drawn by their x and y alone.
+bool handleZ1(EntityReader& r, const GroupPair& pair) {
+    switch (r.entity.kind) {
+        case EntityKind::Circle:
+        case EntityKind::Arc:
+        case EntityKind::Insert:
+        case EntityKind::Polyline:
+            return readNumber(pair, r.entity.z1);
+        default:
+            return false;
+    }
+}
+bool handleElevation(EntityReader& r, const GroupPair& pair) {
+    if (r.entity.kind != EntityKind::LightweightPolyline) return false;
+    return readNumber(pair, r.entity.z1);
+}
+bool handleZ2(EntityReader& r, const GroupPair& pair) {
+    if (!isEllipse(r)) return false;
+    return readNumber(pair, r.entity.z2);
 }
 
 // A SPLINE's directions at its start (12/22) and its end (13/23).
@@ -411,17 +454,18 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {0, kAllModes, handleKeyword},        {2, kAllModes, handleBlockName},
     {6, kAllModes, handleLineTypeName},   {8, kAllModes, handleLayerName},
     {10, kConverting, handleX1},          {20, kConverting, handleY1},
+    {30, kConverting, handleZ1},          {38, kConverting, handleElevation},
     {11, kConverting, handleX2},          {21, kConverting, handleY2},
-    {40, kConverting, handleRadius},      {42, kConverting, handleBulge},
-    {50, kConverting, handleStartAngle},  {51, kConverting, handleEndAngle},
-    {12, kConverting, handleTangent},     {22, kConverting, handleTangent},
-    {13, kConverting, handleTangent},     {23, kConverting, handleTangent},
-    {70, kConverting, handleFlags},       {41, kConverting, handleGroup41},
-    {44, kConverting, handleInsertGroup}, {45, kConverting, handleInsertGroup},
-    {71, kConverting, handleGroup71},     {72, kConverting, handleSplineCount},
-    {73, kConverting, handleSplineCount}, {74, kConverting, handleSplineCount},
-    {210, kConverting, handleNormalX},    {220, kConverting, handleNormalY},
-    {230, kConverting, handleNormalZ},
+    {31, kConverting, handleZ2},          {40, kConverting, handleRadius},
+    {42, kConverting, handleBulge},       {50, kConverting, handleStartAngle},
+    {51, kConverting, handleEndAngle},    {12, kConverting, handleTangent},
+    {22, kConverting, handleTangent},     {13, kConverting, handleTangent},
+    {23, kConverting, handleTangent},     {70, kConverting, handleFlags},
+    {41, kConverting, handleGroup41},     {44, kConverting, handleInsertGroup},
+    {45, kConverting, handleInsertGroup}, {71, kConverting, handleGroup71},
+    {72, kConverting, handleSplineCount}, {73, kConverting, handleSplineCount},
+    {74, kConverting, handleSplineCount}, {210, kConverting, handleNormalX},
+    {220, kConverting, handleNormalY},    {230, kConverting, handleNormalZ},
 };
 
 }  // namespace
@@ -434,7 +478,7 @@ EntityKind recogniseKeyword(const GroupPair& pair) {
         kKeywordsByFirst.candidates[static_cast<unsigned char>(pair.valueLine[0])];
     for (; candidates != 0; candidates &= candidates - 1) {
         const Keyword& k = kKeywords[__builtin_ctz(candidates)];
-        if (beginsWith(pair, k.text)) return k.kind;
+        if (beginsWith(pair, k.text) && endsWord(pair, k.text.size())) return k.kind;
     }
     return EntityKind::None;
 }

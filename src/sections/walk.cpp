@@ -1,7 +1,9 @@
 #include "sections/walk.h"
 
+#include <memory>
 #include <string_view>
 
+#include "dxf/binary_groups.h"
 #include "dxf/group_reader.h"
 
 namespace dxftzp {
@@ -129,9 +131,10 @@ inline bool deliver(DrawingWalk& w, bool entitiesOpen, const GroupPair& pair) {
     return inEntities(w);
 }
 
-}  // namespace
-
-void readDxfFile(TextReader& reader, DrawingWalk& w) {
+// Hands every pair of `groups` to its section: the same walk over the pairs
+// of the text form and of the binary form.
+template <class Groups>
+void walkPairs(Groups& groups, DrawingWalk& w) {
     // Whether the ENTITIES section is open, and the run's mode, are held in
     // locals, which stay in registers: only a delivered pair can change the first.
     const unsigned mode = w.entities->mode;
@@ -139,9 +142,31 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
     auto wanted = [&w, &entities, mode](int32_t code) {
         return entities ? entityGroupUsed(mode, code) : otherValueCounts(w, code);
     };
-    GroupReader groups = startGroups(reader);
     GroupPair pair;
     while (nextPair(groups, wanted, pair)) entities = deliver(w, entities, pair);
+}
+
+// The binary form, in a function of its own: the loops over its pairs stay
+// out of the text form's, which the compiler then lays out as before.
+[[gnu::noinline]] void readBinaryPairs(TextReader& reader, DrawingWalk& w) {
+    auto texts = std::make_unique<DoubleTexts>();
+    BinaryGroupReader groups = startBinaryGroups(reader, *texts);
+    if (groups.wideCodes) {
+        BinaryGroups<true> wide{groups};
+        walkPairs(wide, w);
+    } else {
+        BinaryGroups<false> narrow{groups};
+        walkPairs(narrow, w);
+    }
+    finishBinaryGroups(groups);
+}
+
+}  // namespace
+
+void readDxfFile(TextReader& reader, DrawingWalk& w) {
+    if (startsBinaryForm(reader)) return readBinaryPairs(reader, w);
+    GroupReader groups = startGroups(reader);
+    walkPairs(groups, w);
     finishGroups(groups);
 }
 

@@ -1,5 +1,6 @@
 // Runs that meet a fault: a full disk, a folder the user may not write, no
-// scratch files, drawings that are no ASCII drawing at all or end too early,
+// scratch files, drawings that are no drawing at all or end too early (in
+// the text and in the binary form),
 // and tables filled beyond their capacity.  Each run must end with its
 // message (or with none, where the input is merely useless), and a run that
 // ends with a message must leave the folder exactly as it was.
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf/binary_drawing.h"
 #include "test_support.h"
 
 namespace {
@@ -263,6 +266,83 @@ TEST(NoWritePermission, TargetThatCannotBeWrittenGivesMessage2) {
     }
 }
 
+// ---- a settings file that cannot be read -------------------------------------
+
+// The real files, but every settings file, whatever the case of its name, refuses to open.
+std::FILE* settingsUnreadable(void*, const std::string& name) {
+    std::string extension = name.size() < 4 ? name : name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == ".INS") return nullptr;
+    dxftzp::FileLayer real = dxftzp::realFiles();
+    return real.openForReading(real.context, name);
+}
+
+const std::string kCannotReadIns =
+    "\nKann Datei PLAN.INS nicht zum Lesen \xF6"
+    "ffnen!\n";
+
+TEST(UnreadableSettings, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+    // It holds the user's settings: no generation over it, in no mode.
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* settingsName;
+    };
+    const Case cases[] = {
+        {"conversion", {"PLAN"}, "PLAN.INS"},
+        {"listing", {"PLAN", "-t"}, "PLAN.INS"},
+        {"update", {"PLAN", "-u"}, "PLAN.INS"},
+        {"found in another case", {"PLAN"}, "plan.ins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        putFiles(dir, {{"PLAN.DXF", exampleDrawing()},
+                       {c.settingsName, exampleSettings()},
+                       {"PLAN.TZP", kEarlierTzp}});
+        Files before = snapshot(dir);
+        dxftzp::RunHooks hooks;
+        hooks.files.openForReading = settingsUnreadable;
+        RunResult r = runIn(dir.path, c.args, hooks);
+        EXPECT_EQ(r.exitCode, 1);
+        std::string expected = kCannotReadIns;
+        expected.replace(expected.find("PLAN.INS"), 8, c.settingsName);
+        EXPECT_EQ(r.console, expected);
+        expectFolder(dir, before);
+    }
+    // Without a settings file the same layer lets generation go on as before.
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"), exampleDrawing());
+    dxftzp::RunHooks hooks;
+    hooks.files.openForReading = settingsUnreadable;
+    EXPECT_EQ(runIn(dir.path, {"PLAN"}, hooks).exitCode, 0);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"PLAN.DXF", "PLAN.INS"}));
+}
+
+TEST(UnreadableSettings, ASettingsFileWithoutReadPermission) {
+    TempDir dir;
+    putFiles(dir, {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()}});
+    ASSERT_EQ(chmod(dir.file("PLAN.INS").c_str(), 0), 0);
+    RunResult r;
+    if (geteuid() != 0) {
+        r = runIn(dir.path, {"PLAN"});
+    } else {
+        // root reads every file: the program runs as another user.
+        if (!commandAvailable("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+        chmod(dir.path.c_str(), 0777);
+        TempDir probe;
+        chmod(probe.path.c_str(), 0755);
+        if (runAsNobody(probe.path, "").exitCode != 0)
+            GTEST_SKIP() << "user 65534 cannot run " << DXF_TZP_BINARY;
+        r = runAsNobody(dir.path, "PLAN");
+    }
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console, kCannotReadIns);
+    chmod(dir.file("PLAN.INS").c_str(), 0644);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"PLAN.DXF", "PLAN.INS"}));
+    EXPECT_EQ(readFile(dir.file("PLAN.INS")), exampleSettings());
+}
+
 // ---- scratch files ---------------------------------------------------------
 
 std::FILE* noScratch(void*) {
@@ -419,13 +499,6 @@ TEST(NoMemory, MemoryThatRunsOutGivesMessage5) {
 
 // A binary drawing: its sentinel holds the 0x1A that ends a text file.  What
 // follows would convert if it were read.
-std::string binaryDrawing() {
-    const char binary[] = "AutoCAD Binary DXF\r\n\x1A\x00\x00SECTION\x00\x02HEADER\x00";
-    return std::string(binary, sizeof binary - 1) +
-           "\n  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nWAND\n 10\n1\n 20\n1\n"
-           " 11\n2\n 21\n2\n  0\nPOINT\n  8\n0\n 10\n5\n 20\n5\n  0\nENDSEC\n  0\nEOF\n";
-}
-
 // Bytes of every value but 0x1A, so that the whole file is read: NULs, CRs,
 // lone LFs and lines far beyond 254 characters.
 std::string randomBytes() {
@@ -439,9 +512,8 @@ std::string randomBytes() {
     return bytes;
 }
 
-TEST(UnreadableDrawing, BinaryOrRandomBytesReadLikeAnEmptyDrawing) {
+TEST(UnreadableDrawing, RandomBytesReadLikeAnEmptyDrawing) {
     const std::pair<const char*, std::string> drawings[] = {
-        {"binary drawing", binaryDrawing()},
         {"random bytes", randomBytes()},
     };
     struct Mode {
@@ -513,6 +585,63 @@ TEST(TruncatedDrawing, EntityCutOffIsDroppedWithoutAMessage) {
         EXPECT_EQ(got.result.exitCode, 0);
         EXPECT_EQ(got.result.console, expected.result.console);
         EXPECT_TRUE(got.after["PLAN.TZP"] == expected.after["PLAN.TZP"]) << "PLAN.TZP differs";
+    }
+}
+
+// ---- binary drawings -----------------------------------------------------------
+
+const std::vector<std::vector<std::string>> kEveryMode = {{"PLAN"}, {"PLAN", "-t"}, {"PLAN", "-u"}};
+
+// A project of this drawing: with the example's settings file, or without
+// one, for settings generation.
+Files projectFor(const std::string& drawing, bool generating) {
+    Files files{{"PLAN.DXF", drawing}};
+    if (!generating) files["PLAN.INS"] = exampleSettings();
+    return files;
+}
+
+TEST(BinaryDrawing, ReadsAsItsTextFormInEveryMode) {
+    for (bool wide : {true, false}) {
+        std::string binary = testing_support::binaryTwinOf(exampleDrawing(), wide).bytes;
+        for (bool generating : {true, false}) {
+            for (const auto& args : kEveryMode) {
+                if (generating && args.size() > 1) continue;
+                SCOPED_TRACE((wide ? "two-byte codes, " : "one-byte codes, ") + args.back() +
+                             (generating ? " (generation)" : ""));
+                Reference text = referenceRun(projectFor(exampleDrawing(), generating), args);
+                Reference got = referenceRun(projectFor(binary, generating), args);
+                EXPECT_EQ(got.result.exitCode, text.result.exitCode);
+                EXPECT_EQ(got.result.console, text.result.console);
+                EXPECT_EQ(got.result.errors, text.result.errors);
+                text.after.erase("PLAN.DXF");
+                got.after.erase("PLAN.DXF");
+                EXPECT_TRUE(got.after == text.after) << "the files differ";
+            }
+        }
+    }
+}
+
+// A binary drawing cut anywhere (every seventh byte, to keep the sanitizer
+// build quick; the group reader's own test cuts at every byte) converts as
+// its text form cut after the last group that lies whole before the cut.
+TEST(BinaryDrawing, ACutAnywhereReadsAsTheTextCutAfterTheLastWholeGroup) {
+    std::string text;  // LF line ends, so that the text's pairs end where the twin says
+    for (char c : exampleDrawing())
+        if (c != '\r') text += c;
+    testing_support::BinaryTwin twin = testing_support::binaryTwinOf(text, true);
+    const Files settings{{"PLAN.INS", exampleSettings()}};
+    std::size_t pairs = 0;  // the pairs that lie whole before the cut
+    for (std::size_t cut = dxftzp::kSentinelBytes; cut < twin.bytes.size(); cut += 7) {
+        while (pairs < twin.binaryEnds.size() && twin.binaryEnds[pairs] <= cut) ++pairs;
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        Files textCut = settings, binaryCut = settings;
+        textCut["PLAN.DXF"] = text.substr(0, pairs == 0 ? 0 : twin.textEnds[pairs - 1]);
+        binaryCut["PLAN.DXF"] = twin.bytes.substr(0, cut);
+        Reference expected = referenceRun(textCut, {"PLAN"});
+        Reference got = referenceRun(binaryCut, {"PLAN"});
+        ASSERT_EQ(got.result.exitCode, expected.result.exitCode);
+        ASSERT_EQ(got.result.console, expected.result.console);
+        ASSERT_TRUE(got.after["PLAN.TZP"] == expected.after["PLAN.TZP"]) << "PLAN.TZP differs";
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ using Groups = std::vector<std::pair<int, std::string>>;
 
 const char* const kSettings =
     "E 001 001 001 WAND\nE 002 003 002 0\nE 004 005 004 TUER\nL 006 DASHED\nL 007 STRICH\n"
-    "A TEIL\nA KLEIN\nA MITTE\nA GROSS\nA SELBST\nA HIN\nA HER\nA SYMBOL\nB 009 SYMBOL\n"
+    "A TEIL\nA SCHRAEG\nA KLEIN\nA MITTE\nA GROSS\nA SELBST\nA HIN\nA HER\nA SYMBOL\nB 009 SYMBOL\n"
     "B 009 PUNKT\nA KURVEN\nP 003\n";
 
 // A drawing with extents 0,0 .. 100,100, these block definitions and these entities.
@@ -104,6 +106,18 @@ const Groups kCurves =
           spline({{"0", "0"}, {"2", "4"}, {"4", "-2"}, {"6", "2"}}) +
               fitted({{"0", "0"}, {"2", "2"}, {"4", "0"}, {"6", "4"}}, {{"1", "1"}, {"1", "-2"}}) +
               ellipse("3", "2", "4", "0.5"));
+
+// A circle, an arc, a bulged POLYLINE at its elevation and a closed bulged
+// LWPOLYLINE, each in a tilted plane of its own.
+const Groups kTiltedEntities =
+    circle("50", "40", "3") + Groups{{30, "2"}, {210, "0.3"}, {220, "-0.5"}, {230, "0.8"}} +
+    arc("45", "50", "4", "300", "60") + Groups{{210, "-0.4"}, {220, "0.3"}, {230, "-0.6"}} +
+    Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"},  {70, "1"},    {10, "0"},
+           {20, "0"},       {30, "-3"},  {210, "0"}, {220, "1"},   {230, "1"},
+           {0, "VERTEX"},   {8, "WAND"}, {10, "40"}, {20, "40"},   {42, "0.7"},
+           {0, "VERTEX"},   {8, "WAND"}, {10, "46"}, {20, "41"},   {0, "VERTEX"},
+           {8, "WAND"},     {10, "44"},  {20, "47"}, {42, "-0.3"}, {0, "SEQEND"}} +
+    bulged("52", "52", "0.5", "58", "52", "58", "57") + Groups{{38, "4"}, {210, "1"}, {230, "0"}};
 
 struct ReplayCase {
     const char* name;
@@ -227,11 +241,11 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
          insert("TEIL", "-50", "50", {{230, "-1"}}),
          line("50", "50", "48", "50") + arc("50", "50", "2", "90", "180") +
              circle("49", "52", "0.5") + bulged("50", "50", "-0.5", "48", "50", "48", "51")},
-        {"an INSERT in a tilted plane: nothing",
+        {"an INSERT in a plane that its normal does not give: nothing",
          {kTeil},
-         insert("TEIL", "50", "50", {{210, "1"}, {230, "0"}}) + line("1", "1", "2", "2"),
+         insert("TEIL", "50", "50", {{210, "nan"}, {230, "0"}}) + line("1", "1", "2", "2"),
          line("1", "1", "2", "2")},
-        {"entities of the block in planes of their own, then placed",
+        {"entities of the block in planes of their own (mirrored, edge-on), then placed",
          {block(
              "KLEIN", "0", "0",
              Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "-2"}, {20, "3"}, {40, "0.5"}, {230, "-1"}} +
@@ -281,7 +295,12 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
          insert("KLEIN", "50", "50", {{50, "90"}}),
          circle("47", "52", "0.5") + arc("49", "51", "2", "180", "270") +
              bulged("49", "51", "-0.5", "49", "53", "48", "53") +
-             bulged("45", "51", "-0.5", "45", "53", "44", "53")},
+             bulged("45", "51", "-0.5", "45", "53", "44", "53") +
+             line("57", "50", "39", "50")},  // the circle of a plane seen edge-on
+        {"entities of tilted planes in a block placed where it stands: as drawn directly",
+         {block("SCHRAEG", "0", "0", kTiltedEntities)},
+         insert("SCHRAEG", "0", "0"),
+         kTiltedEntities},
         {"anonymous blocks and attributes are passed over",
          {block("*DIM12", "0", "0", line("0", "0", "1", "0")),
           block("KLEIN", "0", "0",
@@ -346,6 +365,111 @@ TEST(BlockReplay, NestingStopsAtDepth16) {
         return readFile(dir.file("PLAN.TZP"));
     };
     EXPECT_EQ(run(drawing(blocks, insert("B0", "10", "10"))), run(drawing({}, reference)));
+}
+
+// The budget of entities placed from blocks: every entity of a definition
+// at every placement and array cell counts, nested INSERTs and their own
+// entities included.  The INSERT that would exceed it ends the run with
+// message 13 and leaves the folder as it was; up to the budget a drawing
+// converts, however often it is read.
+TEST(BlockReplay, TheBudgetOfPlacedEntities) {
+    const Groups klein = block("KLEIN", "0", "0", line("0", "0", "1", "0"));
+    // MITTE: two INSERTs of KLEIN, 4 placed entities per placement.
+    const Groups mitte =
+        block("MITTE", "0", "0", insert("KLEIN", "0", "1") + insert("KLEIN", "0", "2"));
+    const Groups leer = block("GROSS", "0", "0", {});
+    auto array = [](const std::string& name, const std::string& columns, const std::string& rows,
+                    const std::string& spacing = "0") {
+        return insert(name, "10", "10", {{70, columns}, {71, rows}, {44, spacing}, {45, spacing}});
+    };
+    struct BudgetCase {
+        const char* name;
+        uint64_t budget;
+        std::vector<Groups> blocks;
+        Groups entities;
+        int exitCode;
+    };
+    const BudgetCase cases[] = {
+        {"an array at the budget", 100, {klein}, array("KLEIN", "10", "10"), 0},
+        {"one entity beyond it",
+         100,
+         {klein},
+         array("KLEIN", "10", "10") + insert("KLEIN", "1", "1"),
+         13},
+        {"nested entities count, at the budget", 100, {klein, mitte}, array("MITTE", "5", "5"), 0},
+        {"nested entities count, beyond it", 100, {klein, mitte}, array("MITTE", "5", "6"), 13},
+        {"beyond the header's extents: read three times, each within the budget",
+         100,
+         {klein},
+         array("KLEIN", "10", "10", "30"),
+         0},
+        {"an empty block places nothing, however many cells",
+         100,
+         {leer},
+         array("GROSS", "4294967295", "4294967295"),
+         0},
+        {"32767 x 32767 cells",
+         dxftzp::kMaxPlacedFromBlocks,
+         {klein},
+         array("KLEIN", "32767", "32767"),
+         13},
+        {"4096 x 4097 cells of 256 lines, more than 2^32 lines",
+         dxftzp::kMaxPlacedFromBlocks,
+         {block("GROSS", "0", "0",
+                [] {
+                    Groups lines;
+                    for (int k = 0; k < 256; ++k)
+                        lines = lines + line("0", "0", "1", std::to_string(k));
+                    return lines;
+                }())},
+         array("GROSS", "4096", "4097"),
+         13},
+        {"counts of -1 as 1, not as 4294967295",
+         dxftzp::kMaxPlacedFromBlocks,
+         {klein},
+         array("KLEIN", "-1", "-1"),
+         0},
+    };
+    for (const BudgetCase& c : cases) {
+        TempDir dir;
+        writeFile(dir.file("PLAN.DXF"), drawing(c.blocks, c.entities));
+        writeFile(dir.file("PLAN.INS"), kSettings);
+        writeFile(dir.file("PLAN.TZP"), "earlier");
+        dxftzp::RunHooks hooks;
+        hooks.blockBudget = c.budget;
+        RunResult r = runIn(dir.path, {"PLAN"}, hooks);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.console;
+        if (c.exitCode != 13) continue;
+        std::string message =
+            "Zu viele Objekte aus Bl\xF6"
+            "cken, maximal " +
+            std::to_string(c.budget) + "!\n";
+        EXPECT_EQ(r.console.substr(r.console.size() - std::min(r.console.size(), message.size())),
+                  message)
+            << c.name;
+        EXPECT_EQ(readFile(dir.file("PLAN.TZP")), "earlier") << c.name;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"PLAN.DXF", "PLAN.INS", "PLAN.TZP"}))
+            << c.name;
+    }
+}
+
+// An array count of 0 or less counts as 1, as do the forms "%u" would wrap.
+TEST(BlockReplay, ArrayCountsOfZeroOrLessAsOne) {
+    const Groups klein = block("KLEIN", "0", "0", line("0", "0", "1", "0"));
+    auto withCounts = [&klein](const std::string& columns, const std::string& rows) {
+        return convert(drawing({klein}, insert("KLEIN", "10", "10",
+                                               {{70, columns}, {71, rows}, {44, "2"}, {45, "3"}})));
+    };
+    const Outcome one = withCounts("1", "1");
+    ASSERT_EQ(one.exitCode, 0);
+    for (const char* count : {"0", "-1", "-0", "  -7", "-4294967295", "-32768"}) {
+        Outcome o = withCounts(count, count);
+        EXPECT_EQ(o.exitCode, 0) << count;
+        EXPECT_EQ(o.tzp, one.tzp) << count;
+    }
+    // A count above 0 stays what it is: 2 columns, 1 row.
+    EXPECT_NE(withCounts("2", "-1").tzp, one.tzp);
+    EXPECT_EQ(withCounts("2", "-1").tzp, withCounts("2", "1").tzp);
 }
 
 }  // namespace
