@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/arc_reach.h"
 #include "geometry/loss_tally.h"
 #include "model/mapping.h"
 
@@ -87,23 +88,8 @@ struct Reach {
 // The points where the arc from a to b with bulge `bulge` reaches farthest
 // along x and y, where they lie inside it.
 void addArcReach(Reach& reach, const ChainVertex& a, const ChainVertex& b) {
-    double dx = b.x - a.x, dy = b.y - a.y;
-    double chord = std::sqrt(dx * dx + dy * dy);
-    double bulge = a.bulge;
-    if (!(chord > 0) || bulge == 0) return;
-    double offset = chord * (1 - bulge * bulge) / (4 * bulge);
-    double cx = (a.x + b.x) * 0.5 - dy / chord * offset,
-           cy = (a.y + b.y) * 0.5 + dx / chord * offset;
-    double radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
-    double sweep = 4 * std::atan(bulge);
-    double start = std::atan2(a.y - cy, a.x - cx);
-    const double axis[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    for (int k = 0; k < 4; ++k) {
-        double toAxis = (sweep > 0 ? k * (kPi / 2) - start : start - k * (kPi / 2));
-        toAxis -= kFullTurn * std::floor(toAxis / kFullTurn);
-        if (toAxis <= std::fabs(sweep))
-            reach.add(cx + radius * axis[k][0], cy + radius * axis[k][1]);
-    }
+    AxisPoints points = bulgeAxisPoints({a.x, a.y}, {b.x, b.y}, a.bulge);
+    for (int i = 0; i < points.count; ++i) reach.add(points.at[i].x, points.at[i].y);
 }
 
 // Takes the chain's vertices one by one and adds them to the polyline being
@@ -161,8 +147,9 @@ struct ChainWriter {
 struct OwnPolyline {
     Geometry& g;
     PolylineState outside;
-    explicit OwnPolyline(Geometry& geometry) : g(geometry), outside(geometry.polyline) {
+    OwnPolyline(Geometry& geometry, EntityKind kind) : g(geometry), outside(geometry.polyline) {
         g.polyline = PolylineState{};
+        startPolyline(g, kind);
     }
     ~OwnPolyline() { g.polyline = outside; }
     OwnPolyline(const OwnPolyline&) = delete;
@@ -202,7 +189,7 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
     }
     Tolerance t = toleranceFor(
         g, [&in] { return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints); });
-    OwnPolyline own(g);
+    OwnPolyline own(g, e.kind);
     ChainWriter w(g, e.level, e.typeNumber);
     approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
     w.finish(t.provisional ? t.value : 0);
@@ -224,7 +211,7 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
     Tolerance t = toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
     CurveResult r;
     {
-        OwnPolyline own(g);
+        OwnPolyline own(g, e.kind);
         ChainWriter w(g, e.level, e.typeNumber);
         r = approximateEllipse(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
         w.finish(t.provisional ? t.value : 0);
@@ -405,7 +392,7 @@ void finishEllipticArc(Geometry& g, const CurrentEntity& e, const EllipticArc& a
         noteNotTransferred(g.losses, e);
         return;
     }
-    OwnPolyline own(g);
+    OwnPolyline own(g, e.kind);
     ChainWriter w(g, e.level, e.typeNumber);
     CurvePoint a = pointOf(arc, arc.t0), b = pointOf(arc, arc.t1);
     w.take(ChainVertex{a.x, a.y, 0});

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/arithmetic.h"
+#include "geometry/arc_reach.h"
 #include "geometry/curve_entities.h"
 #include "geometry/placement.h"
 
@@ -16,35 +17,70 @@ Mapping currentMapping(const Geometry& g) {
 
 namespace {
 
-// Maps a drawing point and finds or appends it; `isNew` tells whether it was
-// appended.  `at` receives the output coordinates, which are those of the
-// point at the returned index (unless the full table refused the point; the
-// conversion is then given up).
-uint32_t addPoint(Geometry& g, double x, double y, Minima minima, bool& isNew,
-                  PointRecord* at = nullptr) {
+// Maps a drawing point and notes it for the extents check.
+MappedPoint notedPoint(Geometry& g, double x, double y, Minima minima) {
     Mapping m = currentMapping(g);
     MappedPoint v = mapPoint(m, x, y, minima);
     notePoint(g.check, x, y, v, m, g.fixedMapping, g.maxCoordinate);
-    uint32_t X = static_cast<uint32_t>(trunc32(v.x));
-    uint32_t Y = static_cast<uint32_t>(trunc32(v.y));
-    if (at != nullptr) *at = PointRecord{X, Y, 0, 0};
-    return findOrAppendPoint(*g.model, X, Y, isNew);
+    return v;
+}
+
+// Whether a mapped point truncates into the grid, 0 to maxCoordinate.
+bool onGrid(const Geometry& g, const MappedPoint& v) {
+    double top = static_cast<double>(g.maxCoordinate) + 1.0;
+    return v.x > -1.0 && v.x < top && v.y > -1.0 && v.y < top;
+}
+
+// Notes the points where a circle or an arc reaches along the axes, with the
+// exact minima; whether none lies more than one unit beyond the grid.
+bool reachOnGrid(Geometry& g, const AxisPoints& reach) {
+    double top = static_cast<double>(g.maxCoordinate) + 1.0;
+    bool inside = true;
+    for (int i = 0; i < reach.count; ++i) {
+        MappedPoint v = notedPoint(g, reach.at[i].x, reach.at[i].y, Minima::Exact);
+        if (!(v.x >= -1.0 && v.x <= top && v.y >= -1.0 && v.y <= top)) inside = false;
+    }
+    return inside;
+}
+
+void countOffGrid(Geometry& g, EntityKind kind) {
+    countLoss(g.losses, LossReason::OffGrid, keywordOf(kind));
+}
+
+// The output coordinates of a mapped point.
+PointRecord gridPoint(const MappedPoint& v) {
+    return PointRecord{static_cast<uint32_t>(trunc32(v.x)), static_cast<uint32_t>(trunc32(v.y)), 0,
+                       0};
+}
+
+// Finds or appends a point on the grid; `isNew` tells whether it was
+// appended.  `at` receives the output coordinates, which are those of the
+// point at the returned index (unless the full table refused the point; the
+// conversion is then given up).
+uint32_t storePoint(Geometry& g, const MappedPoint& v, bool& isNew, PointRecord* at = nullptr) {
+    PointRecord p = gridPoint(v);
+    if (at != nullptr) *at = p;
+    return findOrAppendPoint(*g.model, p.x, p.y, isNew);
 }
 
 // A point of a segment: a new point gets the point type of POINT entities.
-uint32_t addSegmentPoint(Geometry& g, double x, double y, Minima minima,
-                         PointRecord* at = nullptr) {
+uint32_t storeSegmentPoint(Geometry& g, const MappedPoint& v, PointRecord* at = nullptr) {
     bool isNew = false;
-    uint32_t index = addPoint(g, x, y, minima, isNew, at);
+    uint32_t index = storePoint(g, v, isNew, at);
     if (isNew && !g.model->overflow)
         g.model->points[index].pointType = static_cast<uint8_t>(g.pointTypeForPoints);
     return index;
 }
 
 // A POINT or INSERT: the point type is set also on an existing point.
-void addTypedPoint(Geometry& g, double x, double y, uint8_t pointType) {
+void addTypedPoint(Geometry& g, EntityKind kind, double x, double y, uint8_t pointType) {
+    MappedPoint v = notedPoint(g, x, y, Minima::Exact);
+    if (!onGrid(g, v)) {
+        countOffGrid(g, kind);
+        return;
+    }
     bool isNew = false;
-    uint32_t index = addPoint(g, x, y, Minima::Exact, isNew);
+    uint32_t index = storePoint(g, v, isNew);
     // Once a point was refused the conversion cannot be kept; types no longer matter.
     if (!g.model->overflow) g.model->points[index].pointType = pointType;
 }
@@ -73,8 +109,14 @@ bool takenOver(Geometry& g, const CurrentEntity& e) {
 
 void finishLine(Geometry& g, const CurrentEntity& e) {
     if (!takenOver(g, e)) return;
-    uint32_t from = addSegmentPoint(g, e.x1, e.y1, Minima::Exact);
-    uint32_t to = addSegmentPoint(g, e.x2, e.y2, Minima::Single);
+    MappedPoint a = notedPoint(g, e.x1, e.y1, Minima::Exact);
+    MappedPoint b = notedPoint(g, e.x2, e.y2, Minima::Single);
+    if (!onGrid(g, a) || !onGrid(g, b)) {
+        countOffGrid(g, e.kind);
+        return;
+    }
+    uint32_t from = storeSegmentPoint(g, a);
+    uint32_t to = storeSegmentPoint(g, b);
     appendSegment(g, e.level, e.typeNumber, from, to);
 }
 
@@ -86,30 +128,56 @@ void finishArc(Geometry& g, const CurrentEntity& e) {
     if (takenOver(g, e)) writeArc(g, e);
 }
 
+// A record from a point to itself with a height is drawn as the circle of
+// that radius about the point: it must stay on the grid as well.
+bool pointCircleOnGrid(const Geometry& g, const PointRecord& at, int32_t value) {
+    double r = std::fabs(static_cast<double>(value));
+    double top = static_cast<double>(g.maxCoordinate) + 1.0;
+    double x = static_cast<double>(at.x), y = static_cast<double>(at.y);
+    return x - r >= -1.0 && x + r <= top && y - r >= -1.0 && y + r <= top;
+}
+
 }  // namespace
 
 void writeCircle(Geometry& g, const CurrentEntity& e) {
-    uint32_t centre = addSegmentPoint(g, e.x1, e.y1, Minima::Exact);
+    MappedPoint c = notedPoint(g, e.x1, e.y1, Minima::Exact);
+    bool inside = reachOnGrid(g, circleAxisPoints({e.x1, e.y1}, e.radius));
+    if (!onGrid(g, c) || !inside) {
+        countOffGrid(g, e.kind);
+        return;
+    }
+    uint32_t centre = storeSegmentPoint(g, c);
     double scale = static_cast<double>(currentMapping(g).scale);
     appendBentSegment(g, e.level, e.typeNumber, centre, centre, trunc32(scale * e.radius));
 }
 
 void writeArc(Geometry& g, const CurrentEntity& e) {
-    uint32_t from = addSegmentPoint(g, std::cos(e.endAngle) * e.radius + e.x1,
-                                    std::sin(e.endAngle) * e.radius + e.y1, Minima::Exact);
-    uint32_t to = addSegmentPoint(g, std::cos(e.startAngle) * e.radius + e.x1,
-                                  std::sin(e.startAngle) * e.radius + e.y1, Minima::Single);
+    MappedPoint a = notedPoint(g, std::cos(e.endAngle) * e.radius + e.x1,
+                               std::sin(e.endAngle) * e.radius + e.y1, Minima::Exact);
+    MappedPoint b = notedPoint(g, std::cos(e.startAngle) * e.radius + e.x1,
+                               std::sin(e.startAngle) * e.radius + e.y1, Minima::Single);
+    bool inside =
+        reachOnGrid(g, arcEntityAxisPoints({e.x1, e.y1}, e.radius, e.startAngle, e.endAngle));
     double scale = static_cast<double>(currentMapping(g).scale);
     double sweep = e.endAngle - e.startAngle;
     int32_t height = trunc32((1.0 - std::cos(sweep * 0.5)) * e.radius * scale);
     int32_t value = height;
     if (sweep < 0) value = trunc32(2.0 * (scale * e.radius) - static_cast<double>(height));
+    PointRecord fromAt = gridPoint(a), toAt = gridPoint(b);
+    bool drawn = inside && onGrid(g, a) && onGrid(g, b);
+    if (drawn && fromAt.x == toAt.x && fromAt.y == toAt.y)
+        drawn = pointCircleOnGrid(g, fromAt, value);
+    if (!drawn) {
+        countOffGrid(g, e.kind);
+        return;
+    }
+    uint32_t from = storeSegmentPoint(g, a);
+    uint32_t to = storeSegmentPoint(g, b);
     appendBentSegment(g, e.level, e.typeNumber, from, to, value);
 }
 
 void noteReach(Geometry& g, double x, double y) {
-    Mapping m = currentMapping(g);
-    notePoint(g.check, x, y, mapPoint(m, x, y, Minima::Exact), m, g.fixedMapping, g.maxCoordinate);
+    notedPoint(g, x, y, Minima::Exact);
 }
 
 CurrentEntity mirroredEntity(const CurrentEntity& e) {
@@ -145,33 +213,73 @@ void finishInPlane(Geometry& g, const CurrentEntity& e, Finish finish) {
 // whether or not it also adds a point.
 void finishInsert(Geometry& g, const CurrentEntity& e) {
     if (e.typeNumber != 0)
-        addTypedPoint(g, e.x1, e.y1, e.typeNumber);
+        addTypedPoint(g, e.kind, e.x1, e.y1, e.typeNumber);
     else if (e.insert.definition < 0)
         noteNotTransferred(g.losses, e);
 }
 
 }  // namespace
 
+namespace {
+
+// A segment of the polyline that cannot be written: the polyline counts once.
+void segmentOffGrid(Geometry& g) {
+    PolylineState& p = g.polyline;
+    if (p.offGridCounted) return;
+    p.offGridCounted = true;
+    countOffGrid(g, p.owner);
+}
+
+// Whether the segment between two vertices can be written: both on the
+// grid, and its arc, when bulged, within one unit of it (its points on the
+// axes are noted for the extents check whatever the ends).
+bool segmentOnGrid(Geometry& g, CurvePoint from, bool fromOnGrid, CurvePoint to, bool toOnGrid,
+                   bool bulged, double negatedBulge) {
+    bool inside = !bulged || reachOnGrid(g, bulgeAxisPoints(from, to, -negatedBulge));
+    if (inside && fromOnGrid && toOnGrid) return true;
+    segmentOffGrid(g);
+    return false;
+}
+
+}  // namespace
+
+void startPolyline(Geometry& g, EntityKind owner) {
+    g.polyline.vertexCount = 0;
+    g.polyline.owner = owner;
+    g.polyline.offGridCounted = false;
+}
+
 void addPolylineVertex(Geometry& g, const PolylineVertex& v) {
     PolylineState& p = g.polyline;
     p.lastLevel = v.level;
     p.lastLineType = v.typeNumber;
     if (v.typeNumber == 0 || v.level == 0) return;
+    MappedPoint mapped = notedPoint(g, v.x, v.y, Minima::Exact);
+    bool here = onGrid(g, mapped);
+    CurvePoint drawn{v.x, v.y};
     PointRecord at{};
-    uint32_t point = addSegmentPoint(g, v.x, v.y, Minima::Exact, &at);
+    uint32_t point = here ? storeSegmentPoint(g, mapped, &at) : 0;
     if (p.vertexCount == 0) {
         p.firstPoint = point;
         p.firstAt = at;
-    } else if (p.previousHasBulge) {
-        int32_t value = bulgeValue(p.previousAt, at, p.previousNegatedBulge);
-        appendBentSegment(g, v.level, v.typeNumber, p.previousPoint, point, value);
-    } else {
-        appendSegment(g, v.level, v.typeNumber, p.previousPoint, point);
+        p.firstDrawn = drawn;
+        p.firstOnGrid = here;
+        if (!here) segmentOffGrid(g);
+    } else if (segmentOnGrid(g, p.previousDrawn, p.previousOnGrid, drawn, here, p.previousHasBulge,
+                             p.previousNegatedBulge)) {
+        if (p.previousHasBulge) {
+            int32_t value = bulgeValue(p.previousAt, at, p.previousNegatedBulge);
+            appendBentSegment(g, v.level, v.typeNumber, p.previousPoint, point, value);
+        } else {
+            appendSegment(g, v.level, v.typeNumber, p.previousPoint, point);
+        }
     }
     p.previousHasBulge = v.hasBulge;
     if (v.hasBulge) p.previousNegatedBulge = -v.bulge;
     p.previousPoint = point;
     p.previousAt = at;
+    p.previousDrawn = drawn;
+    p.previousOnGrid = here;
     ++p.vertexCount;
 }
 
@@ -196,7 +304,9 @@ namespace {
 
 void closePolyline(Geometry& g, uint32_t flags) {
     PolylineState& p = g.polyline;
-    if ((flags & 1u) != 0 && p.vertexCount > 0 && p.lastLevel != 0 && p.lastLineType != 0) {
+    if ((flags & 1u) != 0 && p.vertexCount > 0 && p.lastLevel != 0 && p.lastLineType != 0 &&
+        segmentOnGrid(g, p.previousDrawn, p.previousOnGrid, p.firstDrawn, p.firstOnGrid,
+                      p.previousHasBulge, p.previousNegatedBulge)) {
         uint32_t from = p.previousPoint, to = p.firstPoint;
         if (!p.previousHasBulge) {
             appendSegment(g, p.lastLevel, p.lastLineType, from, to);
@@ -353,7 +463,7 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
     switch (e.kind) {
         case EntityKind::Point:
             if (g.pointTypeForPoints != 0)
-                addTypedPoint(g, e.x1, e.y1, static_cast<uint8_t>(g.pointTypeForPoints));
+                addTypedPoint(g, e.kind, e.x1, e.y1, static_cast<uint8_t>(g.pointTypeForPoints));
             else
                 countLoss(g.losses, LossReason::PointsOff, {});
             break;
@@ -376,7 +486,7 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
             finishEllipse(g, e);
             break;
         case EntityKind::Polyline:
-            g.polyline.vertexCount = 0;
+            startPolyline(g, EntityKind::Polyline);
             g.polyline.polylineFlags = e.flags;
             g.polyline.vertexUse = vertexUseOf(e);
             if (g.polyline.vertexUse == VertexUse::PassedOver)
@@ -403,7 +513,7 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
 }
 
 void startLightweightPolyline(Geometry& g) {
-    g.polyline.vertexCount = 0;
+    startPolyline(g, EntityKind::LightweightPolyline);
 }
 
 void finishLightweightVertex(Geometry& g, const CurrentEntity& e) {

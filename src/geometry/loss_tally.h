@@ -42,12 +42,17 @@ namespace dxftzp {
            "Einf\xFCgungen unbenannter Bl\xF6"                                        \
            "cke (*)",                                                                 \
            Total)                                                                     \
+    REASON(PaperSpace, "Im Papierbereich", ByName)                                    \
     REASON(Tilted, "In geneigter Ebene", ByName)                                      \
     REASON(Mesh,                                                                      \
            "Polygon- und Polyfl\xE4"                                                  \
            "chennetze (POLYLINE)",                                                    \
            Total)                                                                     \
     REASON(MalformedCurve, "Fehlerhafte Kurven", ByName)                              \
+    REASON(OffGrid,                                                                   \
+           "Au\xDF"                                                                   \
+           "erhalb des Zahlenbereichs",                                               \
+           ByName)                                                                    \
     REASON(LayerMissing, "In der Installationsdatei fehlende Layer", ByName)          \
     REASON(LayerOff, "Auf 0 gesetzte Layer", ByName)                                  \
     REASON(LineTypeMissing, "In der Installationsdatei fehlende Linientypen", ByName) \
