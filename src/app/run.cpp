@@ -21,6 +21,7 @@
 #include "sections/walk.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
+#include "tzp/format.h"
 
 namespace dxftzp {
 
@@ -300,10 +301,15 @@ void convert(Run& r) {
     }
     if (widened) consolePrint(r.console, "  Zeichnungsgrenzen neu bestimmt\n");
     OutputInput in{r.state.projectName.c_str(), mapping, &r.tables, &r.model};
-    writeOutputFile(r.writer, in, r.state.textListing, r.console);
+    bool arcsStored = writeOutputFile(r.writer, in, r.state.textListing, r.console);
     if (r.lineScratch.failed || r.arcScratch.failed || r.lightweight.spill.failed ||
         r.blocks.file.failed)
         exitWithMessage(r.console, kMsgNoScratch);
+    if (!arcsStored) {
+        MessageArgs m;
+        m.count = tzp::kTripleModulus - 1;
+        exitWithMessage(r.console, kMsgTooManyLinesBeforeArc, m);
+    }
     finishWrittenFile(r);
     reportLosses(r);
 }

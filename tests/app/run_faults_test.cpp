@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tzp/tzp_file.h"
 
 namespace {
 
@@ -155,47 +156,59 @@ TEST(FullDisk, WrittenFileThatDoesNotFitLeavesTheFolderAsItWas) {
 
 // ---- a value the encoded file cannot hold ------------------------------------
 
-// A circle far larger than the drawing's extents (0..100, scale 65500 / 102):
-// its radius in file units is written as a triple, and from 2 160 000 to
-// 2 169 999 the first byte of that triple is 0x0A, which would reach the disk
-// as a line break.  Such a file is refused like one that did not fit.
-std::string circleDrawing(const char* radius) {
-    return testing_support::drawingWithEntities(
-        {{0, "CIRCLE"}, {8, "WAND"}, {10, "50"}, {20, "50"}, {40, radius}});
+// An arc after `lines` line records: a block of one LINE placed by an INSERT
+// as an array of `columns` by `rows`, then an ARC.  The arc record refers to
+// line record `lines` by a triple: from 2 160 000 to 2 169 999 its first byte
+// is 0x0A, which would reach the disk as a line break, and from 2 560 000 on
+// the first byte would wrap.
+std::string arcAfterLines(uint32_t columns, uint32_t rows) {
+    return testing_support::drawingWithBlocks(
+        {{0, "BLOCK"},
+         {8, "0"},
+         {2, "STRICH"},
+         {70, "0"},
+         {10, "0"},
+         {20, "0"},
+         {0, "LINE"},
+         {8, "0"},
+         {10, "10"},
+         {20, "10"},
+         {11, "20"},
+         {21, "20"},
+         {0, "ENDBLK"}},
+        {{0, "INSERT"},
+         {8, "WAND"},
+         {2, "STRICH"},
+         {10, "0"},
+         {20, "0"},
+         {70, std::to_string(columns)},
+         {71, std::to_string(rows)},
+         {0, "ARC"},
+         {8, "WAND"},
+         {10, "50"},
+         {20, "50"},
+         {40, "10"},
+         {50, "0"},
+         {51, "90"}});
 }
 
-TEST(UnstorableValue, TripleWithALineEndByteFailsTheEncodedFile) {
-    struct Case {
-        const char* radius;  // in drawing units; × 642.157 in file units
-        const char* option;
-        int exitCode;
-    } const cases[] = {
-        {"3363", "", 0},    // 2 159 573: the first byte 0x09, stored as it is
-        {"3364", "", 2},    // 2 160 215: the first byte 0x0A
-        {"3379", "", 2},    // 2 169 848: still 0x0A
-        {"3380", "", 0},    // 2 170 490: the first byte 0x0B
-        {"3370", "-t", 0},  // the listing writes numbers as text
-    };
-    const std::string settings = "E 001 001 001 WAND\r\n";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.radius) + " " + c.option);
-        Files files = {{"PLAN.DXF", crlf(circleDrawing(c.radius))},
-                       {"PLAN.INS", settings},
-                       {"PLAN.TZP", kEarlierTzp}};
-        std::vector<std::string> args{"PLAN"};
-        if (*c.option != '\0') args.push_back(c.option);
-        TempDir dir;
-        putFiles(dir, files);
-        RunResult r = runIn(dir.path, args);
-        EXPECT_EQ(r.exitCode, c.exitCode);
-        if (c.exitCode == 0) {
-            EXPECT_NE(readFile(dir.file("PLAN.TZP")), kEarlierTzp);
-            continue;
-        }
-        EXPECT_EQ(r.console.substr(r.console.size() - kCannotWriteTzp.size()), kCannotWriteTzp);
-        EXPECT_NE(r.console.find("Dateigr"), std::string::npos);  // reported after the estimate
-        expectFolder(dir, files);
-    }
+// The encoded file cannot hold the arc on line record 2 560 000: the run ends
+// with its message after the statistics, and the earlier file stays.  (The
+// boundaries of the triple are the encoded writer's tests.)
+TEST(UnstorableValue, AnArcAfterTooManyLinesFailsTheEncodedFile) {
+    const std::string tooMany = "Zu viele Linien vor einem Bogen, maximal 2559999!\n";
+    Files files = {{"PLAN.DXF", crlf(arcAfterLines(1600, 1600))},
+                   {"PLAN.INS", "E 001 001 001 WAND\r\nA STRICH\r\n"},
+                   {"PLAN.TZP", kEarlierTzp}};
+    TempDir dir;
+    putFiles(dir, files);
+    RunResult r = runIn(dir.path, {"PLAN"});
+    EXPECT_EQ(r.exitCode, 12);
+    ASSERT_GE(r.console.size(), tooMany.size());
+    EXPECT_EQ(r.console.substr(r.console.size() - tooMany.size()), tooMany);
+    EXPECT_NE(r.console.find("  Linien: 2560000\n  B\x94gen : 1\nDateigr"), std::string::npos)
+        << "reported after the statistics";
+    expectFolder(dir, files);
 }
 
 // ---- a folder the user may not write -----------------------------------------

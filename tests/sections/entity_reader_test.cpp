@@ -105,8 +105,8 @@ TEST(EntityGroups, LayerLineTypeAndBlockNames) {
 TEST(EntityGroups, FlagsBulgesAndAngles) {
     Converted c = convert(drawingWithEntities({
         {0, "POLYLINE"}, {8, "WAND"},   {70, "1"},  {0, "VERTEX"}, {10, "0"},
-        {20, "0"},       {42, "1"},     {70, "32"},  // its own flags do not open it
-        {0, "VERTEX"},   {10, "10"},    {20, "0"},  {0, "SEQEND"}, {0, "POLYLINE"},
+        {20, "20"},      {42, "1"},     {70, "32"},  // its own flags do not open it
+        {0, "VERTEX"},   {10, "10"},    {20, "20"}, {0, "SEQEND"}, {0, "POLYLINE"},
         {42, "1"},  // a bulge outside a vertex does not count
         {0, "VERTEX"},   {10, "0"},     {20, "50"}, {0, "VERTEX"}, {10, "10"},
         {20, "50"},      {0, "SEQEND"}, {0, "ARC"}, {10, "50"},    {20, "50"},
