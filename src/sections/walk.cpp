@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/chars.h"
 #include "dxf/group_reader.h"
 
 namespace dxftzp {
@@ -130,17 +131,42 @@ inline bool deliver(DrawingWalk& w, bool entitiesOpen, const GroupPair& pair) {
 
 }  // namespace
 
+void noteSectionMark(SectionMarks& m, const GroupPair& pair) {
+    if (m.nameNext) {
+        m.nameNext = false;
+        std::string_view name = pair.value();
+        while (!name.empty() && isBlank(name.front())) name.remove_prefix(1);
+        while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
+        name = name.substr(0, kNameChars);
+        m.nameLength = static_cast<uint8_t>(name.size());
+        name.copy(m.name, name.size());
+        m.name[name.size()] = '\0';
+    }
+    if (pair.code != 0) return;
+    if (beginsWith(pair, "SECTION")) {
+        m.anySection = m.open = m.nameNext = true;
+        m.nameLength = 0;
+        m.name[0] = '\0';
+    } else if (beginsWith(pair, "ENDSEC")) {
+        m.open = false;
+    }
+}
+
 void readDxfFile(TextReader& reader, DrawingWalk& w) {
     // Whether the ENTITIES section is open, and the run's mode, are held in
     // locals, which stay in registers: only a delivered pair can change the first.
     const unsigned mode = w.entities->mode;
     bool entities = inEntities(w);
     auto wanted = [&w, &entities, mode](int32_t code) {
+        if (sectionMarkWanted(w.marks, code)) return true;
         return entities ? entityGroupUsed(mode, code) : otherValueCounts(w, code);
     };
     GroupReader groups = startGroups(reader);
     GroupPair pair;
-    while (nextPair(groups, wanted, pair)) entities = deliver(w, entities, pair);
+    while (nextPair(groups, wanted, pair)) {
+        if (sectionMarkWanted(w.marks, pair.code)) noteSectionMark(w.marks, pair);
+        entities = deliver(w, entities, pair);
+    }
     finishGroups(groups);
 }
 

@@ -5,6 +5,7 @@
 // when it is there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -282,28 +283,94 @@ TEST(RoundTrip, LargeAndSmallScales) {
 
 // ---- the corpus -------------------------------------------------------------
 
-std::string corpusDir() {
-    return std::string(DXF_TZP_SOURCE_DIR) + "/../shared/corpus/real";
+// Where an arc record draws, as a reader draws it: the circle through its two
+// points with its height over the chord (positive: clockwise from the first
+// point to the second, y upwards), or, from a point to itself, the circle of
+// that radius about it; sampled densely.  How far the farthest sample lies
+// beyond the grid 0..65500 (0 when none does).
+double arcExcess(const tzp::Drawing& d, const tzp::Arc& a) {
+    const tzp::Line& l = d.lines[a.line];
+    double fx = d.points[l.from].x, fy = d.points[l.from].y;
+    double tx = d.points[l.to].x, ty = d.points[l.to].y;
+    double h = a.value, cx = fx, cy = fy, r = std::fabs(h), start = 0, sweep = 2 * M_PI;
+    double dx = tx - fx, dy = ty - fy, c = std::hypot(dx, dy);
+    if (c > 0) {
+        if (h == 0) return 0;  // a straight segment between two points of the grid
+        r = (c * c / 4 + h * h) / (2 * std::fabs(h));
+        // The middle of the arc lies h to the left of the chord (right when negative).
+        double nx = -dy / c, ny = dx / c;
+        double mx = (fx + tx) / 2 + nx * h, my = (fy + ty) / 2 + ny * h;
+        cx = mx - nx * (h > 0 ? r : -r);
+        cy = my - ny * (h > 0 ? r : -r);
+        start = std::atan2(fy - cy, fx - cx);
+        double end = std::atan2(ty - cy, tx - cx);
+        // Clockwise (the angle falling) for a positive height.
+        double turn = h > 0 ? start - end : end - start;
+        turn -= 2 * M_PI * std::floor(turn / (2 * M_PI));
+        sweep = h > 0 ? -turn : turn;
+    }
+    double excess = 0;
+    for (int i = 0; i <= 512; ++i) {
+        double t = start + sweep * i / 512.0;
+        double x = cx + r * std::cos(t), y = cy + r * std::sin(t);
+        excess = std::max({excess, -x, -y, x - 65500.0, y - 65500.0});
+    }
+    return excess;
+}
+
+// The drawings: those of the shared corpus (real and extra) and the fuzz seeds.
+std::string sharedCorpus() {
+    return std::string(DXF_TZP_SOURCE_DIR) + "/../shared/corpus";
 }
 
 std::vector<std::string> corpusDrawings() {
     std::vector<std::string> names;
-    for (const std::string& n : testing_support::listDir(corpusDir()))
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dxf") == 0) names.push_back(n);
-    if (names.empty()) names.push_back("");  // one test that says why it skips
+    const std::string folders[] = {sharedCorpus() + "/real", sharedCorpus() + "/extra",
+                                   std::string(DXF_TZP_SOURCE_DIR) + "/fuzz/seeds/dxf"};
+    bool shared = false;
+    for (const std::string& folder : folders) {
+        for (const std::string& n : testing_support::listDir(folder)) {
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dxf") == 0) {
+                names.push_back(folder + "/" + n);
+                shared = shared || folder.compare(0, sharedCorpus().size(), sharedCorpus()) == 0;
+            }
+        }
+    }
+    if (!shared) names.push_back("");  // one test that says why the shared drawings are missing
     return names;
 }
 
 class CorpusRoundTrip : public testing::TestWithParam<std::string> {};
 
-TEST_P(CorpusRoundTrip, DecodesToTheListedModel) {
-    if (GetParam().empty()) GTEST_SKIP() << "no drawings in " << corpusDir();
-    roundTrip(readFile(corpusDir() + "/" + GetParam()), "DRAWING");
+// Every drawing converted with every layer, line type and block transferred:
+// the reader gets back the listed model, and no arc leaves the grid.  A file
+// the converter refuses as no drawing or as cut off is skipped.
+TEST_P(CorpusRoundTrip, DecodesToTheListedModelOnTheGrid) {
+    if (GetParam().empty()) GTEST_SKIP() << "no drawings in " << sharedCorpus();
+    TempDir dir;
+    writeFile(dir.file("DRAWING.DXF"), readFile(GetParam()));
+    Conversion c = convertTwice(dir.path, "DRAWING");
+    if (!c.ok && (c.exitCode == 10 || c.exitCode == 11))
+        GTEST_SKIP() << "refused with message " << c.exitCode;
+    ASSERT_TRUE(c.ok) << c.failure;
+    expectSameModel(c, "DRAWING");
+    tzp::Drawing d;
+    tzp::ReadError error;
+    ASSERT_TRUE(tzp::decodeTzp(c.encoded, d, error));
+    double worst = 0;
+    std::size_t worstArc = 0;
+    for (std::size_t k = 0; k < d.arcs.size(); ++k) {
+        double e = arcExcess(d, d.arcs[k]);
+        if (e > worst) worst = e, worstArc = k;
+    }
+    EXPECT_LE(worst, 1.0) << "arc " << worstArc << " reaches beyond the grid";
 }
 
-INSTANTIATE_TEST_SUITE_P(Real, CorpusRoundTrip, testing::ValuesIn(corpusDrawings()),
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(corpusDrawings()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.empty() ? "absent" : info.param;
+                             std::size_t slash = name.rfind('/', name.rfind('/') - 1);
+                             if (slash != std::string::npos) name = name.substr(slash + 1);
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
