@@ -68,8 +68,8 @@ struct SplineGroups {
 };
 
 // Not cleared between entities: a field keeps its value until a group writes
-// it.  Only the plane's normal and the entity's own flags start afresh at
-// every group 0, since they belong to the one entity that gives them.
+// it.  Only the plane's normal, the entity's own flags and its space start
+// afresh at every group 0, since they belong to the one entity that gives them.
 struct CurrentEntity {
     EntityKind kind = EntityKind::None;
     uint8_t level = 0;
@@ -90,6 +90,7 @@ struct CurrentEntity {
     // direction, groups 210, 220, 230); (0, 0, 1) is the drawing's own plane.
     double normalX = 0, normalY = 0, normalZ = 1;
     uint32_t ownFlags = 0;  // the group 70 read in this entity, 0 without one
+    bool paperSpace = false;  // its own group 67 read as 1: the sheet, not the model
     EllipseGroups ellipse;
     const SplineGroups* spline = nullptr;  // a SPLINE's groups, where its reader keeps them
 };

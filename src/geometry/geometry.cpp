@@ -455,7 +455,38 @@ int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negate
     return trunc32(chord * negatedBulge * 0.5);
 }
 
+namespace {
+
+// An entity of paper space is passed over as if absent: a POLYLINE's vertices
+// with it, up to its SEQEND, and an LWPOLYLINE's held vertices.
+void passOverPaperSpace(Geometry& g, const CurrentEntity& e) {
+    notePaperSpace(g.losses, e.kind);
+    switch (e.kind) {
+        case EntityKind::Polyline:
+            startPolyline(g, EntityKind::Polyline);
+            g.polyline.vertexUse = VertexUse::PassedOver;
+            break;
+        case EntityKind::SequenceEnd:
+            g.polyline.vertexCount = 0;  // it closes nothing, but it ends its sequence
+            g.polyline.vertexUse = VertexUse::AsRead;
+            break;
+        case EntityKind::LightweightPolyline:
+            resetLightweightVertices(*g.lightweight);
+            g.polyline.vertexCount = 0;
+            g.polyline.vertexUse = VertexUse::AsRead;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 void finishEntity(Geometry& g, const CurrentEntity& e) {
+    if (e.paperSpace) {
+        passOverPaperSpace(g, e);
+        return;
+    }
     if (g.placement != nullptr) {
         finishPlacedEntity(g, e);
         return;

@@ -152,6 +152,11 @@ void notePassedOver(LossTally& t, LossReason reason, EntityKind kind);
 void noteHeldVertexNotTransferred(LossTally& t, const CurrentEntity& vertex);
 void noteLightweightEnd(LossTally& t, bool tilted);
 
+// An entity of paper space, passed over: counted by its keyword when it is
+// one the converter draws (the rest are counted already, or structure).  A
+// polyline in paper space counts once, whatever its vertices.
+void notePaperSpace(LossTally& t, EntityKind kind);
+
 // An INSERT whose block was converted as its geometry (the A record).
 void notePlacedBlock(LossTally& t, std::string_view block);
 

@@ -8,7 +8,8 @@
 // entity); coordinates, radius, bulge, angles (degrees), flags and the
 // normal of the entity's plane are read into the current entity, which keeps
 // every field until a group writes it, but for the normal and the entity's
-// own flags, which start afresh at each group 0.  A lightweight polyline
+// own flags, which start afresh at each group 0, as does its space (group 67:
+// 1 is paper space, whose entities the geometry passes over).  A lightweight polyline
 // finishes a vertex at each of its group 10 and at its end.  An INSERT also
 // reads how it places its block (41, 42, 44, 45, 50, 70, 71); one that names
 // a kept block definition replays it once finished (sections/block_replay.h).
@@ -52,7 +53,7 @@ struct EntityReader {
 
 // The groups of the ENTITIES section: 0, 2, 6 and 8 in both modes, and in
 // conversion mode the numbers 10, 20, 11, 21, 12, 22, 13, 23, 40, 41, 42, 44,
-// 45, 50, 51, 70, 71, 72, 73, 74, 210, 220 and 230.
+// 45, 50, 51, 67, 70, 71, 72, 73, 74, 210, 220 and 230.
 extern const GroupTable<EntityReader> kEntityGroups;
 
 inline bool entityGroupUsed(unsigned mode, int32_t code) {
