@@ -376,4 +376,69 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(corpusDrawin
                              return name;
                          });
 
+// ---- nothing leaves the grid --------------------------------------------------
+
+std::string entitiesOnly(const std::string& entities) {
+    return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Values far beyond every range: each file is one the reader accepts, no arc
+// leaves the grid, and what cannot be drawn there is passed over and counted.
+TEST(RoundTrip, NothingLeavesTheGrid) {
+    std::string torus;  // circles about the drawing's only point
+    for (int r = 1; r <= 5; ++r) torus += circle("A", 0, 0, r);
+    const std::string plain = line("A", 0, 0, 100, 100);
+    std::string knots, control;
+    for (double k : {0, 0, 0, 0, 1, 1, 1, 1}) knots += "40\n" + num(k) + "\n";
+    for (double v : {0.0, 1e99, 50.0, 100.0})
+        control += "10\n" + num(v) + "\n20\n" + num(v == 100.0 ? 0.0 : v) + "\n";
+    const std::string scaledBlock =
+        "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n10\n100\n20\n100\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nKASTEN\n70\n0\n10\n0\n20\n0\n" +
+        line("0", 0, 0, 100, 0) + "0\nENDBLK\n0\nENDSEC\n";
+    const struct {
+        const char* purpose;
+        std::string dxf;
+        const char* settings;  // besides the layer A
+        const char* lost;      // the kind counted as out of range, "" for none
+        std::size_t arcs;
+    } cases[] = {
+        {"a torus of circles about one point", entitiesOnly(torus), "", "", 5},
+        {"a LINE to 5e9", dxfDrawing(plain + line("A", 10, 10, 5e9, 20), 100), "", "LINE", 0},
+        {"an ARC of radius 1e12", dxfDrawing(plain + arc("A", 50, 50, 1e12, 0, 90), 100), "",
+         "ARC", 0},
+        {"an INSERT scaled 1e8",
+         scaledBlock + "0\nSECTION\n2\nENTITIES\n" + plain +
+             "0\nINSERT\n8\nA\n2\nKASTEN\n10\n0\n20\n0\n41\n1e8\n42\n1e8\n0\nENDSEC\n0\nEOF\n",
+         "A KASTEN\r\n", "LINE", 0},
+        {"an ELLIPSE of major axis 1e20",
+         dxfDrawing(plain + "0\nELLIPSE\n8\nA\n10\n50\n20\n50\n11\n1e20\n21\n0\n40\n0.5\n", 100),
+         "", "ELLIPSE", 0},
+        {"a SPLINE with a control point at 1e99",
+         dxfDrawing(plain + "0\nSPLINE\n8\nA\n70\n0\n71\n3\n" + knots + control, 100), "",
+         "SPLINE", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.purpose);
+        TempDir dir;
+        writeFile(dir.file("PLAN.DXF"), c.dxf);
+        writeFile(dir.file("PLAN.INS"), std::string("E 001 001 001 A\r\nP 000\r\n") + c.settings);
+        testing_support::RunResult r = testing_support::runIn(dir.path, {"PLAN"});
+        ASSERT_EQ(r.exitCode, 0) << r.console;
+        tzp::Drawing d;
+        tzp::ReadError error;
+        ASSERT_TRUE(tzp::decodeTzp(readFile(dir.file("PLAN.TZP")), d, error))
+            << "byte " << error.offset << ": " << error.reason;
+        EXPECT_EQ(d.arcs.size(), c.arcs);
+        for (const tzp::Arc& a : d.arcs) EXPECT_LE(arcExcess(d, a), 1.0) << "arc on line " << a.line;
+        std::string counted = std::string("  Au\xC3\x9F") + "erhalb des Zahlenbereichs: " + c.lost +
+                              " (1)\n";
+        if (*c.lost == '\0') {
+            EXPECT_EQ(r.errors.find("Zahlenbereichs"), std::string::npos) << r.errors;
+        } else {
+            EXPECT_NE(r.errors.find(counted), std::string::npos) << r.errors;
+        }
+    }
+}
+
 }  // namespace
