@@ -128,13 +128,35 @@ void finishArc(Geometry& g, const CurrentEntity& e) {
     if (takenOver(g, e)) writeArc(g, e);
 }
 
-// A record from a point to itself with a height is drawn as the circle of
-// that radius about the point: it must stay on the grid as well.
-bool pointCircleOnGrid(const Geometry& g, const PointRecord& at, int32_t value) {
-    double r = std::fabs(static_cast<double>(value));
-    double top = static_cast<double>(g.maxCoordinate) + 1.0;
-    double x = static_cast<double>(at.x), y = static_cast<double>(at.y);
-    return x - r >= -1.0 && x + r <= top && y - r >= -1.0 && y + r <= top;
+// Where a record with a height is drawn, by its points on the grid: the arc
+// through both points with that height over the chord (positive: clockwise
+// from the first), or, from a point to itself, the circle of that radius
+// about it.  The drawing's arc was found on the grid already; the record's
+// may lie apart from it where the ends' truncation changes the chord much
+// (a short chord under a large bulge), so it must stay on the grid too:
+// within one unit, and a thousandth of its radius for that truncation.
+bool recordOnGrid(const Geometry& g, const PointRecord& from, const PointRecord& to,
+                  int32_t value) {
+    CurvePoint f{static_cast<double>(from.x), static_cast<double>(from.y)};
+    CurvePoint t{static_cast<double>(to.x), static_cast<double>(to.y)};
+    double h = static_cast<double>(value);
+    double chord = std::hypot(t.x - f.x, t.y - f.y);
+    AxisPoints reach;
+    double radius = std::fabs(h);
+    if (chord == 0) {
+        reach = circleAxisPoints(f, radius);
+    } else {
+        double bulge = -2 * h / chord;  // counter-clockwise when positive, as a drawing's
+        reach = bulgeAxisPoints(f, t, bulge);
+        if (bulge != 0) radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
+    }
+    double slack = 1.0 + radius / 1000;
+    double top = static_cast<double>(g.maxCoordinate) + slack;
+    for (int i = 0; i < reach.count; ++i) {
+        const CurvePoint& p = reach.at[i];
+        if (!(p.x >= -slack && p.x <= top && p.y >= -slack && p.y <= top)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -163,10 +185,8 @@ void writeArc(Geometry& g, const CurrentEntity& e) {
     int32_t height = trunc32((1.0 - std::cos(sweep * 0.5)) * e.radius * scale);
     int32_t value = height;
     if (sweep < 0) value = trunc32(2.0 * (scale * e.radius) - static_cast<double>(height));
-    PointRecord fromAt = gridPoint(a), toAt = gridPoint(b);
-    bool drawn = inside && onGrid(g, a) && onGrid(g, b);
-    if (drawn && fromAt.x == toAt.x && fromAt.y == toAt.y)
-        drawn = pointCircleOnGrid(g, fromAt, value);
+    bool drawn = inside && onGrid(g, a) && onGrid(g, b) &&
+                 recordOnGrid(g, gridPoint(a), gridPoint(b), value);
     if (!drawn) {
         countOffGrid(g, e.kind);
         return;
@@ -267,11 +287,15 @@ void addPolylineVertex(Geometry& g, const PolylineVertex& v) {
         if (!here) segmentOffGrid(g);
     } else if (segmentOnGrid(g, p.previousDrawn, p.previousOnGrid, drawn, here, p.previousHasBulge,
                              p.previousNegatedBulge)) {
-        if (p.previousHasBulge) {
-            int32_t value = bulgeValue(p.previousAt, at, p.previousNegatedBulge);
-            appendBentSegment(g, v.level, v.typeNumber, p.previousPoint, point, value);
-        } else {
+        if (!p.previousHasBulge) {
             appendSegment(g, v.level, v.typeNumber, p.previousPoint, point);
+        } else {
+            int32_t value = bulgeValue(p.previousAt, at, p.previousNegatedBulge);
+            if (recordOnGrid(g, p.previousAt, at, value)) {
+                appendBentSegment(g, v.level, v.typeNumber, p.previousPoint, point, value);
+            } else {
+                segmentOffGrid(g);
+            }
         }
     }
     p.previousHasBulge = v.hasBulge;
@@ -302,26 +326,35 @@ PolylineVertex mirroredVertex(PolylineVertex v) {
 
 namespace {
 
+// The closing segment, from the last vertex to the first.
+void writeClosingSegment(Geometry& g) {
+    PolylineState& p = g.polyline;
+    uint32_t from = p.previousPoint, to = p.firstPoint;
+    if (!p.previousHasBulge) {
+        appendSegment(g, p.lastLevel, p.lastLineType, from, to);
+        return;
+    }
+    int32_t value = bulgeValue(p.previousAt, p.firstAt, p.previousNegatedBulge);
+    if (!recordOnGrid(g, p.previousAt, p.firstAt, value)) {
+        segmentOffGrid(g);
+        return;
+    }
+    if (value < 0) {
+        // Stored clockwise: the record runs from the first vertex to the last.
+        value = static_cast<int32_t>(0u - static_cast<uint32_t>(value));
+        uint32_t swap = from;
+        from = to;
+        to = swap;
+    }
+    appendBentSegment(g, p.lastLevel, p.lastLineType, from, to, value);
+}
+
 void closePolyline(Geometry& g, uint32_t flags) {
     PolylineState& p = g.polyline;
     if ((flags & 1u) != 0 && p.vertexCount > 0 && p.lastLevel != 0 && p.lastLineType != 0 &&
         segmentOnGrid(g, p.previousDrawn, p.previousOnGrid, p.firstDrawn, p.firstOnGrid,
-                      p.previousHasBulge, p.previousNegatedBulge)) {
-        uint32_t from = p.previousPoint, to = p.firstPoint;
-        if (!p.previousHasBulge) {
-            appendSegment(g, p.lastLevel, p.lastLineType, from, to);
-        } else {
-            int32_t value = bulgeValue(p.previousAt, p.firstAt, p.previousNegatedBulge);
-            if (value < 0) {
-                // Stored clockwise: the record runs from the first vertex to the last.
-                value = static_cast<int32_t>(0u - static_cast<uint32_t>(value));
-                uint32_t swap = from;
-                from = to;
-                to = swap;
-            }
-            appendBentSegment(g, p.lastLevel, p.lastLineType, from, to, value);
-        }
-    }
+                      p.previousHasBulge, p.previousNegatedBulge))
+        writeClosingSegment(g);
     p.vertexCount = 0;
 }
 

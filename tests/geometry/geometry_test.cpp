@@ -264,6 +264,8 @@ std::vector<CurrentEntity> polylineOf(std::vector<std::array<double, 3>> vertice
 // The grid holds -1 to 101 drawing units in both axes (65500 / 102 a unit).
 TEST(Grid, EntitiesThatWouldLeaveItArePassedOverWhole) {
     const double none = NAN;
+    // Where x maps onto the grid line 32750.
+    const double straddle = 32750 / static_cast<double>(static_cast<float>(65500.0 / 102)) - 1;
     struct Case {
         const char* purpose;
         std::vector<CurrentEntity> entities;
@@ -310,6 +312,12 @@ TEST(Grid, EntitiesThatWouldLeaveItArePassedOverWhole) {
          0,
          "POLYLINE 1"},
         {"a bulge within the grid", polylineOf({{10, 95, -1}, {20, 95, none}}, false), 1, 1, ""},
+        {"a chord of 1e-5 across a grid line under a bulge of 1e7: a circle of radius 25, but "
+         "its record, a chord of one unit, would have a height of 5e6",
+         polylineOf({{straddle - 5e-6, 50, 1e7}, {straddle + 5e-6, 50, none}}, false),
+         0,
+         0,
+         "POLYLINE 1"},
     };
     for (const Case& c : cases) {
         Fixture f;
