@@ -4,8 +4,11 @@
 # LF), runs settings generation, conversion and the listing on it with the
 # release build, and compares every file and console output with the
 # checksums recorded below.  They were recorded with the converter before its
-# speed work and must never change; a drawing that itself comes out other
-# than recorded (another Python's random numbers) is reported and skipped.
+# speed work and must never change.  (The drawing changed once, to keep its
+# arcs within its header's extents; they were recorded again then, with a
+# converter that gave the earlier checksums on the earlier drawing.)  A
+# drawing that itself comes out other than recorded (another Python's random
+# numbers) is reported and skipped.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 binary="$PWD/build/dxf-tzp"
@@ -13,16 +16,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/dxf-tzp-bench-results-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 declare -A drawing=(
-    [crlf]=57612f2f4eb19388d2f008649912f50d3f769f45c66e09b15b10e29d70c992eb
-    [lf]=84df8604052aa18e8bb0aee509f68f67b259ea1c86d44501d8880f5c16299d06
+    [crlf]=e54184e82bc8ae3552dd1031c5a39febd1ee4eb01cce93408b4078cc81203290
+    [lf]=5d4ae401eda32dcf5c83a472e773589ab371cae501e4b6f8d0a6abe2e6a8e55c
 )
 # The same for both line ends: the two drawings hold the same entities.
 declare -A expected=(
     [gen/PLAN.INS]=8178fbd3facb04d70ca1c7a64776f4c45e75a8594e61913768c069507db1dcb6
     [gen/console.txt]=39d608079426502d2ac9c97cfb6b4cb815f6bd559aab732dabd7160add45fad6
-    [conv/PLAN.TZP]=8aff8a986f40f3e3af10d784cd5bfec16510731573dacf839f3bdae5ab513b56
-    [conv/console.txt]=27782f652313ed83606e2e44aad60a7225af35d2e63bc64d31e7236fb7305052
-    [text/PLAN.TZP]=5bfefde1c88642fe519856cd32dba3e38723f0ed7dc3131fbe3aa20e944b0190
+    [conv/PLAN.TZP]=8244055af790484e02e90502cf2298efc54fca5746247eeaa315e1bf57a407ef
+    [conv/console.txt]=68fa8d6c40533687d3420f83fc725af8b3bb653a9a24d44fe625ae55d51e6592
+    [text/PLAN.TZP]=1317c6de13a665fc2fa33081b0e12c169b8dc83ea6c11cf060c8cf9b87ee9685
     [text/console.txt]=c7f78fa012a8e509af1d07366a9aa89530ded49ab223d92c2ae3ac5711785a5e
 )
 

@@ -42,4 +42,16 @@ AxisPoints arcEntityAxisPoints(CurvePoint centre, double radius, double startAng
 // chord of length 0 (its record is straight or a point).
 AxisPoints bulgeAxisPoints(CurvePoint from, CurvePoint to, double bulge);
 
+// A box that holds a whole arc, found without its angles, so that an arc
+// whose box settles the matter needs no points on the axes: for a circle or
+// an ARC the circle's box; for a bulged segment the chord's box grown by the
+// arc's height (half a turn or less), or about the chord's middle by twice
+// the radius (more).  NaN where the numbers are not finite.
+struct ArcBox {
+    double lowX, lowY, highX, highY;
+};
+
+ArcBox circleBox(CurvePoint centre, double radius);
+ArcBox bulgeBox(CurvePoint from, CurvePoint to, double bulge);
+
 }  // namespace dxftzp

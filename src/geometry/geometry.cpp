@@ -43,6 +43,22 @@ bool reachOnGrid(Geometry& g, const AxisPoints& reach) {
     return inside;
 }
 
+// Whether the points of an arc within `box` would change nothing that its
+// ends did not: the box lies within the rectangle of the points noted so far,
+// and on the grid.  Most arcs of a drawing are settled so, without the angles
+// their points on the axes take.
+bool settledByBox(const Geometry& g, const ArcBox& box) {
+    const ExtentsCheck& c = g.check;
+    if (!c.anyPoint || !(box.lowX >= c.lowX && box.highX <= c.highX && box.lowY >= c.lowY &&
+                         box.highY <= c.highY))
+        return false;
+    Mapping m = currentMapping(g);
+    MappedPoint low = mapPoint(m, box.lowX, box.lowY, Minima::Exact);
+    MappedPoint high = mapPoint(m, box.highX, box.highY, Minima::Exact);
+    double top = static_cast<double>(g.maxCoordinate) + 1.0;
+    return low.x > -1.0 && low.y > -1.0 && high.x < top && high.y < top;
+}
+
 void countOffGrid(Geometry& g, EntityKind kind) {
     countLoss(g.losses, LossReason::OffGrid, keywordOf(kind));
 }
@@ -140,7 +156,13 @@ bool recordOnGrid(const Geometry& g, const PointRecord& from, const PointRecord&
     CurvePoint f{static_cast<double>(from.x), static_cast<double>(from.y)};
     CurvePoint t{static_cast<double>(to.x), static_cast<double>(to.y)};
     double h = static_cast<double>(value);
-    double chord = std::hypot(t.x - f.x, t.y - f.y);
+    // Any such arc lies within twice its height of its chord's box (a circle's
+    // radius is at most its height): most are settled so.
+    double around = 2 * std::fabs(h), grid = static_cast<double>(g.maxCoordinate);
+    if (std::min(f.x, t.x) - around >= 0 && std::min(f.y, t.y) - around >= 0 &&
+        std::max(f.x, t.x) + around <= grid && std::max(f.y, t.y) + around <= grid)
+        return true;
+    double chord = std::sqrt((t.x - f.x) * (t.x - f.x) + (t.y - f.y) * (t.y - f.y));
     AxisPoints reach;
     double radius = std::fabs(h);
     if (chord == 0) {
@@ -179,6 +201,7 @@ void writeArc(Geometry& g, const CurrentEntity& e) {
     MappedPoint b = notedPoint(g, std::cos(e.startAngle) * e.radius + e.x1,
                                std::sin(e.startAngle) * e.radius + e.y1, Minima::Single);
     bool inside =
+        settledByBox(g, circleBox({e.x1, e.y1}, e.radius)) ||
         reachOnGrid(g, arcEntityAxisPoints({e.x1, e.y1}, e.radius, e.startAngle, e.endAngle));
     double scale = static_cast<double>(currentMapping(g).scale);
     double sweep = e.endAngle - e.startAngle;
@@ -255,7 +278,8 @@ void segmentOffGrid(Geometry& g) {
 // axes are noted for the extents check whatever the ends).
 bool segmentOnGrid(Geometry& g, CurvePoint from, bool fromOnGrid, CurvePoint to, bool toOnGrid,
                    bool bulged, double negatedBulge) {
-    bool inside = !bulged || reachOnGrid(g, bulgeAxisPoints(from, to, -negatedBulge));
+    bool inside = !bulged || settledByBox(g, bulgeBox(from, to, -negatedBulge)) ||
+                  reachOnGrid(g, bulgeAxisPoints(from, to, -negatedBulge));
     if (inside && fromOnGrid && toOnGrid) return true;
     segmentOffGrid(g);
     return false;

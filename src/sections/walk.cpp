@@ -131,7 +131,7 @@ inline bool deliver(DrawingWalk& w, bool entitiesOpen, const GroupPair& pair) {
 
 }  // namespace
 
-void noteSectionMark(SectionMarks& m, const GroupPair& pair) {
+void noteSectionMarkOf(SectionMarks& m, const GroupPair& pair) {
     if (m.nameNext) {
         m.nameNext = false;
         std::string_view name = pair.value();
@@ -164,7 +164,7 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
     GroupReader groups = startGroups(reader);
     GroupPair pair;
     while (nextPair(groups, wanted, pair)) {
-        if (sectionMarkWanted(w.marks, pair.code)) noteSectionMark(w.marks, pair);
+        noteSectionMark(w.marks, pair);
         entities = deliver(w, entities, pair);
     }
     finishGroups(groups);

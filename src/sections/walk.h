@@ -52,10 +52,18 @@ struct SectionMarks {
 
 // Notes one pair of the drawing, in the order read: every pair of group
 // code 0, and the one after a SECTION.
-void noteSectionMark(SectionMarks& marks, const GroupPair& pair);
+void noteSectionMarkOf(SectionMarks& marks, const GroupPair& pair);
 
 inline bool sectionMarkWanted(const SectionMarks& marks, int32_t code) {
     return code == 0 || marks.nameNext;
+}
+
+// The same, for any pair; most are passed over by their first letter, since
+// nearly every pair of code 0 begins an entity.
+inline void noteSectionMark(SectionMarks& marks, const GroupPair& pair) {
+    if (!sectionMarkWanted(marks, pair.code)) return;
+    char first = pair.valueLine[0];
+    if (marks.nameNext || first == 'S' || first == 'E') noteSectionMarkOf(marks, pair);
 }
 
 struct DrawingWalk {
