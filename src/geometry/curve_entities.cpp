@@ -104,8 +104,16 @@ struct ChainWriter {
     ChainVertex held{};
     Reach reach{};
 
+    ModelMark start;
+
     ChainWriter(Geometry& geometry, uint8_t lv, uint8_t type)
-        : g(geometry), level(lv), lineType(type) {}
+        : g(geometry), level(lv), lineType(type), start(markModel(*geometry.model)) {}
+
+    // A curve of its own is an entity: when a segment of its chain could not
+    // lie on the grid, none of it is kept (it was counted once).
+    void keepWhole() {
+        if (g.polyline.offGridCounted) rollBackModel(*g.model, start);
+    }
 
     void add(const ChainVertex& v, bool last) {
         bool first = count == 1;
@@ -193,6 +201,7 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
     ChainWriter w(g, e.level, e.typeNumber);
     approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
     w.finish(t.provisional ? t.value : 0);
+    w.keepWhole();
 }
 
 // ---- ELLIPSE -----------------------------------------------------------------
@@ -215,6 +224,7 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
         ChainWriter w(g, e.level, e.typeNumber);
         r = approximateEllipse(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
         w.finish(t.provisional ? t.value : 0);
+        w.keepWhole();
     }
     if (r.shape != CurveShape::Circle && r.shape != CurveShape::Arc) return;
     CurrentEntity c = e;
@@ -398,6 +408,7 @@ void finishEllipticArc(Geometry& g, const CurrentEntity& e, const EllipticArc& a
     w.take(ChainVertex{a.x, a.y, 0});
     w.take(ChainVertex{b.x, b.y, 0});
     w.finish(0);
+    w.keepWhole();
 }
 
 void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_t lineType,

@@ -261,6 +261,20 @@ std::vector<CurrentEntity> polylineOf(std::vector<std::array<double, 3>> vertice
     return out;
 }
 
+// A SPLINE of degree 1 through (10, 50), (20, 50), (1e10, 50) and (30, 50).
+CurrentEntity brokenSpline() {
+    static SplineGroups groups = [] {
+        SplineGroups s;
+        s.degree = 1;
+        s.knots = {0, 0, 1, 2, 3, 3};
+        s.controlPoints = {{10, 50}, {20, 50}, {1e10, 50}, {30, 50}};
+        return s;
+    }();
+    CurrentEntity e = entity(EntityKind::Spline, 0, 0);
+    e.spline = &groups;
+    return e;
+}
+
 // The grid holds -1 to 101 drawing units in both axes (65500 / 102 a unit).
 TEST(Grid, EntitiesThatWouldLeaveItArePassedOverWhole) {
     const double none = NAN;
@@ -312,6 +326,11 @@ TEST(Grid, EntitiesThatWouldLeaveItArePassedOverWhole) {
          0,
          "POLYLINE 1"},
         {"a bulge within the grid", polylineOf({{10, 95, -1}, {20, 95, none}}, false), 1, 1, ""},
+        {"a SPLINE is one entity: a part beyond drops the whole of it, its points too",
+         {lineTo(10, 50, 20, 50), brokenSpline()},
+         1,
+         0,
+         "SPLINE 1"},
         {"a chord of 1e-5 across a grid line under a bulge of 1e7: a circle of radius 25, but "
          "its record, a chord of one unit, would have a height of 5e6",
          polylineOf({{straddle - 5e-6, 50, 1e7}, {straddle + 5e-6, 50, none}}, false),
@@ -323,10 +342,20 @@ TEST(Grid, EntitiesThatWouldLeaveItArePassedOverWhole) {
         Fixture f;
         for (const CurrentEntity& e : c.entities) f.finish(e);
         EXPECT_EQ(f.model->lineCount, c.lines) << c.purpose;
+        EXPECT_EQ(f.lineRecords().size(), c.lines) << c.purpose;
         EXPECT_EQ(f.model->arcCount, c.arcs) << c.purpose;
         for (uint32_t i = 0; i < f.model->pointCount; ++i) {
             EXPECT_LE(f.model->points[i].x, 65500u) << c.purpose;
             EXPECT_LE(f.model->points[i].y, 65500u) << c.purpose;
+            bool isNew = true;  // every point held is found where it is
+            EXPECT_EQ(findOrAppendPoint(*f.model, f.model->points[i].x, f.model->points[i].y, isNew),
+                      i)
+                << c.purpose;
+            EXPECT_FALSE(isNew) << c.purpose;
+        }
+        for (const LineRecord& l : f.lineRecords()) {
+            EXPECT_LT(l.fromPoint, f.model->pointCount) << c.purpose;
+            EXPECT_LT(l.toPoint, f.model->pointCount) << c.purpose;
         }
         const ReasonCount& r = f.geometry.losses.reasons[static_cast<int>(LossReason::OffGrid)];
         std::string names;
