@@ -4,11 +4,14 @@
 # LF), runs settings generation, conversion and the listing on it with the
 # release build, and compares every file and console output with the
 # checksums recorded below.  They were recorded with the converter before its
-# speed work and must never change.  (The drawing changed once, to keep its
-# arcs within its header's extents; they were recorded again then, with a
-# converter that gave the earlier checksums on the earlier drawing.)  A
-# drawing that itself comes out other than recorded (another Python's random
-# numbers) is reported and skipped.
+# speed work and must not change with it; they were recorded again when a
+# name of the drawing came to find the record of exactly its name first (the
+# settings file puts WANDFLIESE before WAND, so the entities on WAND take
+# WAND's numbers now), and when the drawing changed to keep its arcs within
+# its header's extents (with the converter of that day, whose results on the
+# earlier drawing were those recorded).  A drawing that itself comes out
+# other than recorded (another Python's random numbers) is reported and
+# skipped.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 binary="$PWD/build/dxf-tzp"
@@ -23,9 +26,9 @@ declare -A drawing=(
 declare -A expected=(
     [gen/PLAN.INS]=8178fbd3facb04d70ca1c7a64776f4c45e75a8594e61913768c069507db1dcb6
     [gen/console.txt]=39d608079426502d2ac9c97cfb6b4cb815f6bd559aab732dabd7160add45fad6
-    [conv/PLAN.TZP]=8244055af790484e02e90502cf2298efc54fca5746247eeaa315e1bf57a407ef
+    [conv/PLAN.TZP]=285e67788165e6471a4ad6bc7d999e3a2894b7aa653306175e6a16e41a7d36ae
     [conv/console.txt]=68fa8d6c40533687d3420f83fc725af8b3bb653a9a24d44fe625ae55d51e6592
-    [text/PLAN.TZP]=1317c6de13a665fc2fa33081b0e12c169b8dc83ea6c11cf060c8cf9b87ee9685
+    [text/PLAN.TZP]=6eeb1ccbf472981cdb9df9befddbf9a7cc9ef7f2c165da526bc40f0e80f148aa
     [text/console.txt]=c7f78fa012a8e509af1d07366a9aa89530ded49ab223d92c2ae3ac5711785a5e
 )
 

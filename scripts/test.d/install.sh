@@ -34,7 +34,7 @@ fi
 # Every message number of the converter is in its manual page.
 page="$prefix/share/man/man1/dxf-tzp.1"
 if [ -f "$page" ]; then
-    for n in 0 1 2 3 4 5 6 7 8 9; do
+    for n in 0 1 2 3 4 5 6 7 8 9 10 11 12 13; do
         grep -q "^\.B $n\$" "$page" || fail "dxf-tzp.1 does not document message $n"
     done
 fi

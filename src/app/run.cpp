@@ -54,6 +54,7 @@ struct Run {
     const RunHooks* hooks = nullptr;
     MappingTables tables;
     MappingTables drawingNames, newNames;  // an update: the drawing's names, those the file lacks
+    IncompleteLines incomplete;            // the settings lines the report names
     DrawingModel& model;                   // empty at the start of the run, see RunMemory
     DrawingReading reading;
     TextReader reader;
@@ -103,6 +104,12 @@ void parseOption(Run& r, const char* arg) {
     exitWithMessage(r.console, kMsgCannotWrite, m);
 }
 
+[[noreturn]] void cannotRead(Run& r, const std::string& name) {
+    MessageArgs m;
+    m.text = name.c_str();
+    exitWithMessage(r.console, kMsgCannotRead, m);
+}
+
 // ---- opening the files -----------------------------------------------------
 
 std::FILE* createScratch(Run& r) {
@@ -121,14 +128,13 @@ void openFiles(Run& r) {
     const std::string& dxfName = files.dxfName;
     r.state.drawingName = dxfName;
     r.dxfFile.file = layer.openForReading(layer.context, dxfName);
-    if (r.dxfFile.file == nullptr) {
-        MessageArgs m;
-        m.text = dxfName.c_str();
-        exitWithMessage(r.console, kMsgCannotRead, m);
-    }
+    if (r.dxfFile.file == nullptr) cannotRead(r, dxfName);
     const std::string& insName = files.insName;
     r.settingsIn.file = layer.openForReading(layer.context, insName);
     r.state.settingsName = insName;
+    // A settings file that is there but cannot be read holds the user's
+    // settings all the same: it is never taken for missing and replaced.
+    if (r.settingsIn.file == nullptr && files.insFound) cannotRead(r, insName);
     if (r.settingsIn.file == nullptr) {
         r.state.settingsExist = false;
         if (!openTargetFile(r.target, insName, layer)) cannotWrite(r, insName);
@@ -298,7 +304,7 @@ bool oneDestination(std::FILE* a, std::FILE* b) {
 // console's own output is out, so that where both show it follows below on
 // a line of its own.
 void reportLosses(Run& r) {
-    std::string text = lossReport(r.reading.geometry.losses);
+    std::string text = lossReport(r.reading.geometry.losses) + incompleteLinesReport(r.incomplete);
     if (text.empty()) return;
     std::FILE* errors = r.hooks->errors != nullptr ? r.hooks->errors : stderr;
     endConsole(r.console);  // in UTF-8 mode the line end the run ends with anyway
@@ -363,7 +369,8 @@ void runPhases(Run& r, int argc, const char* const* argv) {
             r.settingsCopy.file = createScratch(r);
             r.reader.tee = r.settingsCopy.file;
         }
-        readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console);
+        readSettingsFile(r.reader, r.tables, limitsOf(r), r.state.formatVersion, r.console,
+                         &r.incomplete);
         r.reader.tee = nullptr;
         if (!updating(r)) {
             openBlockStore(r);

@@ -10,6 +10,7 @@
 //   <stem>.INS  the settings: read when it exists (conversion), otherwise
 //               generated from the drawing (settings generation); with -u,
 //               read and completed by the names of the drawing it lacks;
+//               one that exists but cannot be read ends the run (message 1);
 //   <stem>.TZP  the output, written in conversion mode.
 // A conversion that passed over part of the drawing then says what, on
 // standard error (output/loss_report.h); standard output, the files and the

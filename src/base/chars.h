@@ -12,5 +12,9 @@ inline bool isBlank(char c) {
 inline bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+// An ASCII letter, a digit or "_": a character that continues a keyword into a longer name.
+inline bool isWordChar(char c) {
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
 
 }  // namespace dxftzp

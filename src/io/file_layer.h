@@ -18,8 +18,8 @@ struct TargetFile;
 
 struct FileLayer {
     void* context = nullptr;
-    // The names in a folder ("" is the current one), without "." and "..";
-    // none when it cannot be read.
+    // The names of the files in a folder ("" is the current one), without
+    // the folders in it; none when it cannot be read.
     std::vector<std::string> (*listFolder)(void* context, const std::string& folder) = nullptr;
     // A file the user names, opened for reading; null when it is missing,
     // cannot be read, or is a folder.

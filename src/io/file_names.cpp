@@ -1,6 +1,8 @@
 #include "io/file_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace dxftzp {
 
@@ -70,18 +72,31 @@ ProjectFiles findProjectFiles(const std::string& projectName,
         f.fileStem = fileStemOf(f.projectName);
         f.dxfName = inFolder(".DXF", &f.dxfFound);
     }
-    f.insName = inFolder(".INS");
+    f.insName = inFolder(".INS", &f.insFound);
     f.tzpName = inFolder(".TZP");
     return f;
 }
+
+namespace {
+
+// Whether the entry is a folder, or a link to one.  An entry whose kind the
+// listing does not give, or a link, is looked at; one that cannot be looked
+// at (a dangling link) counts as a file.
+bool isFolder(DIR* d, const dirent& e) {
+    if (e.d_type == DT_DIR) return true;
+    if (e.d_type != DT_UNKNOWN && e.d_type != DT_LNK) return false;
+    struct stat st;
+    return ::fstatat(::dirfd(d), e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
 
 std::vector<std::string> listFolder(const std::string& folder) {
     std::vector<std::string> names;
     DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
     if (d == nullptr) return names;
     while (const dirent* e = ::readdir(d)) {
-        std::string_view n = e->d_name;
-        if (n != "." && n != "..") names.emplace_back(n);
+        if (!isFolder(d, *e)) names.emplace_back(e->d_name);
     }
     ::closedir(d);
     return names;

@@ -8,10 +8,12 @@
 // otherwise for the first name of the folder, in byte order, that equals it
 // when ASCII letters are compared without case (so plan.dxf stands for
 // PLAN.DXF, and a file found so is read or replaced under its own name);
-// otherwise for itself, the name a new file gets.  A project name that ends
-// in ".DXF" in any case, after at least one character, whose drawing is not
-// found so, is taken without those four characters from then on:
-// `dxf-tzp plan.dxf` reads plan.dxf as the project plan.
+// otherwise for itself, the name a new file gets.  Folders are no files: a
+// folder PLAN.DXF beside plan.dxf is passed over, and plan.dxf is the
+// drawing.  A project name that ends in ".DXF" in any case, after at least
+// one character, whose drawing is not found so, is taken without those four
+// characters from then on: `dxf-tzp plan.dxf` reads plan.dxf as the project
+// plan.
 //
 // Everything here but listFolder is a pure function of the names it is given.
 #pragma once
@@ -44,6 +46,7 @@ struct ProjectFiles {
     std::string fileStem;
     std::string dxfName, insName, tzpName;  // the folder part, then the name to use
     bool dxfFound = false;                  // the folder holds the drawing
+    bool insFound = false;                  // the folder holds a settings file
 };
 
 // The names of a project's files, given the entries of the folder that the
@@ -51,8 +54,8 @@ struct ProjectFiles {
 ProjectFiles findProjectFiles(const std::string& projectName,
                               const std::vector<std::string>& folderNames);
 
-// The entries of a folder ("" is the current one), without "." and "..";
-// none when it cannot be read.
+// The entries of a folder ("" is the current one) that are no folders (so
+// without "." and ".."); none when it cannot be read.
 std::vector<std::string> listFolder(const std::string& folder);
 
 }  // namespace dxftzp

@@ -127,4 +127,24 @@ std::string lossReport(const LossTally& tally) {
     return out;
 }
 
+std::string incompleteLinesReport(const IncompleteLines& lines) {
+    std::string out;
+    if (lines.kept == 0) return out;
+    appendText(out,
+               "Unvollst\xE4"
+               "ndige Eintr\xE4"
+               "ge der Installationsdatei:\n");
+    for (uint32_t i = 0; i < lines.kept; ++i) {
+        const IncompleteLine& l = lines.lines[i];
+        out += "  Zeile " + std::to_string(l.number) + ": ";
+        appendName(out, {l.text, l.length});
+        out += '\n';
+    }
+    if (lines.others > 0) {
+        out += "  und " + std::to_string(lines.others);
+        out += lines.others == 1 ? " weitere Zeile\n" : " weitere Zeilen\n";
+    }
+    return out;
+}
+
 }  // namespace dxftzp

@@ -14,16 +14,28 @@
 // control characters show as "?".  An empty name shows as "(ohne Namen)".
 // After the losses, under a heading of its own, the blocks whose INSERTs
 // were converted as their geometry (A records), with their INSERTs.
+//
+// The lines of the settings file that say less than a record follow under a
+// heading of their own, one per line, by number and text, as the user looks
+// them up in the file:
+//
+//   Unvollständige Einträge der Installationsdatei:
+//     Zeile 7: E OO1 001 007 WAND
+//     und 3 weitere Zeilen
 #pragma once
 
 #include <string>
 
 #include "geometry/loss_tally.h"
+#include "settings/settings_file.h"
 
 namespace dxftzp {
 
 // The whole report, each line ending in "\n"; empty when nothing was lost
 // and no block converted as its geometry.
 std::string lossReport(const LossTally& tally);
+
+// The part of the settings file's lines; empty when there are none.
+std::string incompleteLinesReport(const IncompleteLines& lines);
 
 }  // namespace dxftzp

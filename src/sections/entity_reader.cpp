@@ -52,6 +52,13 @@ struct KeywordsByFirst {
 };
 constexpr KeywordsByFirst kKeywordsByFirst{};
 
+// Does the keyword of `size` characters that begins the line end there?  A
+// letter, digit or "_" after it makes a longer name (ARC_DIMENSION, POINTCLOUD):
+// another entity, which no keyword of the table describes.
+bool endsWord(const GroupPair& pair, std::size_t size) {
+    return pair.length == size || !isWordChar(pair.valueLine[size]);
+}
+
 bool converting(const EntityReader& r) {
     return r.mode == kConverting;
 }
@@ -450,7 +457,7 @@ EntityKind recogniseKeyword(const GroupPair& pair) {
         kKeywordsByFirst.candidates[static_cast<unsigned char>(pair.valueLine[0])];
     for (; candidates != 0; candidates &= candidates - 1) {
         const Keyword& k = kKeywords[__builtin_ctz(candidates)];
-        if (beginsWith(pair, k.text)) return k.kind;
+        if (beginsWith(pair, k.text) && endsWord(pair, k.text.size())) return k.kind;
     }
     return EntityKind::None;
 }

@@ -2,7 +2,9 @@
 // group pairs and, at the next group 0, hands it to the geometry.
 //
 // Keywords are tried in a fixed order, each over its own length, so "LINE"
-// comes after "POLYLINE" and "ARC" matches anything that begins with ARC.
+// comes after "POLYLINE"; a keyword matches only where it ends, at the line
+// end, a blank or any other character than a letter, digit or "_": "ARC" and
+// "ARC " are arcs, ARC_DIMENSION and ARCALIGNEDTEXT are entities of their own.
 // Group 8 gives the level and the layer's line type, group 6 a line type of
 // its own, group 2 a block's point type (an anonymous "*" block drops the
 // entity); coordinates, radius, bulge, angles (degrees), flags and the

@@ -53,12 +53,41 @@ struct SettingsRecord {
     std::string_view name;
 };
 
+// The settings lines that say less than a record should: an E, L, B or A
+// record whose fields are not all read (a number missing or not a number,
+// the name missing), a P record without its number, and a line that would
+// read as an E, L, B or P record of at least one number but begins with the
+// letter in lower case (a comment to the reader).  The first
+// kIncompleteLinesKept are kept with their line numbers (as message 4 counts
+// them) and their text without the line end; the others are counted.
+constexpr std::size_t kIncompleteLinesKept = 20;
+
+struct IncompleteLine {
+    int number;
+    uint16_t length;
+    char text[kMaxLineChars];
+};
+
+struct IncompleteLines {
+    uint32_t kept = 0;
+    IncompleteLine lines[kIncompleteLinesKept];  // the first `kept` in use
+    uint64_t others = 0;
+};
+
+// A record's name field as the reader takes it: without the white space around it.
+std::string_view nameAsRead(std::string_view text);
+
 // Parses one line (NUL-terminated, as read) into a record.
 SettingsRecord parseSettingsLine(const char* line);
 
-// Reads the whole settings file into the tables.
+// Whether a line, parsed into `record`, belongs to IncompleteLines.
+bool saysLessThanARecord(const char* line, const SettingsRecord& record);
+
+// Reads the whole settings file into the tables, and the lines that say less
+// than a record into `incomplete` when it is given.
 void readSettingsFile(TextReader& reader, MappingTables& tables, const VersionLimits& limits,
-                      int32_t formatVersion, Console& console);
+                      int32_t formatVersion, Console& console,
+                      IncompleteLines* incomplete = nullptr);
 
 // Writes the proposed settings file for the collected tables.
 void writeSettingsFile(TextWriter& writer, const MappingTables& tables, const char* projectName,
@@ -66,7 +95,10 @@ void writeSettingsFile(TextWriter& writer, const MappingTables& tables, const ch
 
 // The names of `drawing` (collected as settings generation collects them)
 // that the lookups of `settings` do not find, each once, in their order,
-// into the empty tables `added`.  An empty name names nothing and is left out.
+// into the empty tables `added`.  Each name is taken as the reader would
+// read it back from its record (nameAsRead), so that a name with blanks
+// around it is not added again at every update; one that is empty so names
+// nothing and is left out.
 // When the settings file with them would hold more entries than a table
 // takes, the run ends with message 9, as the next conversion would.
 void collectNewNames(const MappingTables& settings, const MappingTables& drawing,

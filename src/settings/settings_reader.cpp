@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "base/chars.h"
 #include "settings/settings_file.h"
 
@@ -29,12 +27,8 @@ bool scanNumber(const char*& p, uint32_t& value) {
 
 // The name: the rest of the line after white space, without trailing white space.
 bool scanName(const char* p, std::string_view& name) {
-    while (isBlank(*p)) ++p;
-    std::size_t n = std::strlen(p);
-    while (n > 0 && isBlank(p[n - 1])) --n;
-    if (n == 0) return false;
-    name = std::string_view(p, n);
-    return true;
+    name = nameAsRead(p);
+    return !name.empty();
 }
 
 int numbersOf(char kind) {
@@ -55,6 +49,13 @@ bool isRecordKind(char kind) {
 }
 
 }  // namespace
+
+std::string_view nameAsRead(std::string_view text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin])) ++begin;
+    while (end > begin && isBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
 
 SettingsRecord parseSettingsLine(const char* line) {
     SettingsRecord r{};
@@ -135,12 +136,44 @@ void storeRecord(const SettingsRecord& r, MappingTables& t, const VersionLimits&
 
 }  // namespace
 
+bool saysLessThanARecord(const char* line, const SettingsRecord& record) {
+    if (record.kind != 0) {
+        int fields = numbersOf(record.kind) + (record.kind == 'P' ? 0 : 1);
+        return record.fieldsRead < fields;
+    }
+    // A record in lower case: e, l, b or p, then what reads as its first number.
+    char kind = line[0];
+    if (kind != 'e' && kind != 'l' && kind != 'b' && kind != 'p') return false;
+    const char* p = line + 1;
+    uint32_t number = 0;
+    return scanNumber(p, number);
+}
+
+namespace {
+
+void keepIncomplete(IncompleteLines& lines, int number, const TextReader& reader) {
+    if (lines.kept == kIncompleteLinesKept) {
+        ++lines.others;
+        return;
+    }
+    std::string_view text(reader.line, reader.length);
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    IncompleteLine& l = lines.lines[lines.kept++];
+    l.number = number;
+    l.length = static_cast<uint16_t>(text.size());
+    text.copy(l.text, text.size());
+}
+
+}  // namespace
+
 void readSettingsFile(TextReader& reader, MappingTables& t, const VersionLimits& limits,
-                      int32_t formatVersion, Console& console) {
+                      int32_t formatVersion, Console& console, IncompleteLines* incomplete) {
     int lineNumber = 1;
     while (readLine(reader)) {
         SettingsRecord r = parseSettingsLine(reader.line);
         storeRecord(r, t, limits, LimitCheck{console, lineNumber, formatVersion});
+        if (incomplete != nullptr && saysLessThanARecord(reader.line, r))
+            keepIncomplete(*incomplete, lineNumber, reader);
         ++lineNumber;
     }
 }

@@ -57,13 +57,13 @@ template <class Entry>
 void addMissing(const Entry* settings, uint32_t settingsCount, const Entry* from,
                 uint32_t fromCount, Entry* to, uint32_t& toCount) {
     for (uint32_t i = 0; i < fromCount; ++i) {
-        const char* name = from[i].name;
-        if (name[0] == '\0') continue;
+        std::string_view name = nameAsRead(from[i].name);
+        if (name.empty()) continue;
         // The lookup takes a value line of the drawing: the name and its line end.
         std::string line = std::string(name) + "\n";
         if (findIndexByName(line, settings, settingsCount) >= 0) continue;
         bool again = false;
-        for (uint32_t k = 0; k < toCount && !again; ++k) again = std::strcmp(to[k].name, name) == 0;
+        for (uint32_t k = 0; k < toCount && !again; ++k) again = to[k].name == name;
         if (!again) setEntryName(to[toCount++].name, name);
     }
 }

@@ -101,6 +101,10 @@ int32_t namedLayerIndex(const MappingTables& t, const char* name) {
 template <class Entry>
 int32_t findIndexByName(std::string_view line, const Entry* table, uint32_t count) {
     std::string_view key = lookupKey(line);
+    // An entry of exactly this name wins over every entry that only begins
+    // with it, wherever it stands: WAND finds WAND, not an earlier WANDFLIESE.
+    for (uint32_t i = 0; i < count; ++i)
+        if (std::string_view(table[i].name) == key) return static_cast<int32_t>(i);
     for (uint32_t i = 0; i < count; ++i) {
         const char* name = table[i].name;
         if (std::strncmp(name, key.data(), key.size()) == 0 && std::strlen(name) >= key.size())

@@ -12,13 +12,16 @@
 //
 // A lookup takes a value line of the drawing as read, line end included.  It
 // compares the line without its last character (the line end, when it has
-// one), at most kNameChars characters of it, with the beginning of each
-// entry's name; the first entry that begins so wins.  So a drawing name may
-// be a beginning of the entry's name, and a line holding only its line end
-// finds entry 0.  Answers are cached per table: the same line gives the same
-// answer as long as the table's count does not change, so the cache of a
-// table is emptied whenever its count has changed (in settings generation
-// the tables grow while entities are read).
+// one), at most kNameChars characters of it, with each entry's name: the
+// first entry whose name equals it wins; when there is none, the first entry
+// whose name begins with it.  So a drawing name may be a beginning of an
+// entry's name (WAND finds WANDFLIESE when no entry is named WAND), and a line
+// holding only its line end finds the first entry of an empty name, or else
+// entry 0.  Answers are cached per table: the same line gives the same answer
+// as long as the table's count does not change, so the cache of a table is
+// emptied whenever its count has changed (in settings generation the tables
+// grow while entities are read, and an entry added later may be the one that
+// equals a name).
 #pragma once
 
 #include <cstdint>
@@ -105,13 +108,13 @@ int32_t namedLayerIndex(const MappingTables& t, const char* name);
 // The part of a value line that a lookup compares.
 std::string_view lookupKey(std::string_view line);
 
-// Position of the first entry that the line matches, or -1.
+// The position of the entry that the line finds, or -1.
 int32_t findLayerIndex(MappingTables& t, std::string_view line);
 int32_t findLineTypeIndex(MappingTables& t, std::string_view line);
 int32_t findBlockIndex(MappingTables& t, std::string_view line);
 int32_t findGeometryBlockIndex(MappingTables& t, std::string_view line);
 
-// The point type of the first matching block entry, or 0.
+// The point type of the block entry that the line finds, or 0.
 uint32_t findBlockPointType(MappingTables& t, std::string_view line);
 
 // The uncached rule itself, over any entry type with a `name` field.

@@ -214,6 +214,20 @@ TEST(CommandLine, FoldersAreNoFilesToReadOrWrite) {
         EXPECT_EQ(r.console, c.console) << c.folder;
         EXPECT_EQ(listDir(dir.path), before) << c.folder;
     }
+
+    // A folder of the exact name does not hide the file in another case beside it.
+    TempDir dir;
+    for (const char* folder : {"PLAN.DXF", "PLAN.INS", "PLAN.TZP"})
+        ASSERT_EQ(system(("mkdir '" + dir.file(folder) + "'").c_str()), 0);
+    writeFile(dir.file("plan.dxf"), kTinyDrawing);
+    writeFile(dir.file("plan.ins"), "");
+    writeFile(dir.file("plan.tzp"), "earlier result");
+    RunResult r = runIn(dir.path, {"PLAN", "-t"});
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    EXPECT_NE(r.console.find("Lese Installationsdatei PLAN.INS\n"), std::string::npos);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"PLAN.DXF", "PLAN.INS", "PLAN.TZP",
+                                                           "plan.dxf", "plan.ins", "plan.tzp"}));
+    EXPECT_EQ(readFile(dir.file("plan.tzp")), "* Punkte\r\n* Linien\r\n* Kreisb\x94gen\r\n");
 }
 
 TEST(CommandLine, TheBuiltProgramBehavesAlike) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -275,6 +276,83 @@ TEST(NoWritePermission, TargetThatCannotBeWrittenGivesMessage2) {
         EXPECT_EQ(r.console, c.console);
         expectFolder(dir, before);
     }
+}
+
+// ---- a settings file that cannot be read -------------------------------------
+
+// The real files, but every settings file, whatever the case of its name, refuses to open.
+std::FILE* settingsUnreadable(void*, const std::string& name) {
+    std::string extension = name.size() < 4 ? name : name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == ".INS") return nullptr;
+    dxftzp::FileLayer real = dxftzp::realFiles();
+    return real.openForReading(real.context, name);
+}
+
+const std::string kCannotReadIns =
+    "\nKann Datei PLAN.INS nicht zum Lesen \xF6"
+    "ffnen!\n";
+
+TEST(UnreadableSettings, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+    // It holds the user's settings: no generation over it, in no mode.
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* settingsName;
+    };
+    const Case cases[] = {
+        {"conversion", {"PLAN"}, "PLAN.INS"},
+        {"listing", {"PLAN", "-t"}, "PLAN.INS"},
+        {"update", {"PLAN", "-u"}, "PLAN.INS"},
+        {"found in another case", {"PLAN"}, "plan.ins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        putFiles(dir, {{"PLAN.DXF", exampleDrawing()},
+                       {c.settingsName, exampleSettings()},
+                       {"PLAN.TZP", kEarlierTzp}});
+        Files before = snapshot(dir);
+        dxftzp::RunHooks hooks;
+        hooks.files.openForReading = settingsUnreadable;
+        RunResult r = runIn(dir.path, c.args, hooks);
+        EXPECT_EQ(r.exitCode, 1);
+        std::string expected = kCannotReadIns;
+        expected.replace(expected.find("PLAN.INS"), 8, c.settingsName);
+        EXPECT_EQ(r.console, expected);
+        expectFolder(dir, before);
+    }
+    // Without a settings file the same layer lets generation go on as before.
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"), exampleDrawing());
+    dxftzp::RunHooks hooks;
+    hooks.files.openForReading = settingsUnreadable;
+    EXPECT_EQ(runIn(dir.path, {"PLAN"}, hooks).exitCode, 0);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"PLAN.DXF", "PLAN.INS"}));
+}
+
+TEST(UnreadableSettings, ASettingsFileWithoutReadPermission) {
+    TempDir dir;
+    putFiles(dir, {{"PLAN.DXF", exampleDrawing()}, {"PLAN.INS", exampleSettings()}});
+    ASSERT_EQ(chmod(dir.file("PLAN.INS").c_str(), 0), 0);
+    RunResult r;
+    if (geteuid() != 0) {
+        r = runIn(dir.path, {"PLAN"});
+    } else {
+        // root reads every file: the program runs as another user.
+        if (!commandAvailable("setpriv")) GTEST_SKIP() << "setpriv is not installed";
+        chmod(dir.path.c_str(), 0777);
+        TempDir probe;
+        chmod(probe.path.c_str(), 0755);
+        if (runAsNobody(probe.path, "").exitCode != 0)
+            GTEST_SKIP() << "user 65534 cannot run " << DXF_TZP_BINARY;
+        r = runAsNobody(dir.path, "PLAN");
+    }
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.console, kCannotReadIns);
+    chmod(dir.file("PLAN.INS").c_str(), 0644);
+    EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"PLAN.DXF", "PLAN.INS"}));
+    EXPECT_EQ(readFile(dir.file("PLAN.INS")), exampleSettings());
 }
 
 // ---- scratch files ---------------------------------------------------------

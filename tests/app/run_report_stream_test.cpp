@@ -13,7 +13,8 @@ namespace {
 using namespace testing_support;
 using Groups = std::vector<std::pair<int, std::string>>;
 
-const char* const kSettings = "E 001 001 001 WAND\nP 000\n";
+// With a typo: the report names its line.
+const char* const kSettings = "E 001 001 001 WAND\nP 000\nE 001 001 OO1 TUER\n";
 
 // A drawing with something of every kind of loss and something that transfers.
 std::string lossyDrawing() {
@@ -40,7 +41,8 @@ TEST(ReportStream, OutputAndFilesAreTheSameWithAndWithoutIt) {
         ASSERT_NE(hooks.errors, nullptr);
         RunResult without = runIn(discarded.path, args, hooks);
         std::fclose(hooks.errors);
-        EXPECT_NE(withReport.errors, "") << option;
+        EXPECT_NE(withReport.errors.find("\n  Zeile 3: E 001 001 OO1 TUER\n"), std::string::npos)
+            << option;
         EXPECT_EQ(withReport.exitCode, 0) << option;
         EXPECT_EQ(without.exitCode, 0) << option;
         EXPECT_EQ(withReport.console, without.console) << option;
@@ -63,6 +65,22 @@ TEST(ReportStream, TheProgramWritesItToStandardErrorBelowItsOutput) {
     // output ends without a line end.
     RunResult together = runBinaryIn(dir.path, "PLAN 2>&1");
     EXPECT_EQ(together.console, inProcess.console + "\n" + inProcess.errors);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportStream, ATypoInTheSettingsIsNamedAlsoWhenNothingIsLost) {
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"),
+              drawingWithEntities(Groups{{0, "LINE"}, {8, "WAND"}, {10, "1"}, {20, "1"}}));
+    writeFile(dir.file("PLAN.INS"), "* Ebenen\nE 001 001 001 WAND\nL STRICH\n");
+    RunResult r = runIn(dir.path, {"PLAN", "-t"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.errors, "Unvollständige Einträge der Installationsdatei:\n  Zeile 3: L STRICH\n");
+    // An update converts nothing and reports nothing.
+    EXPECT_EQ(runIn(dir.path, {"PLAN", "-u"}).errors, "");
 }
 
 }  // namespace

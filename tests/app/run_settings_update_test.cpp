@@ -148,6 +148,31 @@ TEST(SettingsUpdate, OptionsAndFilesAroundIt) {
     }
 }
 
+TEST(SettingsUpdate, NamesWithBlanksAroundThemAreAddedOnce) {
+    // The reader takes a name without the blanks around it: the update compares
+    // the drawing's names so, and a second update finds the file complete.
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"), drawingWithEntities({{0, "LINE"},
+                                                         {8, " RAND "},
+                                                         {6, "STRICH\t"},
+                                                         {10, "1"},
+                                                         {0, "LINE"},
+                                                         {8, "RAND"},
+                                                         {8, "   "},
+                                                         {8, "WAND  "}}));
+    writeFile(dir.file("PLAN.INS"), "E 001 001 001 WAND\n");
+    RunResult r = runIn(dir.path, {"PLAN", "-u"});
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string updated = crlf(
+        "E 001 001 001 WAND\n*\n* Neu in der Zeichnung:\n*\nE 000 001 000 RAND\nL 000 STRICH\n");
+    EXPECT_EQ(readFile(dir.file("PLAN.INS")), updated);
+    makeOld(dir.file("PLAN.INS"));
+    r = runIn(dir.path, {"PLAN", "-u"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.console.substr(r.console.size() - kUpToDate.size()), kUpToDate);
+    expectUntouched(dir.file("PLAN.INS"), updated);
+}
+
 TEST(SettingsUpdate, WithoutSettingsFileItGeneratesOne) {
     TempDir plain, updated;
     for (const TempDir* dir : {&plain, &updated}) writeFile(dir->file("PLAN.DXF"), kDrawing);

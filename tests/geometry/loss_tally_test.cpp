@@ -158,6 +158,18 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
         {"keywords the reader does not know, by their name",
          Groups{{0, "IMAGE"}, {8, "WAND"}, {0, "REGION"}, {0, "IMAGE"}},
          "  Nicht umgesetzte Objektarten: IMAGE (2), REGION (1)\n"},
+        {"names that begin with a keyword are theirs, not the keyword's",
+         Groups{{0, "ARC_DIMENSION"},
+                {8, "NEU"},
+                {10, "5"},
+                {20, "5"},
+                {40, "1"},
+                {0, "ARCALIGNEDTEXT"},
+                {8, "WAND"},
+                {0, "POINTCLOUD"},
+                {10, "1"},
+                {20, "1"}},
+         "  Nicht umgesetzte Objektarten: ARC_DIMENSION (1), ARCALIGNEDTEXT (1), POINTCLOUD (1)\n"},
         {"curves: tilted ellipses, malformed curves by keyword, before the layer; a degenerate "
          "one is a point",
          ellipse("WAND", kTiltedNormal) + ellipse("NEU", kTiltedNormal) +

@@ -2,6 +2,8 @@
 #include "io/file_names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -183,9 +185,15 @@ TEST(FileNames, FolderListing) {
     testing_support::TempDir dir;
     testing_support::writeFile(dir.file("plan.dxf"), "");
     testing_support::writeFile(dir.file("Plan.INS"), "");
+    // Folders, also through a link, are no files; a link to a file, or to nothing, is one.
+    ASSERT_EQ(mkdir(dir.file("PLAN.DXF").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("PLAN.DXF", dir.file("plan.TZP").c_str()), 0);
+    ASSERT_EQ(symlink("plan.dxf", dir.file("link.dxf").c_str()), 0);
+    ASSERT_EQ(symlink("none", dir.file("dangling.ins").c_str()), 0);
     std::vector<std::string> names = dxftzp::listFolder(dir.path + "/");
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Plan.INS", "plan.dxf"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Plan.INS", "dangling.ins", "link.dxf", "plan.dxf"}));
     EXPECT_TRUE(dxftzp::listFolder(dir.file("none/")).empty());
     EXPECT_EQ(dxftzp::folderOf("a/b/plan"), "a/b/");
     EXPECT_EQ(dxftzp::folderOf("plan"), "");

@@ -82,3 +82,27 @@ TEST(LossReport, NamesShowInUtf8WithoutControlCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LossReport, SettingsLinesThatSayLessThanARecord) {
+    auto lines = std::make_unique<dxftzp::IncompleteLines>();
+    EXPECT_EQ(dxftzp::incompleteLinesReport(*lines), "") << "none";
+    auto keep = [&](int number, const std::string& text) {
+        dxftzp::IncompleteLine& l = lines->lines[lines->kept++];
+        l.number = number;
+        l.length = static_cast<uint16_t>(text.size());
+        text.copy(l.text, text.size());
+    };
+    keep(7, "E OO1 001 007 WAND");
+    keep(12, "E 001 001 007 T\xDCR\t");  // Windows-1252, a tab
+    const std::string heading = "Unvollständige Einträge der Installationsdatei:\n";
+    const std::string two = "  Zeile 7: E OO1 001 007 WAND\n  Zeile 12: E 001 001 007 TÜR?\n";
+    EXPECT_EQ(dxftzp::incompleteLinesReport(*lines), heading + two);
+    lines->others = 1;
+    EXPECT_EQ(dxftzp::incompleteLinesReport(*lines), heading + two + "  und 1 weitere Zeile\n");
+    lines->others = 3;
+    EXPECT_EQ(dxftzp::incompleteLinesReport(*lines), heading + two + "  und 3 weitere Zeilen\n");
+}
+
+}  // namespace

@@ -60,11 +60,17 @@ std::vector<std::string> lineRecords(const Converted& c) {
 TEST(EntityKeywords, OrderAndLength) {
     const std::pair<const char*, dxftzp::EntityKind> cases[] = {
         {"LINE\n", dxftzp::EntityKind::Line},
-        {"LINEX\n", dxftzp::EntityKind::Line},
         {"POLYLINE\n", dxftzp::EntityKind::Polyline},
         {"LWPOLYLINE\n", dxftzp::EntityKind::LightweightPolyline},
-        {"ARCADE\n", dxftzp::EntityKind::Arc},
-        {"POINTS\n", dxftzp::EntityKind::Point},
+        // A keyword ends where no letter, digit or "_" follows it.
+        {"LINEX\n", dxftzp::EntityKind::None},
+        {"ARC_DIMENSION\n", dxftzp::EntityKind::None},
+        {"ARCALIGNEDTEXT\n", dxftzp::EntityKind::None},
+        {"POINTCLOUD\n", dxftzp::EntityKind::None},
+        {"LINE2\n", dxftzp::EntityKind::None},
+        {"TEXTx\n", dxftzp::EntityKind::None},
+        {"ARC \n", dxftzp::EntityKind::Arc},
+        {"LINE-1\n", dxftzp::EntityKind::Line},
         {"line\n", dxftzp::EntityKind::None},
         {" LINE\n", dxftzp::EntityKind::None},
         {"MTEXT\n", dxftzp::EntityKind::None},
@@ -76,6 +82,45 @@ TEST(EntityKeywords, OrderAndLength) {
     for (const auto& c : cases) {
         dxftzp::GroupPair pair{0, c.first, std::char_traits<char>::length(c.first)};
         EXPECT_EQ(dxftzp::recogniseKeyword(pair), c.second) << c.first;
+    }
+}
+
+TEST(EntityKeywords, ALongerNameIsAnEntityOfItsOwn) {
+    // The groups of an arc or a point under a name that only begins with the
+    // keyword convert to nothing; under the keyword itself, to the arc or point.
+    struct Case {
+        const char* name;
+        const char* keyword;
+        const char* title;  // the listing's section that the keyword fills
+    };
+    const Case cases[] = {
+        {"ARC_DIMENSION", "ARC", "* Kreisb\x94gen"},
+        {"ARCALIGNEDTEXT", "ARC", "* Kreisb\x94gen"},
+        {"POINTCLOUD", "POINT", "* Punkte"},
+    };
+    auto entity = [](const char* keyword) {
+        return drawingWithEntities({{0, keyword},
+                                    {8, "WAND"},
+                                    {10, "50"},
+                                    {20, "50"},
+                                    {40, "10"},
+                                    {50, "0"},
+                                    {51, "90"},
+                                    {0, "LINE"},
+                                    {8, "WAND"},
+                                    {10, "1"},
+                                    {20, "1"},
+                                    {11, "2"},
+                                    {21, "2"}});
+    };
+    for (const Case& c : cases) {
+        Converted longer = convert(entity(c.name));
+        Converted keyword = convert(entity(c.keyword));
+        EXPECT_EQ(longer.exitCode, 0) << c.name;
+        EXPECT_TRUE(section(longer.listing, "* Kreisb\x94gen").empty()) << c.name;
+        EXPECT_EQ(lineRecords(longer).size(), 1u) << c.name << ": only the LINE";
+        EXPECT_EQ(section(longer.listing, "* Punkte").size(), 2u) << c.name << ": only the LINE's";
+        EXPECT_FALSE(section(keyword.listing, c.title).empty()) << c.keyword;
     }
 }
 
@@ -151,6 +196,32 @@ TEST(EntityGroups, SettingsGenerationConvertsNothing) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(fileExists(dir.file("PLAN.TZP")));
     EXPECT_NE(readFile(dir.file("PLAN.INS")).find("E 000 001 000 WAND\r\n"), std::string::npos);
+}
+
+TEST(EntityGroups, ANameFindsTheRecordOfExactlyThatName) {
+    // As generation writes them, in the drawing's order: a longer name first.  After
+    // each LINE its level and line type.
+    const char* settings =
+        "E 001 001 001 WALL\nE 002 004 001 W\nL 001 HIDDEN2\nL 003 HIDDEN\n"
+        "B 005 TUERBLATT\nB 006 TUER\nP 007\n";
+    Converted c = convert(drawingWithEntities({
+                              {0, "LINE"},   {8, "W"},    {6, "HIDDEN"},  {10, "1"},  {20, "1"},
+                              {11, "2"},     {21, "2"},                               // 2, 3
+                              {0, "LINE"},   {8, "W"},    {11, "3"},                  // 2, 4
+                              {0, "LINE"},   {8, "WAL"},  {6, "HIDDEN2"}, {11, "4"},  // 1, 1
+                              {0, "LINE"},   {6, "HIDD"}, {8, "WALL"},    {11, "5"},  // 1, 1
+                              {0, "LINE"},   {8, "W"},    {6, "HIDD"},    {11, "6"},  // 2, 1
+                              {0, "INSERT"}, {8, "W"},    {2, "TUER"},    {10, "50"}, {20, "50"},
+                          }),
+                          settings);
+    EXPECT_EQ(c.exitCode, 0);
+    EXPECT_EQ(lineRecords(c),
+              (std::vector<std::string>{"    0  2  3     0     1", "    1  2  4     0     2",
+                                        "    2  1  1     0     3", "    3  1  1     0     4",
+                                        "    4  2  1     0     5"}));
+    std::vector<std::string> points = section(c.listing, "* Punkte");
+    ASSERT_EQ(points.size(), 7u);
+    EXPECT_EQ(points[6].substr(0, 11), "    6 00 06") << "TUER's own point type";
 }
 
 // A lightweight polyline gives exactly the records of the equivalent

@@ -15,13 +15,16 @@ namespace {
 
 using namespace dxftzp;
 
-// The rule as stated, without any cache: compare the line without its last
-// character, at most 31 characters of it, with the beginning of each name in
-// turn; a name shorter than that never matches; the first match wins.
+// The rule as stated, without any cache: take the line without its last
+// character, at most 31 characters of it; the first name equal to it wins;
+// when there is none, compare it with the beginning of each name in turn; a
+// name shorter than that never matches; the first match wins.
 template <class Entry>
 int32_t ruleIndex(const std::string& line, const Entry* table, uint32_t count) {
     std::size_t n = line.empty() ? 0 : line.size() - 1;
     if (n > 31) n = 31;
+    for (uint32_t i = 0; i < count; ++i)
+        if (line.compare(0, n, table[i].name) == 0) return static_cast<int32_t>(i);
     for (uint32_t i = 0; i < count; ++i) {
         const char* name = table[i].name;
         bool match = std::strlen(name) >= n;
@@ -112,10 +115,11 @@ TEST(LookupCache, ANameAddedAfterAMissIsFound) {
     EXPECT_EQ(t->layerTable[findLayerIndex(*t, line)].level, 17u);
     EXPECT_EQ(findLineTypeIndex(*t, line), -1);
     EXPECT_EQ(findBlockIndex(*t, line), 0);
-    // A later entry never changes an answer already found.
+    // A later entry of exactly the name takes over from the one that only begins with it.
     setEntryName(t->layerTable[1].name, "WAND");
     t->layerCount = 2;
-    EXPECT_EQ(findLayerIndex(*t, line), 0);
+    EXPECT_EQ(findLayerIndex(*t, line), 1);
+    EXPECT_EQ(findLayerIndex(*t, "WANDF\n"), 0);
 }
 
 }  // namespace

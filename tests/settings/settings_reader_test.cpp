@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "settings/settings_file.h"
 #include "settings/tables.h"
@@ -61,6 +62,7 @@ struct ReadOutcome {
     int exitCode = -1;  // -1: no message
     std::string console;
     std::unique_ptr<MappingTables> tables = std::make_unique<MappingTables>();
+    std::unique_ptr<IncompleteLines> incomplete = std::make_unique<IncompleteLines>();
 };
 
 ReadOutcome readSettings(const std::string& bytes) {
@@ -74,7 +76,7 @@ ReadOutcome readSettings(const std::string& bytes) {
     auto reader = std::make_unique<TextReader>();
     startReading(*reader, in);
     try {
-        readSettingsFile(*reader, *out.tables, kVersionLimits[0], 0, c);
+        readSettingsFile(*reader, *out.tables, kVersionLimits[0], 0, c, out.incomplete.get());
     } catch (const RunExit& e) {
         out.exitCode = e.code;
     }
@@ -177,6 +179,72 @@ TEST(SettingsFile, LimitsAndCapacities) {
     }
 }
 
+TEST(SettingsFile, LinesThatSayLessThanARecordAreNamed) {
+    struct Case {
+        const char* line;
+        bool named;
+    };
+    const Case cases[] = {
+        {"E OO1 001 007 0", true},     // letters O for zeros
+        {"e 001 001 007 WAND", true},  // a record in lower case is a comment to the reader
+        {"E 1.5 1 1 X", true},
+        {"E 001,001,007 0", true},
+        {"E 001 001 007", true},  // no name
+        {"E 001 001 007 \t ", true},
+        {"Ebene 1 1 1 X", true},  // an E record that stops at once
+        {"L 001", true},
+        {"L DASHED", true},
+        {"B 005", true},
+        {"P", true},  // a P record without its number
+        {"P x", true},
+        {"A", true},
+        {"l 001 DASHED", true},
+        {"b 000 TUER", true},
+        {"p 5", true},
+        {"E 001 001 007 WAND", false},
+        {"E5 7 12WAND", false},
+        {"L 1 View Port", false},
+        {"P 5 and a remark", false},  // the rest of a P record is not read
+        {"A X", false},
+        {"a X", false},  // lower case a: any comment could begin so
+        {"* E 001", false},
+        {"", false},
+        {"ebene 1", false},  // comments
+        {"e.g. 5", false},
+        {"   E 001 001 001 X", false},
+    };
+    std::string file;
+    std::vector<std::string> named;
+    int number = 0;
+    for (const Case& c : cases) {
+        file += std::string(c.line) + (++number % 2 == 0 ? "\r\n" : "\n");
+        if (c.named) named.push_back("line " + std::to_string(number) + ": " + c.line);
+    }
+    ReadOutcome r = readSettings(file);
+    ASSERT_EQ(r.exitCode, -1);
+    std::vector<std::string> got;
+    for (uint32_t i = 0; i < r.incomplete->kept; ++i) {
+        const IncompleteLine& l = r.incomplete->lines[i];
+        got.push_back("line " + std::to_string(l.number) + ": " + std::string(l.text, l.length));
+    }
+    EXPECT_EQ(got, named);
+    EXPECT_EQ(r.incomplete->others, 0u);
+    // The reading is that of the Parts: the incomplete records still fill their entries.
+    EXPECT_EQ(r.tables->layerCount, 8u);
+    EXPECT_EQ(r.tables->pointTypeForPoints, 5u);
+
+    // At most 20 lines kept; the rest counted, a long line as its first 254 characters.
+    const std::string longRecord = "L" + std::string(300, ' ') + "001 DASHED";
+    std::string many = longRecord + "\n";
+    for (int i = 0; i < 24; ++i) many += "L\n";
+    r = readSettings(many);
+    ASSERT_EQ(r.incomplete->kept, 20u);
+    EXPECT_EQ(std::string(r.incomplete->lines[0].text, r.incomplete->lines[0].length),
+              longRecord.substr(0, 254));
+    EXPECT_EQ(r.incomplete->lines[19].number, 20);
+    EXPECT_EQ(r.incomplete->others, 5u);
+}
+
 TEST(SettingsFile, LongLinesCountOnce) {
     // A comment of 300 characters is one line: the record after it is line 2.
     ReadOutcome r = readSettings("*" + std::string(299, 'E') + "\nE 100 1 1 X\n");
@@ -198,7 +266,8 @@ TEST(SettingsFile, GeometryRecordsStandApartFromTheBlockLookups) {
     ASSERT_EQ(with.tables->geometryCount, 3u);
     EXPECT_STREQ(with.tables->geometryTable[1].name, "Wand hoch");
     const LookupCase geometry[] = {
-        {"TUER\n", 0}, {"TUERBLATT\n", 0}, {"Wand hoch\n", 1}, {"Wand\n", 1}, {"BAUM\n", -1},
+        {"TUER\n", 2},      {"TUERB\n", 0}, {"TUERBLATT\n", 0},
+        {"Wand hoch\n", 1}, {"Wand\n", 1},  {"BAUM\n", -1},
     };
     for (const LookupCase& c : geometry) {
         EXPECT_EQ(findGeometryBlockIndex(*with.tables, c.line), c.index) << c.line;
@@ -208,7 +277,7 @@ TEST(SettingsFile, GeometryRecordsStandApartFromTheBlockLookups) {
     }
 }
 
-TEST(Lookups, PrefixRule) {
+TEST(Lookups, ExactNameFirstThenPrefixRule) {
     auto t = std::make_unique<MappingTables>();
     resetTables(*t);
     const char* names[] = {"WANDFLIESE", "WAND", "FENSTER", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"};
@@ -218,8 +287,11 @@ TEST(Lookups, PrefixRule) {
         ++t->layerCount;
     }
     const LookupCase cases[] = {
-        {"WAND\n", 0},  // a beginning of the first entry's name
+        {"WAND\n", 1},   // the entry of exactly this name, though a longer one comes first
+        {"WANDF\n", 0},  // no entry of this name: the first that begins with it
         {"WANDFLIESE\n", 0},
+        {"WAN\n", 0},
+        {"WANDX", 1},     // no line end: the last character is not compared, WAND is left
         {"WANDE\n", -1},  // longer than every matching name
         {"FENSTER\n", 2},
         {"FENSTERX", 2},  // no line end: the last character is not compared
