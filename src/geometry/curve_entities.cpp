@@ -168,6 +168,78 @@ void countMalformed(Geometry& g, const CurrentEntity& e) {
     countLoss(g.losses, LossReason::MalformedCurve, keywordOf(e.kind));
 }
 
+// The point of parameter t of the elliptic arc.
+CurvePoint pointOf(const EllipticArc& a, double t) {
+    return {a.cx + a.ux * std::cos(t) + a.vx * std::sin(t),
+            a.cy + a.uy * std::cos(t) + a.vy * std::sin(t)};
+}
+
+// ---- ellipses seen edge-on ---------------------------------------------------
+
+// An ellipse whose minor semi-axis is within the tolerance (a circle whose
+// plane is seen edge-on, or nearly) lies within the tolerance of its major
+// axis: what is seen of it is that line, travelled along as cos runs over
+// its parameter.  `start` is its first parameter within one turn, `span`
+// how far it runs (2 pi when full), as the curve unit takes them.
+struct EdgeOn {
+    bool thin = false;
+    double start = 0, span = 0;
+};
+
+EdgeOn edgeOnOf(const EllipseInput& in, double tolerance) {
+    EdgeOn edge;
+    double major = std::hypot(in.majorAxis.x, in.majorAxis.y);
+    double difference = in.endParameter - in.startParameter;
+    // A longer one is a curve; a shorter one, or one of equal parameters, a point.
+    if (!(major > tolerance && major * in.ratio <= tolerance) || !std::isfinite(difference) ||
+        difference == 0)
+        return edge;
+    double span = difference - kFullTurn * std::floor(difference / kFullTurn);
+    edge.thin = true;
+    edge.start = in.startParameter - kFullTurn * std::floor(in.startParameter / kFullTurn);
+    edge.span = span > 1e-9 && span < kFullTurn - 1e-9 ? span : kFullTurn;
+    return edge;
+}
+
+// The point of the major axis where cos of the parameter is `c`.
+CurvePoint onMajorAxis(const EllipseInput& in, double c) {
+    return {in.centre.x + in.majorAxis.x * c, in.centre.y + in.majorAxis.y * c};
+}
+
+// A thin ellipse as a curve of its own: the segment of its extent along the
+// major axis (the least and the greatest cos over its parameters), or the
+// one point it is when that is within the tolerance.
+void writeEdgeOn(Geometry& g, const CurrentEntity& e, const EllipseInput& in, const EdgeOn& edge,
+                 const Tolerance& t) {
+    double end = edge.start + edge.span;
+    double low = std::min(std::cos(edge.start), std::cos(end));
+    double high = std::max(std::cos(edge.start), std::cos(end));
+    if (edge.start == 0 || end >= kFullTurn) high = 1;                  // through a whole turn
+    if ((edge.start <= kPi && end >= kPi) || end >= 3 * kPi) low = -1;  // through a half turn
+    OwnPolyline own(g, e.kind);
+    ChainWriter w(g, e.level, e.typeNumber);
+    CurvePoint a = onMajorAxis(in, low), b = onMajorAxis(in, high);
+    w.take(ChainVertex{a.x, a.y, 0});
+    double length = (high - low) * std::hypot(in.majorAxis.x, in.majorAxis.y);
+    if (length > t.value) w.take(ChainVertex{b.x, b.y, 0});
+    w.finish(t.provisional ? t.value : 0);
+    w.keepWhole();
+}
+
+// A thin ellipse as a piece of a polyline: along its major axis, turning
+// where cos of its parameter does (at the multiples of pi between its ends).
+void addEdgeOnPiece(ChainWriter& w, const EllipseInput& in, const EdgeOn& edge,
+                    const EllipticArc& arc) {
+    CurvePoint a = pointOf(arc, arc.t0), b = pointOf(arc, arc.t1);
+    w.take(ChainVertex{a.x, a.y, 0});
+    double end = edge.start + edge.span;
+    for (double k = std::floor(edge.start / kPi) + 1; k * kPi < end; ++k) {
+        CurvePoint turn = onMajorAxis(in, std::fmod(k, 2.0) == 0 ? 1.0 : -1.0);
+        w.take(ChainVertex{turn.x, turn.y, 0});
+    }
+    w.take(ChainVertex{b.x, b.y, 0});
+}
+
 // ---- SPLINE ------------------------------------------------------------------
 
 SplineInput splineInputOf(const SplineGroups& s, uint32_t flags) {
@@ -252,6 +324,21 @@ EllipseInput ellipseInputOf(const CurrentEntity& e, bool reversed) {
     return in;
 }
 
+// An ellipse seen through a placement or a plane: thin, as the segments it
+// is seen as, else as a curve of its own.
+void finishSeenEllipse(Geometry& g, const CurrentEntity& e, const EllipseInput& in) {
+    if (checkEllipse(in) == CurveFault::None && transferred(e)) {
+        Tolerance t =
+            toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
+        EdgeOn edge = edgeOnOf(in, t.value);
+        if (edge.thin) {
+            writeEdgeOn(g, e, in, edge, t);
+            return;
+        }
+    }
+    finishEllipseInput(g, e, in);
+}
+
 // Up, or seen from below (reversed); false for a tilted plane.
 bool ellipsePlane(const CurrentEntity& e, bool& reversed) {
     switch (planeOf(e)) {
@@ -276,6 +363,20 @@ void placeDirection(const Placement& p, double& x, double& y) {
     if (p.m11 != 0) Y += p.m11 * y;
     x = X;
     y = Y;
+}
+
+// The top view of an ELLIPSE of a tilted plane: its centre and the
+// conjugate semi-diameters that its major axis (x2, y2, z2) and its minor
+// axis, ratio times normal x major axis, are seen as; false when the normal
+// gives no axes.
+bool seenConjugates(const CurrentEntity& e, EllipticArc& arc) {
+    PlaneAxes axes;
+    if (!planeAxesOf(e.normalX, e.normalY, e.normalZ, axes)) return false;
+    const Vector3& n = axes.normal;
+    double k = e.ellipse.ratio;
+    arc = EllipticArc{
+        e.x1, e.y1, e.x2, e.y2, k * (n.y * e.z2 - n.z * e.y2), k * (n.z * e.x2 - n.x * e.z2), 0, 0};
+    return true;
 }
 
 // The axes of the ellipse (cx, cy) + u cos t + v sin t: with s the shift of
@@ -311,12 +412,6 @@ Axes axesOf(double cx, double cy, double ux, double uy, double vx, double vy) {
     return a;
 }
 
-// The point of parameter t of the elliptic arc.
-CurvePoint pointOf(const EllipticArc& a, double t) {
-    return {a.cx + a.ux * std::cos(t) + a.vx * std::sin(t),
-            a.cy + a.uy * std::cos(t) + a.vy * std::sin(t)};
-}
-
 }  // namespace
 
 EllipseInput ellipseOfConjugates(const EllipticArc& arc) {
@@ -339,10 +434,49 @@ void finishSpline(Geometry& g, const CurrentEntity& e) {
     finishSplineInput(g, e, splineInputOf(e.spline != nullptr ? *e.spline : kNone, e.ownFlags));
 }
 
+namespace {
+
+// The ellipse of conjugate semi-diameters `arc` (its parameters not used),
+// run from `start` to `end` as an ELLIPSE runs (through 2 pi when the start
+// is the greater).
+EllipseInput conjugateEllipse(const EllipticArc& arc, double start, double end) {
+    EllipticArc a = arc;
+    a.t0 = a.t1 = 0;
+    EllipseInput in = ellipseOfConjugates(a);
+    double shift = -in.startParameter;
+    in.startParameter = start - shift;
+    in.endParameter = end - shift;
+    return in;
+}
+
+// An ELLIPSE of a tilted plane seen from above, through the placement `p`
+// when one is given (in a block, whose tilted entities without axes are
+// passed over as its other entities are).
+void finishTiltedEllipse(Geometry& g, const Placement* p, const CurrentEntity& e) {
+    EllipticArc arc;
+    if (!seenConjugates(e, arc)) {
+        if (p == nullptr) notePassedOver(g.losses, LossReason::NoPlane, e.kind);
+        return;
+    }
+    EllipseInput read = ellipseInputOf(e, false);
+    if (checkEllipse(read) != CurveFault::None) {
+        finishEllipseInput(g, e, read);  // refused as it was read
+        return;
+    }
+    if (p != nullptr) {
+        placePoint(*p, arc.cx, arc.cy);
+        placeDirection(*p, arc.ux, arc.uy);
+        placeDirection(*p, arc.vx, arc.vy);
+    }
+    finishSeenEllipse(g, e, conjugateEllipse(arc, read.startParameter, read.endParameter));
+}
+
+}  // namespace
+
 void finishEllipse(Geometry& g, const CurrentEntity& e) {
     bool reversed = false;
     if (!ellipsePlane(e, reversed)) {
-        notePassedOver(g.losses, LossReason::Tilted, e.kind);
+        finishTiltedEllipse(g, nullptr, e);
         return;
     }
     finishEllipseInput(g, e, ellipseInputOf(e, reversed));
@@ -367,7 +501,10 @@ void finishPlacedSpline(Geometry& g, const Placement& p, const CurrentEntity& e)
 
 void finishPlacedEllipse(Geometry& g, const Placement& p, const CurrentEntity& e) {
     bool reversed = false;
-    if (!ellipsePlane(e, reversed)) return;  // passed over, as a tilted circle of the block is
+    if (!ellipsePlane(e, reversed)) {
+        finishTiltedEllipse(g, &p, e);
+        return;
+    }
     EllipseInput in = ellipseInputOf(e, reversed);
     if (checkEllipse(in) != CurveFault::None) {
         finishEllipseInput(g, e, in);  // refused as it was read
@@ -389,12 +526,12 @@ void finishPlacedEllipse(Geometry& g, const Placement& p, const CurrentEntity& e
     Axes axes = axesOf(in.centre.x, in.centre.y, ux, uy, vx, vy);
     axes.ellipse.startParameter = in.startParameter - axes.shift;
     axes.ellipse.endParameter = in.endParameter - axes.shift;
-    finishEllipseInput(g, e, axes.ellipse);
+    finishSeenEllipse(g, e, axes.ellipse);
 }
 
 void finishEllipticArc(Geometry& g, const CurrentEntity& e, const EllipticArc& arc, bool full) {
     if (full || !(std::fabs(arc.t1 - arc.t0) < kChordSweep)) {
-        finishEllipseInput(g, e, ellipseOfConjugates(arc));
+        finishSeenEllipse(g, e, ellipseOfConjugates(arc));
         return;
     }
     // An arc that hardly turns is its chord, as the ARC of that sweep is.
@@ -421,6 +558,12 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     ChainWriter w(g, level, lineType);
     w.withStart = withStart;
     w.withEnd = withEnd;
+    EdgeOn edge = edgeOnOf(in, t.value);
+    if (edge.thin) {
+        addEdgeOnPiece(w, in, edge, arc);
+        w.finish(t.provisional ? t.value : 0);
+        return;
+    }
     auto take = [&w](const ChainVertex& v) { w.take(v); };
     CurveResult r = approximateEllipse(in, t.options(g), take);
     // Within the tolerance of a circle: its arc, or two half turns, in the

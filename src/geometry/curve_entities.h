@@ -1,7 +1,7 @@
 // SPLINE and ELLIPSE entities, and the elliptic images of circles, arcs and
-// bulged segments under an unequal placement, drawn through the curve unit
-// (geometry/curves.h): chains of segments and arcs within half an output
-// unit of the curve.
+// bulged segments under an unequal placement or seen in a tilted plane,
+// drawn through the curve unit (geometry/curves.h): chains of segments and
+// arcs within half an output unit of the curve.
 //
 // A curve of its own (a SPLINE, an ELLIPSE, a placed circle or arc) on a
 // transferred layer (level and type number not 0) becomes a polyline of its
@@ -23,10 +23,14 @@
 // points project onto the drawing's plane as they are, and the projection of
 // a NURBS is the NURBS of the projected points); an ELLIPSE whose plane is
 // seen from below runs its parameter the other way, one in a tilted plane is
-// passed over.  Placed in a block's INSERT, a SPLINE is the curve of its
-// placed points and directions (an affine map keeps a NURBS one); an ELLIPSE
-// is the ellipse of its placed conjugate semi-diameters, turned into its
-// axes.
+// the ellipse of the conjugate semi-diameters that its axes are seen as from
+// above (its minor axis ratio times normal x major axis, in space; one whose
+// normal gives no plane is passed over).  An ellipse seen through a placement
+// or a tilted plane whose minor semi-axis is within the tolerance (a plane
+// seen edge-on) is the segment it covers along its major axis, a piece of a
+// polyline the segments to where it turns back and on.  Placed in a block's INSERT, a SPLINE is the
+// curve of its placed points and directions (an affine map keeps a NURBS one); an ELLIPSE is the
+// ellipse of its placed conjugate semi-diameters, turned into its axes.
 //
 // The tolerance is half an output unit in drawing units, 0.5 / scale of the
 // mapping in effect, so a reading with other extents recomputes it.  While

@@ -236,7 +236,7 @@ CurrentEntity mirroredEntity(const CurrentEntity& e) {
 namespace {
 
 // Converts a CIRCLE, ARC or INSERT in its plane: `finish` gets the entity in
-// the drawing's coordinates; a tilted one is passed over.
+// the drawing's coordinates; a tilted one is seen from above.
 template <class Finish>
 void finishInPlane(Geometry& g, const CurrentEntity& e, Finish finish) {
     switch (planeOf(e)) {
@@ -247,7 +247,7 @@ void finishInPlane(Geometry& g, const CurrentEntity& e, Finish finish) {
             finish(g, mirroredEntity(e));
             break;
         case Plane::Tilted:
-            notePassedOver(g.losses, LossReason::Tilted, e.kind);
+            finishSeenFromAbove(g, e);
             break;
     }
 }
@@ -389,7 +389,8 @@ bool isMesh(const CurrentEntity& polyline) {
     return (polyline.flags & (16u | 64u)) != 0;
 }
 
-VertexUse vertexUseOf(const CurrentEntity& polyline) {
+// A tilted one starts its plane's top view (g.tiltedPolyline).
+VertexUse vertexUseOf(Geometry& g, const CurrentEntity& polyline) {
     if (isMesh(polyline)) return VertexUse::PassedOver;
     if ((polyline.flags & 8u) != 0) return VertexUse::AsRead;
     switch (planeOf(polyline)) {
@@ -400,7 +401,7 @@ VertexUse vertexUseOf(const CurrentEntity& polyline) {
         case Plane::Tilted:
             break;
     }
-    return VertexUse::PassedOver;
+    return startTiltedPolyline(g, polyline, nullptr) ? VertexUse::Tilted : VertexUse::PassedOver;
 }
 
 void finishPolylineVertex(Geometry& g, const CurrentEntity& e) {
@@ -414,6 +415,9 @@ void finishPolylineVertex(Geometry& g, const CurrentEntity& e) {
             break;
         case VertexUse::Mirrored:
             addPolylineVertex(g, mirroredVertex(vertexOf(e)));
+            break;
+        case VertexUse::Tilted:
+            addPlacedVertex(g, g.tiltedPolyline, vertexOf(e));
             break;
         case VertexUse::PassedOver:
             break;
@@ -576,28 +580,42 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
         case EntityKind::Polyline:
             startPolyline(g, EntityKind::Polyline);
             g.polyline.polylineFlags = e.flags;
-            g.polyline.vertexUse = vertexUseOf(e);
+            g.polyline.vertexUse = vertexUseOf(g, e);
             if (g.polyline.vertexUse == VertexUse::PassedOver)
-                notePassedOver(g.losses, isMesh(e) ? LossReason::Mesh : LossReason::Tilted, e.kind);
+                notePassedOver(g.losses, isMesh(e) ? LossReason::Mesh : LossReason::NoPlane,
+                               e.kind);
             break;
         case EntityKind::Vertex:
             finishPolylineVertex(g, e);
             break;
         case EntityKind::SequenceEnd:
+            if (g.polyline.vertexUse == VertexUse::Tilted)
+                closePlacedPolyline(g, g.tiltedPolyline, g.polyline.polylineFlags);
             closePolyline(g, g.polyline.polylineFlags);
             g.polyline.vertexUse = VertexUse::AsRead;
             break;
         case EntityKind::LightweightPolyline:
-            // Its plane is known now: its vertices are converted, then it closes.
-            finishHeldVertices(g, planeOf(e), nullptr);
-            noteLightweightEnd(g.losses, planeOf(e) == Plane::Tilted);
-            closePolyline(g, e.flags);
-            g.polyline.polylineFlags = e.flags;
-            g.polyline.vertexUse = VertexUse::AsRead;
+            finishLightweightPolyline(g, e);
             break;
         default:
             break;
     }
+}
+
+void finishLightweightPolyline(Geometry& g, const CurrentEntity& e) {
+    // Its plane is known now: its vertices are converted, then it closes.
+    Plane plane = planeOf(e);
+    bool seen = plane == Plane::Tilted && startTiltedPolyline(g, e, nullptr);
+    if (seen) {
+        finishHeldVertices(g, Plane::Up, &g.tiltedPolyline);
+        closePlacedPolyline(g, g.tiltedPolyline, e.flags);
+    } else {
+        finishHeldVertices(g, plane, nullptr);
+    }
+    noteLightweightEnd(g.losses, plane == Plane::Tilted && !seen);
+    closePolyline(g, e.flags);
+    g.polyline.polylineFlags = e.flags;
+    g.polyline.vertexUse = VertexUse::AsRead;
 }
 
 void startLightweightPolyline(Geometry& g) {

@@ -11,8 +11,11 @@
 // vertices, LWPOLYLINE) give their points in that plane's coordinates.  A
 // plane seen from below, as every mirror command writes it, is the
 // drawing's plane with x negated (and arcs and bulges turning the other
-// way); a tilted plane cannot be shown in the drawing's plane, and its
-// entities are passed over.  Polygon and polyface meshes and the frame
+// way); a tilted plane is seen from above (geometry/plane.h): its points
+// at its elevation through its axes, its circles, arcs and bulged segments
+// as the elliptic pieces they are seen as (geometry/placement.h).  A normal
+// that gives no axes (one that is not finite) passes its entities over.
+// Polygon and polyface meshes and the frame
 // vertices of spline-fit polylines are passed over too: they are no path.
 // LINE, POINT and 3D polylines are in the drawing's coordinates, and so are
 // SPLINE and ELLIPSE, which become chains of segments and arcs within half an
@@ -49,6 +52,7 @@
 #include "geometry/curves.h"
 #include "geometry/entity.h"
 #include "geometry/loss_tally.h"
+#include "geometry/plane.h"
 #include "io/scratch_file.h"
 #include "model/drawing_model.h"
 #include "model/mapping.h"
@@ -60,7 +64,7 @@ namespace dxftzp {
 enum class Plane : uint8_t {
     Up,        // the drawing's plane: coordinates as they are
     Mirrored,  // the drawing's plane seen from below: x negated
-    Tilted,    // any other: not shown
+    Tilted,    // any other: seen from above
 };
 
 // The plane of the entity's normal: up when it is (0, 0, 0) or when z
@@ -72,7 +76,8 @@ Plane planeOf(const CurrentEntity& e);
 enum class VertexUse : uint8_t {
     AsRead,      // in the drawing's coordinates
     Mirrored,    // x and bulge negated
-    PassedOver,  // a tilted plane or a mesh: as if absent
+    Tilted,      // through the top view of the polyline's plane (Geometry::tiltedPolyline)
+    PassedOver,  // a mesh, or a plane without axes: as if absent
 };
 
 // One vertex of a polyline as it is converted.
@@ -126,8 +131,6 @@ struct LightweightVertices {
 // Empties the vertices for a fresh reading (a failure stays marked).
 void resetLightweightVertices(LightweightVertices& v);
 
-struct PlacementState;
-
 struct Geometry {
     DrawingModel* model = nullptr;
     const DrawingExtents* extents = nullptr;  // the header's mapping, as it stands
@@ -139,9 +142,10 @@ struct Geometry {
     LightweightVertices* lightweight = nullptr;  // needed in conversion mode
     ExtentsCheck check;
     PlacementState* placement =
-        nullptr;            // the placement of a block's entities, while one is replayed
-    LossTally losses{};     // what this reading passed over, for the report
-    bool curveArcs = true;  // false: curves as chords alone (to measure what the arcs save)
+        nullptr;                    // the placement of a block's entities, while one is replayed
+    PlacementState tiltedPolyline;  // while VertexUse::Tilted: the top view of its plane
+    LossTally losses{};             // what this reading passed over, for the report
+    bool curveArcs = true;          // false: curves as chords alone (to measure what the arcs save)
     // The placed points of a block's SPLINE, kept for the next one.
     std::vector<CurvePoint> placedControlPoints, placedFitPoints;
 };
@@ -154,6 +158,7 @@ void finishEntity(Geometry& g, const CurrentEntity& e);
 // (with the entity's level and type number at that moment), and at its end
 // (finishEntity) converts them in the entity's plane and closes.
 void startLightweightPolyline(Geometry& g);
+void finishLightweightPolyline(Geometry& g, const CurrentEntity& e);
 void finishLightweightVertex(Geometry& g, const CurrentEntity& vertex);
 
 // A hint only, once a point's drawing coordinates are read: maps them and
@@ -176,8 +181,8 @@ PolylineVertex mirroredVertex(PolylineVertex v);
 void addPolylineVertex(Geometry& g, const PolylineVertex& v);
 
 // Converts the held vertices of a lightweight polyline in their order, in
-// its plane (none when tilted), through the placement `placed` when one is
-// given; then empties them.
+// its plane (up or mirrored; none for any other), through the placement
+// `placed` when one is given; then empties them.
 void finishHeldVertices(Geometry& g, Plane plane, PlacementState* placed);
 
 // The mapping in effect for the next point.

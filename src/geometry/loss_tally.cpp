@@ -192,9 +192,9 @@ void noteHeldVertexNotTransferred(LossTally& t, const CurrentEntity& vertex) {
     t.lightweightNameLength = static_cast<uint8_t>(c.name.size());
 }
 
-void noteLightweightEnd(LossTally& t, bool tilted) {
-    if (tilted) {
-        notePassedOver(t, LossReason::Tilted, EntityKind::LightweightPolyline);
+void noteLightweightEnd(LossTally& t, bool noPlane) {
+    if (noPlane) {
+        notePassedOver(t, LossReason::NoPlane, EntityKind::LightweightPolyline);
     } else if (t.lightweightLost) {
         countLoss(t, t.lightweightReason, {t.lightweightName, t.lightweightNameLength});
     }

@@ -6,7 +6,8 @@
 // and the layer, line type and block names it is given; the geometry tells
 // it what it passes over and why.  Each entity counts once, under one
 // reason: what the converter cannot draw (a kind it has no conversion for,
-// a reference to an anonymous block, a tilted plane, a mesh) comes before
+// a reference to an anonymous block, a plane whose normal gives no
+// direction, a mesh) comes before
 // what the settings file leaves out, so that every name under a settings
 // reason is one whose entities a changed settings file would bring.  A
 // POLYLINE with its vertices is one entity, as is an LWPOLYLINE, counted
@@ -43,7 +44,7 @@ namespace dxftzp {
            "cke (*)",                                                                 \
            Total)                                                                     \
     REASON(PaperSpace, "Im Papierbereich", ByName)                                    \
-    REASON(Tilted, "In geneigter Ebene", ByName)                                      \
+    REASON(NoPlane, "Ebene ohne Richtung (210/220/230)", ByName)                      \
     REASON(Mesh,                                                                      \
            "Polygon- und Polyfl\xE4"                                                  \
            "chennetze (POLYLINE)",                                                    \
@@ -144,13 +145,13 @@ void noteBlockName(LossTally& t, const char* entry, std::string_view name, Entit
 void noteNotTransferred(LossTally& t, const CurrentEntity& e);
 // A VERTEX not taken over: its polyline counts once.
 void noteVertexNotTransferred(LossTally& t, const CurrentEntity& vertex);
-// An entity passed over for a reason of its own (Tilted, Mesh).
+// An entity passed over for a reason of its own (NoPlane, Mesh).
 void notePassedOver(LossTally& t, LossReason reason, EntityKind kind);
 // A vertex of the LWPOLYLINE being read that will not be taken over, and its
-// end, when its plane is known: a tilted one counts as tilted, any other
-// under the reason of its first such vertex.
+// end, when its plane is known: one whose normal gives no direction counts
+// under NoPlane, any other under the reason of its first such vertex.
 void noteHeldVertexNotTransferred(LossTally& t, const CurrentEntity& vertex);
-void noteLightweightEnd(LossTally& t, bool tilted);
+void noteLightweightEnd(LossTally& t, bool noPlane);
 
 // An entity of paper space, passed over: counted by its keyword when it is
 // one the converter draws (the rest are counted already, or structure).  A

@@ -35,23 +35,6 @@ void rotationOf(double degrees, double& c, double& s) {
     }
 }
 
-// `outer` after `inner`.
-Placement compose(const Placement& o, const Placement& i) {
-    Placement c;
-    c.m00 = term(o.m00, i.m00) + term(o.m01, i.m10);
-    c.m01 = term(o.m00, i.m01) + term(o.m01, i.m11);
-    c.m10 = term(o.m10, i.m00) + term(o.m11, i.m10);
-    c.m11 = term(o.m10, i.m01) + term(o.m11, i.m11);
-    c.tx = i.tx;
-    c.ty = i.ty;
-    placePoint(o, c.tx, c.ty);
-    c.uniform = o.uniform && i.uniform;
-    c.flip = o.flip != i.flip;
-    c.scale = o.scale * i.scale;
-    c.turn = o.turn + (o.flip ? -i.turn : i.turn);
-    return c;
-}
-
 // The image of the circle (cx, cy), radius r, between the angles t0 and t1.
 EllipticArc ellipseOf(const Placement& p, double cx, double cy, double r, double t0, double t1) {
     EllipticArc a{cx, cy, term(p.m00, r), term(p.m10, r), term(p.m01, r), term(p.m11, r), t0, t1};
@@ -85,32 +68,24 @@ bool bulged(bool hasBulge, double bulge) {
     return hasBulge && bulge != 0;
 }
 
-// Before a polyline closes under an unequal placement: the piece of its
-// bulged closing segment.
-void closePlacedPolyline(Geometry& g, const PlacementState& s, uint32_t flags) {
-    const PolylineState& poly = g.polyline;
-    if (s.placement.uniform || (flags & 1u) == 0 || poly.vertexCount == 0 || poly.lastLevel == 0 ||
-        poly.lastLineType == 0 || !bulged(s.previousHasBulge, s.previousBulge))
-        return;
-    addBulgePiece(g, s.placement, s.previousX, s.previousY, s.firstX, s.firstY, s.previousBulge,
-                  poly.lastLevel, poly.lastLineType);
+// An entity of the plane a placement starts from: the normal of the
+// drawing's plane, so that what finishes it takes it as it is.
+CurrentEntity upright(CurrentEntity e) {
+    e.normalX = e.normalY = 0;
+    e.normalZ = 1;
+    return e;
 }
 
-// A CIRCLE, ARC or INSERT of the block in the block's own plane: false when
-// its plane is tilted.  The entity given back lies in the block's plane.
-bool inOwnPlane(const CurrentEntity& e, CurrentEntity& own) {
-    switch (planeOf(e)) {
-        case Plane::Up:
-            own = e;
-            break;
-        case Plane::Mirrored:
-            own = mirroredEntity(e);
-            break;
-        case Plane::Tilted:
-            return false;
-    }
-    own.normalX = own.normalY = 0;
-    own.normalZ = 1;
+void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read);
+
+// A CIRCLE, ARC or INSERT of a tilted plane through `outer`: its top view
+// first.  False when its normal gives no axes.
+bool finishTiltedPlaced(Geometry& g, const Placement& outer, const CurrentEntity& e) {
+    Placement view;
+    if (!topViewOfEntity(e, view)) return false;
+    PlacementState seen;
+    seen.placement = compose(outer, view);
+    finishPlaced(g, seen, upright(e));
     return true;
 }
 
@@ -124,9 +99,29 @@ void finishPlacedPolylineVertex(Geometry& g, PlacementState& s, const CurrentEnt
         case VertexUse::Mirrored:
             addPlacedVertex(g, s, mirroredVertex(vertexOf(e)));
             break;
+        case VertexUse::Tilted:
+            addPlacedVertex(g, g.tiltedPolyline, vertexOf(e));
+            break;
         case VertexUse::PassedOver:
             break;
     }
+}
+
+// An LWPOLYLINE of the block: its held vertices placed in its plane, then
+// its closing piece; what is left to finish is the entity in the block's plane.
+CurrentEntity placeLightweight(Geometry& g, PlacementState& s, const CurrentEntity& e) {
+    if (planeOf(e) != Plane::Tilted) {
+        finishHeldVertices(g, planeOf(e), &s);
+        closePlacedPolyline(g, s, e.flags);
+        return e;
+    }
+    if (startTiltedPolyline(g, e, &s.placement)) {
+        finishHeldVertices(g, Plane::Up, &g.tiltedPolyline);
+        closePlacedPolyline(g, g.tiltedPolyline, e.flags);
+    } else {
+        finishHeldVertices(g, Plane::Tilted, &s);  // passed over
+    }
+    return upright(e);
 }
 
 void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read) {
@@ -134,7 +129,19 @@ void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read) {
     CurrentEntity e = read;
     bool ownPlane = read.kind == EntityKind::Circle || read.kind == EntityKind::Arc ||
                     read.kind == EntityKind::Insert;
-    if (ownPlane && !inOwnPlane(read, e)) return;
+    if (ownPlane) {
+        switch (planeOf(read)) {
+            case Plane::Up:
+                break;
+            case Plane::Mirrored:
+                e = mirroredEntity(read);
+                break;
+            case Plane::Tilted:
+                finishTiltedPlaced(g, p, read);
+                return;
+        }
+        e = upright(e);
+    }
     CurrentEntity w = e;
     switch (e.kind) {
         case EntityKind::Point:
@@ -167,12 +174,16 @@ void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read) {
             break;
         case EntityKind::Polyline:
             finishEntity(g, w);
+            // A tilted one's vertices are placed through its plane, then the block's placement.
+            if (g.polyline.vertexUse == VertexUse::Tilted) startTiltedPolyline(g, e, &p);
             break;
         case EntityKind::Vertex:
             finishPlacedPolylineVertex(g, s, e);
             break;
         case EntityKind::SequenceEnd:
-            closePlacedPolyline(g, s, g.polyline.polylineFlags);
+            // A tilted polyline closes through its own plane, as finishEntity does it.
+            if (g.polyline.vertexUse != VertexUse::Tilted)
+                closePlacedPolyline(g, s, g.polyline.polylineFlags);
             finishEntity(g, w);
             break;
         case EntityKind::Spline:
@@ -183,9 +194,7 @@ void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read) {
             break;
         case EntityKind::LightweightPolyline:
             // Its plane is known now: its held vertices are placed, then it closes.
-            finishHeldVertices(g, planeOf(e), &s);
-            closePlacedPolyline(g, s, e.flags);
-            finishEntity(g, w);
+            finishEntity(g, placeLightweight(g, s, e));
             break;
         default:
             break;
@@ -193,6 +202,42 @@ void finishPlaced(Geometry& g, PlacementState& s, const CurrentEntity& read) {
 }
 
 }  // namespace
+
+Placement compose(const Placement& o, const Placement& i) {
+    Placement c;
+    c.m00 = term(o.m00, i.m00) + term(o.m01, i.m10);
+    c.m01 = term(o.m00, i.m01) + term(o.m01, i.m11);
+    c.m10 = term(o.m10, i.m00) + term(o.m11, i.m10);
+    c.m11 = term(o.m10, i.m01) + term(o.m11, i.m11);
+    c.tx = i.tx;
+    c.ty = i.ty;
+    placePoint(o, c.tx, c.ty);
+    c.uniform = o.uniform && i.uniform;
+    c.flip = o.flip != i.flip;
+    c.scale = o.scale * i.scale;
+    c.turn = o.turn + (o.flip ? -i.turn : i.turn);
+    return c;
+}
+
+void finishSeenFromAbove(Geometry& g, const CurrentEntity& e) {
+    if (!finishTiltedPlaced(g, Placement{}, e))
+        notePassedOver(g.losses, LossReason::NoPlane, e.kind);
+}
+
+bool startTiltedPolyline(Geometry& g, const CurrentEntity& e, const Placement* outer) {
+    Placement view;
+    if (!topViewOfEntity(e, view)) return false;
+    g.tiltedPolyline = PlacementState{};
+    g.tiltedPolyline.placement = outer != nullptr ? compose(*outer, view) : view;
+    return true;
+}
+
+bool topViewOfEntity(const CurrentEntity& e, Placement& view) {
+    PlaneAxes axes;
+    if (!planeAxesOf(e.normalX, e.normalY, e.normalZ, axes)) return false;
+    view = topViewOf(axes, e.z1);
+    return true;
+}
 
 Placement insertPlacement(const Placement& outer, const CurrentEntity& insert, double baseX,
                           double baseY, InsertPlane plane, uint32_t column, uint32_t row) {
@@ -229,7 +274,18 @@ Placement insertPlacement(const Placement& outer, const CurrentEntity& insert, d
         p.flip = !p.flip;
         p.turn = -p.turn;
     }
+    Placement view;
+    if (plane == InsertPlane::Tilted && topViewOfEntity(insert, view)) p = compose(view, p);
     return compose(outer, p);
+}
+
+void closePlacedPolyline(Geometry& g, const PlacementState& s, uint32_t flags) {
+    const PolylineState& poly = g.polyline;
+    if (s.placement.uniform || (flags & 1u) == 0 || poly.vertexCount == 0 || poly.lastLevel == 0 ||
+        poly.lastLineType == 0 || !bulged(s.previousHasBulge, s.previousBulge))
+        return;
+    addBulgePiece(g, s.placement, s.previousX, s.previousY, s.firstX, s.firstY, s.previousBulge,
+                  poly.lastLevel, poly.lastLineType);
 }
 
 void finishPlacedEntity(Geometry& g, const CurrentEntity& e) {

@@ -5,8 +5,15 @@
 // M p + t in the drawing.  M scales by the INSERT's 41/42 and then rotates by
 // its 50 (degrees); t moves the block's base point to the insertion point,
 // and an array cell further along the rotated axes by its column and row
-// spacings; an INSERT whose plane is mirrored negates x after all that.  A
-// block inside a block composes the two placements.
+// spacings; an INSERT whose plane is mirrored negates x after all that, one
+// whose plane is tilted is seen from above after all that (the top view of
+// its plane at its elevation, geometry/plane.h).  A block inside a block
+// composes the two placements.  The z values of the block's entities are
+// not placed: their x and y are.
+//
+// An entity of a tilted plane, in the drawing or in a block, goes through
+// the same machinery: the top view of its plane is a placement of its own
+// (never uniform), composed with the block's.
 //
 // While a placement is in effect (Geometry::placement), finishEntity hands
 // every entity to finishPlacedEntity, which finishes its placed form in
@@ -16,30 +23,22 @@
 // angles turned, and under a mirror the arc's ends exchanged and bulges
 // negated.  An unequal one turns them into elliptic pieces, drawn as curves
 // (geometry/curve_entities.h), as are the block's SPLINE and ELLIPSE
-// entities.  Kinds that the placement does not know are passed over.
+// entities; an elliptic piece whose minor axis is within half an output unit
+// is the segment it is seen as (a plane seen edge-on).  Kinds that the
+// placement does not know are passed over.
 #pragma once
 
 #include <cstdint>
 
 #include "geometry/entity.h"
 #include "geometry/geometry.h"
+#include "geometry/plane.h"
 
 namespace dxftzp {
 
-// The plane an INSERT lies in, as far as a placement can follow it; an INSERT
-// in a tilted plane is not placed at all.
-enum class InsertPlane : uint8_t { Up, Mirrored };
-
-struct Placement {
-    double m00 = 1, m01 = 0, m10 = 0, m11 = 1;  // M, by rows
-    double tx = 0, ty = 0;
-    // Uniform: M is a rotation times `scale`, mirrored when `flip`; an arc's
-    // angle a becomes (flip ? kHalfTurn - a : a) + turn.
-    bool uniform = true;
-    bool flip = false;
-    double scale = 1;
-    double turn = 0;
-};
+// The plane an INSERT lies in: tilted, its block is placed in the plane and
+// seen from above (the top view of the INSERT's plane after its own placement).
+enum class InsertPlane : uint8_t { Up, Mirrored, Tilted };
 
 // The placement of one cell of an INSERT's array (column and row from 0),
 // inside the placement `outer` of the block the INSERT stands in (the
@@ -60,21 +59,31 @@ inline void placePoint(const Placement& p, double& x, double& y) {
     y = Y + p.ty;
 }
 
-// What the geometry holds while the entities of a block are placed: the
-// placement, and the block coordinates of the polyline being drawn, whose
-// bulged segments an unequal placement turns into elliptic pieces.
-struct PlacementState {
-    Placement placement;
-    double firstX = 0, firstY = 0;        // the first vertex taken over
-    double previousX = 0, previousY = 0;  // the vertex taken over last
-    bool previousHasBulge = false;
-    double previousBulge = 0;
-};
+// `outer` after `inner`.
+Placement compose(const Placement& outer, const Placement& inner);
+
+// The top view of the entity's plane at its elevation (CurrentEntity::z1);
+// false when its normal gives no axes (geometry/plane.h).
+bool topViewOfEntity(const CurrentEntity& e, Placement& view);
 
 // Finish an entity of the block through g.placement (see finishEntity): its
-// own plane resolved first, in the block's coordinates (a tilted one passed
-// over), then placed.
+// own plane resolved first, in the block's coordinates (a tilted one seen
+// from above), then placed.
 void finishPlacedEntity(Geometry& g, const CurrentEntity& e);
+
+// A CIRCLE, ARC or INSERT of a tilted plane (g.placement not set): its top
+// view, the circle or arc as the ellipse or elliptic arc it is seen as.
+void finishSeenFromAbove(Geometry& g, const CurrentEntity& e);
+
+// The vertices of a tilted polyline go through g.tiltedPolyline, the top view
+// of its plane (composed with the block's placement inside a block).  Starts
+// it for the POLYLINE or LWPOLYLINE `e`, inside the placement `outer` (null
+// in the ENTITIES section): false when its normal gives no axes.
+bool startTiltedPolyline(Geometry& g, const CurrentEntity& e, const Placement* outer);
+
+// Before a polyline through `s` closes by `flags`: the elliptic piece of its
+// bulged closing segment, when `s` is not uniform.
+void closePlacedPolyline(Geometry& g, const PlacementState& s, uint32_t flags);
 
 // A polyline vertex of the block, its own plane resolved, through the placement.
 void addPlacedVertex(Geometry& g, PlacementState& s, const PolylineVertex& v);

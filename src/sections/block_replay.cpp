@@ -10,7 +10,8 @@ namespace {
 // The last entity of a definition is finished as by its "ENDBLK".
 constexpr char kEndOfBlock[] = "ENDBLK\n";
 
-// The plane the INSERT lies in; false for a tilted one, which cannot be placed.
+// The plane the INSERT lies in; false for a tilted one whose normal gives no
+// axes, which cannot be placed.
 bool insertPlaneOf(const CurrentEntity& insert, InsertPlane& plane) {
     switch (planeOf(insert)) {
         case Plane::Up:
@@ -22,7 +23,9 @@ bool insertPlaneOf(const CurrentEntity& insert, InsertPlane& plane) {
         case Plane::Tilted:
             break;
     }
-    return false;
+    Placement view;
+    plane = InsertPlane::Tilted;
+    return topViewOfEntity(insert, view);
 }
 
 char upperAscii(char c) {
@@ -67,6 +70,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     const Placement outer = g.placement != nullptr ? g.placement->placement : Placement{};
     PlacementState* outside = g.placement;
     const PolylineState outsidePolyline = g.polyline;
+    const PlacementState outsideTilted = g.tiltedPolyline;
     const uint32_t columns = insert.insert.columns > 0 ? insert.insert.columns : 1;
     const uint32_t rows = insert.insert.rows > 0 ? insert.insert.rows : 1;
     notePlacedBlock(g.losses, definition.name);
@@ -82,6 +86,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     }
     g.placement = outside;
     g.polyline = outsidePolyline;
+    g.tiltedPolyline = outsideTilted;
 }
 
 void inheritLayer(const ReplayFrame& frame, const GroupPair& pair, CurrentEntity& e) {

@@ -101,6 +101,7 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
     e.normalX = 0;
     e.normalY = 0;
     e.normalZ = 1;
+    e.z1 = e.z2 = 0;
     e.ownFlags = 0;
     e.paperSpace = false;
     e.kind = recogniseKeyword(pair);
@@ -309,6 +310,29 @@ bool handleY2(EntityReader& r, const GroupPair& pair) {
     return false;
 }
 
+// The elevation of the plane of a CIRCLE, ARC, INSERT or POLYLINE: the z of
+// its point (30), and that of an LWPOLYLINE (38); the z of an ELLIPSE's major
+// axis (31).  Other entities are drawn by their x and y alone.
+bool handleZ1(EntityReader& r, const GroupPair& pair) {
+    switch (r.entity.kind) {
+        case EntityKind::Circle:
+        case EntityKind::Arc:
+        case EntityKind::Insert:
+        case EntityKind::Polyline:
+            return readNumber(pair, r.entity.z1);
+        default:
+            return false;
+    }
+}
+bool handleElevation(EntityReader& r, const GroupPair& pair) {
+    if (r.entity.kind != EntityKind::LightweightPolyline) return false;
+    return readNumber(pair, r.entity.z1);
+}
+bool handleZ2(EntityReader& r, const GroupPair& pair) {
+    if (!isEllipse(r)) return false;
+    return readNumber(pair, r.entity.z2);
+}
+
 // A SPLINE's directions at its start (12/22) and its end (13/23).
 bool handleTangent(EntityReader& r, const GroupPair& pair) {
     if (!isSpline(r)) return false;
@@ -433,17 +457,18 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {0, kAllModes, handleKeyword},        {2, kAllModes, handleBlockName},
     {6, kAllModes, handleLineTypeName},   {8, kAllModes, handleLayerName},
     {10, kConverting, handleX1},          {20, kConverting, handleY1},
+    {30, kConverting, handleZ1},          {38, kConverting, handleElevation},
     {11, kConverting, handleX2},          {21, kConverting, handleY2},
-    {40, kConverting, handleRadius},      {42, kConverting, handleBulge},
-    {50, kConverting, handleStartAngle},  {51, kConverting, handleEndAngle},
-    {12, kConverting, handleTangent},     {22, kConverting, handleTangent},
-    {13, kConverting, handleTangent},     {23, kConverting, handleTangent},
-    {70, kConverting, handleFlags},       {41, kConverting, handleGroup41},
-    {44, kConverting, handleInsertGroup}, {45, kConverting, handleInsertGroup},
-    {71, kConverting, handleGroup71},     {72, kConverting, handleSplineCount},
-    {73, kConverting, handleSplineCount}, {74, kConverting, handleSplineCount},
-    {67, kConverting, handleSpace},       {210, kConverting, handleNormalX},
-    {220, kConverting, handleNormalY},
+    {31, kConverting, handleZ2},          {40, kConverting, handleRadius},
+    {42, kConverting, handleBulge},       {50, kConverting, handleStartAngle},
+    {51, kConverting, handleEndAngle},    {12, kConverting, handleTangent},
+    {22, kConverting, handleTangent},     {13, kConverting, handleTangent},
+    {23, kConverting, handleTangent},     {70, kConverting, handleFlags},
+    {41, kConverting, handleGroup41},     {44, kConverting, handleInsertGroup},
+    {45, kConverting, handleInsertGroup}, {71, kConverting, handleGroup71},
+    {72, kConverting, handleSplineCount}, {73, kConverting, handleSplineCount},
+    {74, kConverting, handleSplineCount}, {67, kConverting, handleSpace},
+    {210, kConverting, handleNormalX},    {220, kConverting, handleNormalY},
     {230, kConverting, handleNormalZ},
 };
 

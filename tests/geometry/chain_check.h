@@ -27,6 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tzp/tzp_file.h"
+
 namespace chain_check {
 
 struct Pt {
@@ -64,6 +66,22 @@ struct Shape {
     double radius = 0, start = 0, sweep = 0;  // sweep signed, counter-clockwise positive
     double allowance = 0;
 };
+
+// The pieces of a file read back: its line records, each bent by its arc
+// record when it has one.
+inline std::vector<Piece> piecesOf(const tzp::Drawing& d) {
+    std::vector<Piece> pieces;
+    for (const tzp::Line& l : d.lines) {
+        const tzp::Point &a = d.points[l.from], &b = d.points[l.to];
+        pieces.push_back({{static_cast<double>(a.x), static_cast<double>(a.y)},
+                          {static_cast<double>(b.x), static_cast<double>(b.y)}});
+    }
+    for (const tzp::Arc& arc : d.arcs) {
+        pieces[arc.line].bent = true;
+        pieces[arc.line].value = arc.value;
+    }
+    return pieces;
+}
 
 inline Shape shapeOf(const Piece& p) {
     Shape s;

@@ -22,6 +22,7 @@ namespace {
 
 using namespace testing_support;
 using Groups = std::vector<std::pair<int, std::string>>;
+using chain_check::piecesOf;
 using chain_check::Pt;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -70,20 +71,6 @@ Converted convert(const std::string& dxf) {
     tzp::ReadError error;
     EXPECT_TRUE(tzp::decodeTzp(c.tzp, c.decoded, error)) << error.reason;
     return c;
-}
-
-std::vector<chain_check::Piece> piecesOf(const tzp::Drawing& d) {
-    std::vector<chain_check::Piece> pieces;
-    for (const tzp::Line& l : d.lines) {
-        const tzp::Point &a = d.points[l.from], &b = d.points[l.to];
-        pieces.push_back({{static_cast<double>(a.x), static_cast<double>(a.y)},
-                          {static_cast<double>(b.x), static_cast<double>(b.y)}});
-    }
-    for (const tzp::Arc& arc : d.arcs) {
-        pieces[arc.line].bent = true;
-        pieces[arc.line].value = arc.value;
-    }
-    return pieces;
 }
 
 // ---- the curves as drawn and as they are -------------------------------------
@@ -415,10 +402,13 @@ TEST(CurveEntities, PassedOverAndReported) {
         std::string report;
     };
     const Case cases[] = {
-        {"an ELLIPSE in a tilted plane",
+        {"an ELLIPSE whose normal gives no plane",
          Ellipse{50, 50, 20, 0, 0.5, 0, 1}.groups() +
-             Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}},
-         "  In geneigter Ebene: ELLIPSE (1)\n"},
+             Groups{{210, "0.6"}, {220, "inf"}, {230, "0.8"}},
+         "  Ebene ohne Richtung (210/220/230): ELLIPSE (1)\n"},
+        {"a tilted ELLIPSE of ratio 0",
+         Ellipse{50, 50, 20, 0, 0, 0, 1}.groups() + Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}},
+         "  Fehlerhafte Kurven: ELLIPSE (1)\n"},
         {"a SPLINE of too few knots", wrongKnots.groups(), "  Fehlerhafte Kurven: SPLINE (1)\n"},
         {"a SPLINE without points",
          {{0, "SPLINE"}, {8, "WAND"}, {71, "3"}},

@@ -511,11 +511,11 @@ TEST(Planes, EntitiesEqualTheirTwinsInTheDrawingsPlane) {
         {"line and point ignore the normal",
          {down(line), facing(entity(EntityKind::Point, 5, 5), 1, 0, 0)},
          {line, entity(EntityKind::Point, 5, 5)}},
-        {"tilted circle and insert",
-         {line, facing(circle, 0, 1, 1), facing(insert, 1, 0, 0)},
+        {"circle and insert of normals that give no plane",
+         {line, facing(circle, 0, NAN, 1), facing(insert, INFINITY, 0, 0)},
          {line}},
-        {"tilted polyline",
-         {facing(withFlags(polyline, 1), 0.7, 0, 0.7), vertex(0, 0), vertex(10, 0), seqend, line},
+        {"polyline of a normal that gives no plane",
+         {facing(withFlags(polyline, 1), 0.7, NAN, 0.7), vertex(0, 0), vertex(10, 0), seqend, line},
          {line}},
         {"polygon mesh",
          {withFlags(polyline, 16), vertex(0, 0), vertex(10, 0), seqend, line},
@@ -546,7 +546,9 @@ TEST(Planes, LightweightVerticesAreConvertedAtTheEndInTheirPlane) {
         for (Plane plane : {Plane::Up, Plane::Mirrored, Plane::Tilted}) {
             const double sign = plane == Plane::Mirrored ? -1 : 1;
             CurrentEntity end = withFlags(entity(EntityKind::LightweightPolyline, 0, 0), 1);
-            end = facing(end, 0, plane == Plane::Tilted ? 1 : 0, plane == Plane::Tilted ? 0 : sign);
+            // Tilted: a normal that gives no plane, so nothing is converted.
+            end =
+                facing(end, 0, plane == Plane::Tilted ? NAN : 0, plane == Plane::Tilted ? 0 : sign);
             Fixture f;
             startLightweightPolyline(f.geometry);
             for (std::size_t i = 0; i < count; ++i) {

@@ -61,6 +61,7 @@ Groups lightweight(const char* layer, const Groups& normal = {}) {
                   {20, "10"},        {10, "20"}, {20, "10"}, {10, "20"}, {20, "20"}} +
            normal;
 }
+const Groups kNoPlane{{210, "nan"}, {220, "0"}, {230, "1"}};  // a normal without a direction
 const Groups kTiltedNormal{{210, "1"}, {220, "0"}, {230, "0"}};
 // A half ellipse, and an open cubic of four control points; `more` after their groups.
 Groups ellipse(const char* layer, const Groups& more) {
@@ -138,15 +139,21 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
          "  Auf 0 gesetzte Blöcke: TISCH (2)\n"},
         {"an anonymous block's INSERT is dropped by the reader", insert("*U1") + insert("*U2"),
          "  Einfügungen unbenannter Blöcke (*): 2\n"},
-        {"a tilted CIRCLE, also on a missing layer; a mirrored one transfers",
-         circle("WAND") + kTiltedNormal + circle("NEU") + kTiltedNormal + circle("WAND") +
-             Groups{{230, "-1"}},
-         "  In geneigter Ebene: CIRCLE (2)\n"},
-        {"a tilted LWPOLYLINE and POLYLINE, each once",
-         lightweight("WAND", kTiltedNormal) +
-             Groups{{0, "POLYLINE"}, {8, "NEU"}, {70, "0"}, {210, "0"}, {220, "1"}, {230, "0"}} +
-             vertex("NEU", "10") + vertex("NEU", "20") + Groups{{0, "SEQEND"}},
-         "  In geneigter Ebene: LWPOLYLINE (1), POLYLINE (1)\n"},
+        {"a CIRCLE whose normal gives no plane, also on a missing layer; mirrored and tilted ones "
+         "transfer, a tilted one on a missing layer counts there",
+         circle("WAND") + kNoPlane + circle("NEU") + kNoPlane + circle("WAND") +
+             Groups{{230, "-1"}} + circle("WAND") + kTiltedNormal + circle("NEU") + kTiltedNormal,
+         "  Ebene ohne Richtung (210/220/230): CIRCLE (2)\n"
+         "  In der Installationsdatei fehlende Layer: NEU (1)\n"},
+        {"an LWPOLYLINE and a POLYLINE whose normals give no plane, each once; tilted ones "
+         "transfer",
+         lightweight("WAND", kNoPlane) +
+             Groups{{0, "POLYLINE"}, {8, "NEU"}, {70, "0"}, {210, "0"}, {220, "inf"}, {230, "0"}} +
+             vertex("NEU", "10") + vertex("NEU", "20") + Groups{{0, "SEQEND"}} +
+             lightweight("WAND", kTiltedNormal) +
+             Groups{{0, "POLYLINE"}, {8, "WAND"}, {70, "0"}, {210, "0"}, {220, "1"}, {230, "0"}} +
+             vertex("WAND", "10") + vertex("WAND", "20") + Groups{{0, "SEQEND"}},
+         "  Ebene ohne Richtung (210/220/230): LWPOLYLINE (1), POLYLINE (1)\n"},
         {"meshes, their vertices on a missing layer", polyline("NEU", 16) + polyline("WAND", 64),
          "  Polygon- und Polyflächennetze (POLYLINE): 2\n"},
         {"a polyline counts once, not per vertex",
@@ -170,19 +177,21 @@ TEST(LossTally, EachEntityCountsOnceUnderItsReason) {
                 {10, "1"},
                 {20, "1"}},
          "  Nicht umgesetzte Objektarten: ARC_DIMENSION (1), ARCALIGNEDTEXT (1), POINTCLOUD (1)\n"},
-        {"curves: tilted ellipses, malformed curves by keyword, before the layer; a degenerate "
-         "one is a point",
-         ellipse("WAND", kTiltedNormal) + ellipse("NEU", kTiltedNormal) +
+        {"curves: ellipses without a plane, malformed curves by keyword, before the layer; a "
+         "degenerate one is a point; a tilted one transfers",
+         ellipse("WAND", kNoPlane) + ellipse("NEU", kNoPlane) + ellipse("WAND", kTiltedNormal) +
              ellipse("NEU", {{40, "1.5"}}) + spline("WAND", {{71, "3"}, {40, "0"}}) +
              spline("HILFS", {{71, "0"}}) + spline("NEU", {}) + ellipse("WAND", {{11, "0"}}) +
              ellipse("WAND", {{230, "-1"}}),
-         "  In geneigter Ebene: ELLIPSE (2)\n  Fehlerhafte Kurven: ELLIPSE (1), SPLINE (2)\n"
+         "  Ebene ohne Richtung (210/220/230): ELLIPSE (2)\n"
+         "  Fehlerhafte Kurven: ELLIPSE (1), SPLINE (2)\n"
          "  In der Installationsdatei fehlende Layer: NEU (1)\n"},
         {"more than 20 names: the rest together", manyLayers,
          "  In der Installationsdatei fehlende Layer: " + names + " und 3 weitere Objekte\n"},
         {"reasons in their order",
-         line("HILFS") + line("NEU") + Groups{{0, "TEXT"}} + circle("WAND") + kTiltedNormal,
-         "  Nicht umgesetzte Objektarten: TEXT (1)\n  In geneigter Ebene: CIRCLE (1)\n"
+         line("HILFS") + line("NEU") + Groups{{0, "TEXT"}} + circle("WAND") + kNoPlane,
+         "  Nicht umgesetzte Objektarten: TEXT (1)\n"
+         "  Ebene ohne Richtung (210/220/230): CIRCLE (1)\n"
          "  In der Installationsdatei fehlende Layer: NEU (1)\n  Auf 0 gesetzte Layer: HILFS "
          "(1)\n"},
     };

@@ -16,7 +16,7 @@ using Groups = std::vector<std::pair<int, std::string>>;
 
 const char* const kSettings =
     "E 001 001 001 WAND\nE 002 003 002 0\nE 004 005 004 TUER\nL 006 DASHED\nL 007 STRICH\n"
-    "A TEIL\nA KLEIN\nA MITTE\nA GROSS\nA SELBST\nA HIN\nA HER\nA SYMBOL\nB 009 SYMBOL\n"
+    "A TEIL\nA SCHRAEG\nA KLEIN\nA MITTE\nA GROSS\nA SELBST\nA HIN\nA HER\nA SYMBOL\nB 009 SYMBOL\n"
     "B 009 PUNKT\nA KURVEN\nP 003\n";
 
 // A drawing with extents 0,0 .. 100,100, these block definitions and these entities.
@@ -104,6 +104,18 @@ const Groups kCurves =
           spline({{"0", "0"}, {"2", "4"}, {"4", "-2"}, {"6", "2"}}) +
               fitted({{"0", "0"}, {"2", "2"}, {"4", "0"}, {"6", "4"}}, {{"1", "1"}, {"1", "-2"}}) +
               ellipse("3", "2", "4", "0.5"));
+
+// A circle, an arc, a bulged POLYLINE at its elevation and a closed bulged
+// LWPOLYLINE, each in a tilted plane of its own.
+const Groups kTiltedEntities =
+    circle("50", "40", "3") + Groups{{30, "2"}, {210, "0.3"}, {220, "-0.5"}, {230, "0.8"}} +
+    arc("45", "50", "4", "300", "60") + Groups{{210, "-0.4"}, {220, "0.3"}, {230, "-0.6"}} +
+    Groups{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"},  {70, "1"},    {10, "0"},
+           {20, "0"},       {30, "-3"},  {210, "0"}, {220, "1"},   {230, "1"},
+           {0, "VERTEX"},   {8, "WAND"}, {10, "40"}, {20, "40"},   {42, "0.7"},
+           {0, "VERTEX"},   {8, "WAND"}, {10, "46"}, {20, "41"},   {0, "VERTEX"},
+           {8, "WAND"},     {10, "44"},  {20, "47"}, {42, "-0.3"}, {0, "SEQEND"}} +
+    bulged("52", "52", "0.5", "58", "52", "58", "57") + Groups{{38, "4"}, {210, "1"}, {230, "0"}};
 
 struct ReplayCase {
     const char* name;
@@ -227,11 +239,11 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
          insert("TEIL", "-50", "50", {{230, "-1"}}),
          line("50", "50", "48", "50") + arc("50", "50", "2", "90", "180") +
              circle("49", "52", "0.5") + bulged("50", "50", "-0.5", "48", "50", "48", "51")},
-        {"an INSERT in a tilted plane: nothing",
+        {"an INSERT in a plane that its normal does not give: nothing",
          {kTeil},
-         insert("TEIL", "50", "50", {{210, "1"}, {230, "0"}}) + line("1", "1", "2", "2"),
+         insert("TEIL", "50", "50", {{210, "nan"}, {230, "0"}}) + line("1", "1", "2", "2"),
          line("1", "1", "2", "2")},
-        {"entities of the block in planes of their own, then placed",
+        {"entities of the block in planes of their own (mirrored, edge-on), then placed",
          {block(
              "KLEIN", "0", "0",
              Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "-2"}, {20, "3"}, {40, "0.5"}, {230, "-1"}} +
@@ -281,7 +293,12 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
          insert("KLEIN", "50", "50", {{50, "90"}}),
          circle("47", "52", "0.5") + arc("49", "51", "2", "180", "270") +
              bulged("49", "51", "-0.5", "49", "53", "48", "53") +
-             bulged("45", "51", "-0.5", "45", "53", "44", "53")},
+             bulged("45", "51", "-0.5", "45", "53", "44", "53") +
+             line("57", "50", "39", "50")},  // the circle of a plane seen edge-on
+        {"entities of tilted planes in a block placed where it stands: as drawn directly",
+         {block("SCHRAEG", "0", "0", kTiltedEntities)},
+         insert("SCHRAEG", "0", "0"),
+         kTiltedEntities},
         {"anonymous blocks and attributes are passed over",
          {block("*DIM12", "0", "0", line("0", "0", "1", "0")),
           block("KLEIN", "0", "0",

@@ -72,15 +72,16 @@ TEST(BlockStore, KeepsTheWantedDefinitionsWithTheGroupsTheEntityReaderUses) {
     ASSERT_GE(platte, 0);
     EXPECT_EQ(s.store.definitions[static_cast<std::size_t>(platte)].baseX, 5);
     EXPECT_EQ(s.store.definitions[static_cast<std::size_t>(platte)].baseY, -2.5);
-    // The first definition of a name wins; handles, subclass markers and z are not kept.
+    // The first definition of a name wins; handles and subclass markers are not
+    // kept, z is (the elevation of a plane).
     EXPECT_EQ(s.pairs(platte), (std::vector<std::string>{"0:LINE\n", "8:WAND\n", "10:1.5\n",
-                                                         "20:2\n", "11:3\n", "21:4\n"}));
+                                                         "20:2\n", "30:0\n", "11:3\n", "21:4\n"}));
     EXPECT_GE(s.find("Wand hoch"), 0);
     EXPECT_TRUE(s.pairs(s.find("Wand hoch")).empty());
     EXPECT_EQ(s.find("ANDERS"), -1) << "no A record";
     EXPECT_EQ(s.find("*U1"), -1) << "anonymous";
     EXPECT_EQ(s.pairs(s.find("PLAT")), (std::vector<std::string>{"0:POINT\n", "8:0\n"}));
-    EXPECT_EQ(s.pairs(s.find("PLA")).size(), 6u) << "a beginning of an A record's name";
+    EXPECT_EQ(s.pairs(s.find("PLA")).size(), 7u) << "a beginning of an A record's name";
     EXPECT_EQ(s.store.definitions.size(), 4u);  // PLATTE, Wand hoch, PLAT, PLA
 }
 

@@ -429,7 +429,8 @@ TEST(EntityPlanes, EntitiesConvertAsTheirTwinsInTheDrawingsPlane) {
              Groups{{0, "CIRCLE"}, {10, "30"}, {20, "40"}},
          Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "30"}, {20, "40"}, {40, "5"}} + kLine +
              Groups{{0, "CIRCLE"}, {10, "30"}, {20, "40"}}},
-        {"tilted circle", kLine + circle + Groups{{210, "0.6"}, {220, "0"}, {230, "0.8"}}, kLine},
+        {"a circle whose normal gives no plane",
+         kLine + circle + Groups{{210, "nan"}, {220, "0"}, {230, "0.8"}}, kLine},
         {"polyface mesh",
          kLine + Groups{{0, "POLYLINE"}, {8, "WAND"},   {66, "1"},   {70, "64"},    {71, "3"},
                         {72, "1"},       {0, "VERTEX"}, {10, "10"},  {20, "10"},    {70, "192"},
