@@ -6,7 +6,8 @@
 # (one reading), and settings generation must find the layers, line types
 # and blocks that the generated settings file names; a long SPLINE of
 # bench/gen-long-spline.py converts in one reading, and bench/curve-corpus.py
-# counts more records for it with chords alone.  The microbenchmarks (and
+# counts more records for it with chords alone; bench/run-preview.sh draws
+# the corpus drawings, where ../shared/corpus exists.  The microbenchmarks (and
 # the chords-only converter) are skipped, with a message, where Google
 # Benchmark is missing.
 set -euo pipefail
@@ -62,5 +63,13 @@ if [ -n "${chords:-}" ]; then
     awk -F'|' '/^\| PLAN/ { if ($5 + 0 < 1 || $6 + 0 <= $5 + 0) bad = 1; found = 1 }
                END { exit !(found && !bad) }' "$work/corpus.txt" ||
         { echo "bench-smoke: curve-corpus.py"; cat "$work/corpus.txt"; exit 1; }
+fi
+# The preview over the corpus, each form drawn once.
+if [ -d ../shared/corpus/real ]; then
+    cmake --build build-bench -j "$jobs" --target tzp-svg >/dev/null
+    bench/run-preview.sh "$PWD/build-bench/tzp-svg" --runs 1 --top 1 >"$work/preview.txt" ||
+        { cat "$work/preview.txt"; exit 1; }
+    grep -q '^[0-9]* drawings; the slowest' "$work/preview.txt" ||
+        { echo "bench-smoke: run-preview.sh"; cat "$work/preview.txt"; exit 1; }
 fi
 echo "bench-smoke: ok"

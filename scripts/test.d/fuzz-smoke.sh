@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang++ with libFuzzer, in build-fuzz) and runs
-# each of them for a short, bounded time from the seed corpus, all three side
+# each of them for a short, bounded time from the seed corpus, all four side
 # by side, so that they keep building and keep running clean.  Skipped, with
 # a message, on a machine without clang++ or without libFuzzer.
 #   FUZZ_SMOKE_SECONDS  seconds per target (default 20)
@@ -30,23 +30,25 @@ fi
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DDXF_TZP_FUZZ=ON -DDXF_TZP_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_conversion fuzz_generation fuzz_settings >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_conversion fuzz_generation fuzz_settings \
+      fuzz_preview >/dev/null
 
 artifacts="$PWD/build-fuzz/smoke-artifacts"
 mkdir -p "$artifacts"
-declare -A seeds=([conversion]=dxf [generation]=dxf [settings]=ins)
+declare -A seeds=([conversion]=dxf [generation]=dxf [settings]=ins [preview]=tzp)
+declare -A dicts=([conversion]=dxf [generation]=dxf [settings]=dxf [preview]=tzp)
 pids=()
-for target in conversion generation settings; do
+for target in conversion generation settings preview; do
     mkdir -p "$work/$target"
     build-fuzz/fuzz/fuzz_$target "$work/$target" "fuzz/seeds/${seeds[$target]}" \
-        -dict=fuzz/dxf.dict -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -dict="fuzz/${dicts[$target]}.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
         >"$work/$target.log" 2>&1 &
     pids+=("$!")
 done
 failed=0
 i=0
-for target in conversion generation settings; do
+for target in conversion generation settings preview; do
     if wait "${pids[$i]}"; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")
         speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/$target.log")

@@ -1,57 +1,195 @@
 #include "tzp/svg_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
-#include <set>
+#include <vector>
 
 namespace tzp {
 
 namespace {
 
-constexpr double kAreaPixels = 1000;  // the drawing's larger side
-constexpr double kMargin = 20;        // around everything, pixels
-constexpr double kTitleHeight = 30;   // above the drawing
-constexpr double kLegendGap = 30;     // between drawing and legend
-constexpr double kLegendWidth = 420;
-constexpr double kLegendRow = 20;
-constexpr double kStrokePixels = 1.5;
-constexpr double kDotPixels = 1.6;  // radius of a point
-constexpr double kMaxAspect = 4;    // a flatter drawing gets room above and below
-// The least side of the part shown, in output units.  A drawing whose points
-// all coincide has no extent of its own; shown over less than this, a dot's
-// radius in output units would be written as 0 and the point not drawn.
-constexpr double kMinimumSpan = 10;
+// ---- sizes, in pixels -------------------------------------------------------
 
-// Shortest form of a number with at most three decimals.
-std::string num(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", v);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
+constexpr double kMargin = 16;           // around everything
+constexpr double kCaptionHeight = 28;    // the caption above the drawing
+constexpr double kGap = 24;              // between the drawing and the legend
+constexpr double kPadding = 10;          // inside the drawing's frame, for the symbols
+constexpr double kRow = 18;              // a legend row
+constexpr double kSymbolColumn = 34;     // a legend row's swatch or symbol, before its text
+constexpr double kCharacterWidth = 6.6;  // of the legend's 12-pixel sans-serif, on average
+constexpr double kBoldCharacterWidth = 7.4;
+constexpr double kLeastLegendWidth = 150;
+constexpr double kMostLegendShare = 0.4;  // of the picture's width, beside the drawing
+constexpr double kMostAreaShare = 0.75;   // the drawing's height, of the picture's width
+constexpr double kLeastAreaHeight = 60;   // a frame for a drawing of one place
+constexpr double kVertexRadius = 1.5;
+constexpr std::size_t kLeastLegendColumnRows = 8;  // below the drawing
+constexpr std::size_t kMostNameCharacters = 40;    // of the layer names of a level, in tooltips
+
+// ---- the symbols of point types ---------------------------------------------
+
+struct Symbol {
+    const char* name;
+    const char* path;  // centred on 0 0, about 4 pixels each way
+    bool filled;
+};
+
+const Symbol kSymbols[] = {
+    {"Kreis", "M3.5 0A3.5 3.5 0 1 1 -3.5 0A3.5 3.5 0 1 1 3.5 0Z", false},
+    {"Quadrat", "M-3 -3H3V3H-3Z", false},
+    {"Dreieck", "M0 -4L3.6 2.5H-3.6Z", false},
+    {"Kreuz", "M-4 0H4M0 -4V4", false},
+    {"Schrägkreuz", "M-3.2 -3.2L3.2 3.2M-3.2 3.2L3.2 -3.2", false},
+    {"Raute", "M0 -4.2L4.2 0L0 4.2L-4.2 0Z", false},
+    {"Stern",
+     "M0 -4.6L1.12 -1.54L4.37 -1.42L1.81 0.59L2.7 3.72L0 1.9L-2.7 3.72L-1.81 0.59L-4.37 "
+     "-1.42L-1.12 -1.54Z",
+     false},
+    {"Dreieck abwärts", "M0 4L3.6 -2.5H-3.6Z", false},
+    {"Quadrat mit Kreuz", "M-3 -3H3V3H-3ZM-3 -3L3 3M-3 3L3 -3", false},
+    {"Sternchen", "M-4 0H4M-2 -3.46L2 3.46M-2 3.46L2 -3.46", false},
+    {"Kreis gefüllt", "M3.2 0A3.2 3.2 0 1 1 -3.2 0A3.2 3.2 0 1 1 3.2 0Z", true},
+    {"Quadrat gefüllt", "M-3 -3H3V3H-3Z", true},
+    {"Dreieck gefüllt", "M0 -4L3.6 2.5H-3.6Z", true},
+    {"Raute gefüllt", "M0 -4.2L4.2 0L0 4.2L-4.2 0Z", true},
+};
+static_assert(sizeof kSymbols / sizeof kSymbols[0] == kSymbolCount,
+              "svg_picture.h counts the symbols of point types");
+
+// ---- what the sheet holds ---------------------------------------------------
+
+struct LevelCount {
+    std::size_t straight = 0, bent = 0;
+};
+
+struct Census {
+    std::vector<bool> used;                      // per point: some line record uses it
+    std::map<uint32_t, LevelCount> levels;       // the levels that carry lines
+    std::map<uint32_t, std::size_t> pointTypes;  // of the points that no line uses
+    std::map<uint32_t, std::size_t> symbolOf;    // point type -> its symbol's position
+    std::array<std::string, 256> levelLabels;    // "Ebene 3 (WAND)", per level
+    std::size_t unusedPoints = 0, usedPoints = 0;
+};
+
+// The level list's names of a level, joined: for the legend and the tooltips.
+std::string levelNames(const Sheet& s, uint32_t level) {
+    std::string names;
+    for (const LevelEntry& e : s.levels) {
+        if (e.level != level) continue;
+        if (!names.empty()) names += ", ";
+        names += windows1252ToUtf8(e.name);
     }
-    if (s == "-0") s = "0";
-    return s;
+    return names;
 }
 
-std::string num(uint32_t v) {
-    return std::to_string(v);
+Census censusOf(const Sheet& s) {
+    Census c;
+    c.used.assign(s.points.size(), false);
+    std::size_t nextArc = 0;
+    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+        const SheetLine& l = s.lines[i];
+        c.used[l.from] = true;
+        c.used[l.to] = true;
+        bool bent = nextArc < s.arcs.size() && s.arcs[nextArc].line == i;
+        if (bent) ++nextArc;
+        LevelCount& n = c.levels[l.level];
+        ++(bent ? n.bent : n.straight);
+    }
+    for (std::size_t i = 0; i < s.points.size(); ++i) {
+        if (c.used[i]) {
+            ++c.usedPoints;
+            continue;
+        }
+        ++c.unusedPoints;
+        ++c.pointTypes[s.points[i].type];
+    }
+    std::size_t k = 0;
+    for (const auto& t : c.pointTypes) c.symbolOf[t.first] = k++;
+    for (const auto& l : c.levels) {
+        std::string names = levelNames(s, l.first);
+        std::string& label = c.levelLabels[l.first & 0xFF];
+        label = "Ebene " + std::to_string(l.first);
+        if (!names.empty()) label += " (" + shortened(names, kMostNameCharacters) + ")";
+        label = xmlEscape(label);
+    }
+    return c;
 }
 
-// A factor or offset of the drawing's transform, to full precision.
-std::string exact(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", v);
+// ---- the legend's rows ------------------------------------------------------
+
+enum class RowKind { Heading, Level, PointType, Vertices, Note, Gap };
+
+struct Row {
+    RowKind kind;
+    uint32_t key = 0;    // the level or point type
+    std::string text;    // UTF-8, not escaped; shortened where the column is too narrow
+    std::string counts;  // UTF-8, after the text, never shortened
+};
+
+std::string counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string levelCounts(const LevelCount& n) {
+    std::string counts;
+    if (n.straight > 0) counts = counted(n.straight, "Linie", "Linien");
+    if (n.bent > 0) counts += (counts.empty() ? "" : ", ") + counted(n.bent, "Bogen", "Bögen");
+    return " — " + counts;
+}
+
+std::string levelRowText(const Sheet& s, uint32_t level) {
+    std::string text = "Ebene " + std::to_string(level);
+    if (s.form == SheetForm::Encoded) {
+        std::string colours, names = levelNames(s, level);
+        for (const LevelEntry& e : s.levels)
+            if (e.level == level)
+                colours += (colours.empty() ? "" : "/") + std::to_string(e.colour);
+        if (colours.empty())
+            text += " · nicht in der Ebenenliste";
+        else
+            text += " · Farbe " + colours + " · " + names;
+    }
     return text;
 }
 
-// Picture coordinates of a point: x, and the file's y, downwards.
-double pictureY(uint32_t y) {
-    return static_cast<double>(kCoordinateRange - y);
+std::vector<Row> legendRows(const Sheet& s, const Census& c, const SvgOptions& o) {
+    std::vector<Row> rows;
+    rows.push_back({RowKind::Heading, 0, "Ebenen", ""});
+    for (const auto& l : c.levels)
+        rows.push_back({RowKind::Level, l.first, levelRowText(s, l.first), levelCounts(l.second)});
+    if (c.levels.empty()) rows.push_back({RowKind::Note, 0, "(keine Linien)", ""});
+    rows.push_back({RowKind::Gap, 0, "", ""});
+    rows.push_back({RowKind::Heading, 0, "Punktarten der einzelnen Punkte", ""});
+    for (const auto& t : c.pointTypes)
+        rows.push_back({RowKind::PointType, t.first, "Punktart " + std::to_string(t.first),
+                        " — " + counted(t.second, "Punkt", "Punkte")});
+    if (c.pointTypes.empty()) rows.push_back({RowKind::Note, 0, "(keine)", ""});
+    if (o.vertices) {
+        rows.push_back({RowKind::Gap, 0, "", ""});
+        rows.push_back({RowKind::Vertices, 0, "Punkte der Linien",
+                        " — " + counted(c.usedPoints, "Punkt", "Punkte")});
+    }
+    return rows;
 }
+
+double indentOf(const Row& r) {
+    return r.kind == RowKind::Heading || r.kind == RowKind::Note ? 0 : kSymbolColumn;
+}
+
+double characterWidthOf(const Row& r) {
+    return r.kind == RowKind::Heading ? kBoldCharacterWidth : kCharacterWidth;
+}
+
+double rowWidth(const Row& r) {
+    return indentOf(r) + characterWidthOf(r) *
+                             static_cast<double>(characterCount(r.text) + characterCount(r.counts));
+}
+
+// ---- geometry ---------------------------------------------------------------
 
 struct Box {
     bool empty = true;
@@ -69,135 +207,419 @@ struct Box {
     }
 };
 
-// The arc of a bent record with distinct points, in picture coordinates.
+// The arc of a bent record with distinct points, in coordinates whose y
+// points downwards (the picture's).
 struct PlacedArc {
-    double x1, y1, x2, y2;
     ArcShape shape;
-    double apexX, apexY;      // the middle of the arc
+    double normalX, normalY;  // from the chord towards the arc
     double centreX, centreY;  // of its circle
 };
 
-PlacedArc placeArc(const Point& a, const Point& b, int32_t value) {
-    PlacedArc p;
-    p.x1 = a.x, p.y1 = pictureY(a.y), p.x2 = b.x, p.y2 = pictureY(b.y);
-    double dx = p.x2 - p.x1, dy = p.y2 - p.y1;
+// False when the two points coincide: no chord, no arc through them.
+bool placeArc(double x1, double y1, double x2, double y2, double height, PlacedArc& p) {
+    double dx = x2 - x1, dy = y2 - y1;
     double chord = std::sqrt(dx * dx + dy * dy);
-    double height = value;
+    if (!(chord > 0)) return false;
     p.shape = arcShape(chord, height);
-    // The chord's normal that points to the arc: clockwise with y upwards is
-    // clockwise on the screen too, so a clockwise arc bulges to the left of
-    // the chord's direction as seen on the screen, i.e. (dy, -dx) in picture
-    // coordinates.
-    double nx = dy / chord, ny = -dx / chord;
-    if (!p.shape.clockwise) nx = -nx, ny = -ny;
-    double mx = (p.x1 + p.x2) / 2, my = (p.y1 + p.y2) / 2;
-    double h = std::fabs(height);
-    p.apexX = mx + nx * h, p.apexY = my + ny * h;
-    double towardsCentre = h - p.shape.radius;  // from the chord's middle, along the normal
-    p.centreX = mx + nx * towardsCentre, p.centreY = my + ny * towardsCentre;
-    return p;
+    // Clockwise with y upwards looks clockwise on the screen too, so a
+    // clockwise arc bulges to the left of the chord's direction as seen on
+    // the screen: (dy, -dx) with y downwards.
+    p.normalX = dy / chord, p.normalY = -dx / chord;
+    if (!p.shape.clockwise) p.normalX = -p.normalX, p.normalY = -p.normalY;
+    double towardsCentre = std::fabs(height) - p.shape.radius;
+    p.centreX = (x1 + x2) / 2 + p.normalX * towardsCentre;
+    p.centreY = (y1 + y2) / 2 + p.normalY * towardsCentre;
+    return true;
 }
 
-Box boundsOf(const Drawing& d) {
+// The sheet's extent with y downwards: every point, and what arcs and circles reach.
+Box boundsOf(const Sheet& s) {
     Box box;
-    for (const Point& p : d.points) box.add(p.x, pictureY(p.y));
-    for (const Arc& arc : d.arcs) {
-        const Line& l = d.lines[arc.line];
-        const Point& a = d.points[l.from];
-        const Point& b = d.points[l.to];
-        double r = std::fabs(static_cast<double>(arc.value));
+    for (const SheetPoint& p : s.points) box.add(p.x, -p.y);
+    for (const SheetArc& arc : s.arcs) {
+        const SheetLine& l = s.lines[arc.line];
+        const SheetPoint& a = s.points[l.from];
+        const SheetPoint& b = s.points[l.to];
+        double h = std::fabs(arc.value);
+        PlacedArc p;
         if (l.from == l.to) {
-            box.add(a.x - r, pictureY(a.y) - r);
-            box.add(a.x + r, pictureY(a.y) + r);
-        } else if (arc.value != 0) {
-            PlacedArc p = placeArc(a, b, arc.value);
-            box.add(p.apexX, p.apexY);
+            box.add(a.x - h, -a.y - h);
+            box.add(a.x + h, -a.y + h);
+        } else if (arc.value != 0 && placeArc(a.x, -a.y, b.x, -b.y, arc.value, p)) {
             if (p.shape.largeArc) {
                 box.add(p.centreX - p.shape.radius, p.centreY - p.shape.radius);
                 box.add(p.centreX + p.shape.radius, p.centreY + p.shape.radius);
+            } else {  // within the chord's rectangle of the arc's height
+                box.add(a.x + p.normalX * h, -a.y + p.normalY * h);
+                box.add(b.x + p.normalX * h, -b.y + p.normalY * h);
             }
         }
     }
     return box;
 }
 
-// Levels that line records use but the level list does not name.
-std::set<uint32_t> unlistedLevels(const Drawing& d) {
-    std::set<uint32_t> listed, unlisted;
-    for (const LevelEntry& e : d.levels) listed.insert(e.level);
-    for (const Line& l : d.lines)
-        if (listed.count(l.level) == 0) unlisted.insert(l.level);
-    return unlisted;
+// ---- layout -----------------------------------------------------------------
+
+// Pixels per unit that fit the box into the room; a box of one place takes 1.
+double fittingScale(const Box& box, double width, double height) {
+    double w = box.maxX - box.minX, h = box.maxY - box.minY;
+    double s = std::numeric_limits<double>::infinity();
+    if (w > 0) s = std::min(s, std::max(width - 2 * kPadding, 1.0) / w);
+    if (h > 0) s = std::min(s, std::max(height - 2 * kPadding, 1.0) / h);
+    return std::isfinite(s) ? s : 1;
 }
 
-std::size_t legendRows(const Drawing& d) {
-    std::size_t rows = 1 + d.levels.size() + unlistedLevels(d).size();  // "Ebenen" and entries
-    if (d.levels.empty() && unlistedLevels(d).empty()) ++rows;          // "(keine)"
-    return rows + 3;  // a gap, "Punkte" and the dot
+// The drawing fills the room's width or its height, centred in the other.
+void placeDrawing(SvgLayout& l, const Box& box, double x, double y, double width,
+                  double mostHeight) {
+    l.scale = fittingScale(box, width, mostHeight);
+    double drawnWidth = (box.maxX - box.minX) * l.scale,
+           drawnHeight = (box.maxY - box.minY) * l.scale;
+    l.areaX = x, l.areaY = y, l.areaWidth = width;
+    l.areaHeight = std::max(drawnHeight + 2 * kPadding, kLeastAreaHeight);
+    l.offsetX = x + (width - drawnWidth) / 2 - box.minX * l.scale;
+    l.offsetY = y + (l.areaHeight - drawnHeight) / 2 - box.minY * l.scale;
 }
 
-void appendUtf8(std::string& out, uint32_t cp);
+struct RowPlace {
+    std::size_t column, row;
+    bool shown;  // a gap between sections is not
+};
 
-// A character that XML 1.0 allows and that shows as something.
-bool isShownCharacter(uint32_t cp) {
-    if (cp < 0x20) return cp == '\t';
-    if (cp == 0x7F || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return false;
-    return cp <= 0x10FFFF;
-}
-
-// Decodes UTF-8 strictly (no overlong forms, no surrogates); false when the bytes are not UTF-8.
-bool decodeUtf8(std::string_view s, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        uint32_t cp, lowest;
-        if (c < 0x80)
-            n = 0, cp = c, lowest = 0;
-        else if ((c & 0xE0) == 0xC0)
-            n = 1, cp = c & 0x1F, lowest = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            n = 2, cp = c & 0x0F, lowest = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            n = 3, cp = c & 0x07, lowest = 0x10000;
+// Where each legend row stands: beside the drawing all in one column, a gap
+// between the sections; below it each section in columns of its own, as few
+// rows tall as the columns allow (one list cut into columns when there are
+// more sections than columns).
+std::vector<RowPlace> placeRows(const std::vector<Row>& rows, std::size_t columns,
+                                std::size_t& tallest) {
+    std::vector<RowPlace> places(rows.size(), RowPlace{0, 0, true});
+    std::vector<std::size_t> sections(1, 0);
+    for (const Row& r : rows) {
+        if (r.kind == RowKind::Gap)
+            sections.push_back(0);
         else
-            return false;
-        if (s.size() - i - 1 < n) return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            unsigned char t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (t & 0x3F);
+            ++sections.back();
+    }
+    std::size_t longest = *std::max_element(sections.begin(), sections.end());
+    auto columnsAt = [&](std::size_t height) {
+        std::size_t n = 0;
+        for (std::size_t len : sections) n += (len + height - 1) / height;
+        return n;
+    };
+    if (columns <= 1 || longest == 0 || columnsAt(longest) > columns) {
+        tallest = (rows.size() + std::max<std::size_t>(columns, 1) - 1) /
+                  std::max<std::size_t>(columns, 1);
+        for (std::size_t i = 0; i < rows.size(); ++i) places[i] = {i / tallest, i % tallest, true};
+        return places;
+    }
+    // A short section stays in one column, its heading above its rows.
+    tallest = std::min<std::size_t>(longest, kLeastLegendColumnRows);
+    while (columnsAt(tallest) > columns) ++tallest;
+    std::size_t column = 0, k = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::Gap) {
+            places[i].shown = false;
+            column += (k + tallest - 1) / tallest;
+            k = 0;
+            continue;
         }
-        if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        appendUtf8(out, isShownCharacter(cp) ? cp : 0xFFFD);
-        i += n + 1;
+        places[i] = {column + k / tallest, k % tallest, true};
+        ++k;
     }
-    return true;
+    return places;
 }
 
-// The project name as typed: UTF-8 when it is valid UTF-8, otherwise Windows-1252.
-std::string projectText(std::string_view bytes) {
-    std::string text;
-    if (decodeUtf8(bytes, text)) return text;
-    return windows1252ToUtf8(bytes);
+SvgLayout layoutBeside(const Box& box, double width, double legendWidth,
+                       const std::vector<Row>& rows) {
+    SvgLayout l{};
+    double room = width - 2 * kMargin - kGap - legendWidth;
+    placeDrawing(l, box, kMargin, kMargin + kCaptionHeight, room, kMostAreaShare * width);
+    l.legendBelow = false;
+    l.legendX = width - kMargin - legendWidth;
+    l.legendY = l.areaY;
+    l.legendColumnWidth = legendWidth;
+    l.legendColumns = 1;
+    placeRows(rows, 1, l.legendRowsPerColumn);
+    l.pictureWidth = width;
+    l.pictureHeight = std::ceil(
+        l.areaY + std::max(l.areaHeight, kRow * static_cast<double>(l.legendRowsPerColumn)) +
+        kMargin);
+    return l;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+SvgLayout layoutBelow(const Box& box, double width, double legendWidth,
+                      const std::vector<Row>& rows) {
+    SvgLayout l{};
+    double room = width - 2 * kMargin;
+    placeDrawing(l, box, kMargin, kMargin + kCaptionHeight, room, kMostAreaShare * width);
+    l.legendBelow = true;
+    l.legendX = kMargin;
+    l.legendY = l.areaY + l.areaHeight + kGap / 2;
+    l.legendColumnWidth = legendWidth;
+    l.legendColumns =
+        std::max<std::size_t>(1, static_cast<std::size_t>((room + kGap) / (legendWidth + kGap)));
+    placeRows(rows, l.legendColumns, l.legendRowsPerColumn);
+    l.pictureWidth = width;
+    l.pictureHeight =
+        std::ceil(l.legendY + kRow * static_cast<double>(l.legendRowsPerColumn) + kMargin);
+    return l;
+}
+
+double legendWidthFor(const std::vector<Row>& rows, double width) {
+    double widest = 0;
+    for (const Row& r : rows) widest = std::max(widest, rowWidth(r));
+    return std::min(std::max(widest, kLeastLegendWidth), kMostLegendShare * (width - 2 * kMargin));
+}
+
+// The share of the picture that the drawing itself covers.
+double drawnShare(const SvgLayout& l, const Box& box) {
+    double w = std::max((box.maxX - box.minX) * l.scale, 1.0);
+    double h = std::max((box.maxY - box.minY) * l.scale, 1.0);
+    return w * h / (l.pictureWidth * l.pictureHeight);
+}
+
+SvgLayout layoutOf(const Box& drawn, const std::vector<Row>& rows, const SvgOptions& o) {
+    Box box = drawn;
+    if (box.empty) box.add(0, 0);
+    double width = std::min(std::max(o.width, kMinimumWidth), kMaximumWidth);
+    double legendWidth = legendWidthFor(rows, width);
+    SvgLayout beside = layoutBeside(box, width, legendWidth, rows);
+    SvgLayout below = layoutBelow(box, width, legendWidth, rows);
+    return drawnShare(below, box) > drawnShare(beside, box) ? below : beside;
+}
+
+// ---- writing ----------------------------------------------------------------
+
+struct Writer {
+    std::string out;
+    Writer& operator<<(const std::string& s) {
+        out += s;
+        return *this;
+    }
+    Writer& operator<<(const char* s) {
+        out += s;
+        return *this;
+    }
+    Writer& operator<<(double v) {
+        appendNumber(out, v);
+        return *this;
+    }
+    Writer& operator<<(std::size_t n) {
+        out += std::to_string(n);
+        return *this;
+    }
+};
+
+// A coordinate of the sheet for a tooltip: whole output units, or the
+// listing's drawing units to its three decimals.
+std::string sheetNumber(const Sheet& s, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, s.form == SheetForm::Encoded ? "%.0f" : "%.3f", v);
+    return text;
+}
+
+std::string symbolId(uint32_t pointType) {
+    return "pa" + std::to_string(pointType);
+}
+
+void writeSymbols(Writer& w, const Census& c) {
+    w << "<defs>\n";
+    for (const auto& t : c.symbolOf) {
+        const Symbol& sym = kSymbols[t.second % kSymbolCount];
+        w << "<g id=\"" << symbolId(t.first) << "\" class=\"symbol\"><path d=\"" << sym.path
+          << (sym.filled ? "\" fill=\"#000\" stroke=\"none\"/>"
+                         : "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.2\"/>");
+        if (t.second >= kSymbolCount)
+            w << "<text x=\"5\" y=\"3.5\" font-family=\"sans-serif\" font-size=\"9\" "
+                 "fill=\"#000\">"
+              << std::to_string(t.first) << "</text>";
+        w << "</g>\n";
+    }
+    w << "</defs>\n";
+}
+
+std::string captionOf(const Sheet& s, const Census& c, const SvgOptions& o) {
+    std::string name = o.name.empty() ? typedText(s.project) : o.name;
+    std::string text = name + (s.form == SheetForm::Listing ? " (Textausgabe)" : "") + " — " +
+                       counted(s.points.size(), "Punkt", "Punkte") + " (" +
+                       std::to_string(c.unusedPoints) + " einzeln), " +
+                       counted(s.lines.size() - s.arcs.size(), "Linie", "Linien") + ", " +
+                       counted(s.arcs.size(), "Bogen", "Bögen");
+    if (s.form == SheetForm::Encoded) {
+        char scale[32];
+        std::snprintf(scale, sizeof scale, "%.3f", s.scale);
+        text += std::string(", Maßstab ") + scale;
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        text += ", Zeichnungseinheiten";
     }
+    return text;
+}
+
+void writeFrame(Writer& w, const Sheet& s, const Census& c, const SvgLayout& l,
+                const SvgOptions& o) {
+    std::string name = xmlEscape(o.name.empty() ? typedText(s.project) : o.name);
+    w << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+         "version=\"1.1\" width=\""
+      << l.pictureWidth << "\" height=\"" << l.pictureHeight << "\" viewBox=\"0 0 "
+      << l.pictureWidth << " " << l.pictureHeight << "\">\n";
+    w << "<title>" << name << "</title>\n";
+    // Lines stay hairlines when the picture is zoomed.
+    w << "<style>.zeichnung path,.zeichnung circle{vector-effect:non-scaling-stroke}</style>\n";
+    writeSymbols(w, c);
+    w << "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+    w << "<text class=\"titel\" x=\"" << kMargin << "\" y=\"" << kMargin + 14
+      << "\" font-family=\"sans-serif\" font-size=\"15\" fill=\"#222\">"
+      << xmlEscape(captionOf(s, c, o)) << "</text>\n";
+    w << "<rect class=\"rahmen\" x=\"" << l.areaX << "\" y=\"" << l.areaY << "\" width=\""
+      << l.areaWidth << "\" height=\"" << l.areaHeight << "\" fill=\"none\" stroke=\"#ccc\"/>\n";
+}
+
+// One line record: a segment, an arc or a circle, with its tooltip.
+void writeLine(std::string& out, const Sheet& s, const Census& c, const SvgLayout& l,
+               std::size_t index, const SheetArc* arc) {
+    const SheetLine& line = s.lines[index];
+    const SheetPoint& a = s.points[line.from];
+    const SheetPoint& b = s.points[line.to];
+    double x1 = l.pixelX(a.x), y1 = l.pixelY(a.y), x2 = l.pixelX(b.x), y2 = l.pixelY(b.y);
+    double bend = arc != nullptr ? arc->value : 0;
+    // The element's class is the record's kind; a bend of 0, or two points
+    // that the listing's decimals put in one place, draw what it comes to.
+    const char* what = arc == nullptr ? "Linie" : line.from == line.to ? "Kreis" : "Bogen";
+    PlacedArc p;
+    if (what[0] == 'K' && bend != 0) {
+        out += "<circle class=\"kreis\" cx=\"";
+        appendNumber(out, x1);
+        out += "\" cy=\"";
+        appendNumber(out, y1);
+        out += "\" r=\"";
+        appendNumber(out, std::fabs(bend) * l.scale);
+        out += "\">";
+    } else if (what[0] == 'B' && bend != 0 && placeArc(x1, y1, x2, y2, bend * l.scale, p)) {
+        out += "<path class=\"bogen\" d=\"M";
+        appendNumber(out, x1), out += ' ', appendNumber(out, y1);
+        out += 'A';
+        appendNumber(out, p.shape.radius), out += ' ', appendNumber(out, p.shape.radius);
+        out += p.shape.largeArc ? " 0 1 " : " 0 0 ";
+        out += p.shape.clockwise ? "1 " : "0 ";
+        appendNumber(out, x2), out += ' ', appendNumber(out, y2);
+        out += "\">";
+    } else {  // a segment; from a point to itself, a dot of the line's width
+        out += what[0] == 'L'   ? "<path class=\"linie\" d=\"M"
+               : what[0] == 'K' ? "<path class=\"kreis\" d=\"M"
+                                : "<path class=\"bogen\" d=\"M";
+        appendNumber(out, x1), out += ' ', appendNumber(out, y1);
+        out += 'L';
+        appendNumber(out, x2), out += ' ', appendNumber(out, y2);
+        out += "\">";
+    }
+    out += "<title>";
+    if (what[0] != 'L') out += what, out += " auf ";
+    out += "Linie " + std::to_string(index) + " · " + c.levelLabels[line.level & 0xFF];
+    if (s.hasLineTypes()) out += " · Linienart " + std::to_string(line.lineType);
+    out += " · Punkte " + std::to_string(line.from) + " – " + std::to_string(line.to);
+    if (arc != nullptr)
+        out += std::string(what[0] == 'K' ? " · Radius " : " · Höhe ") + sheetNumber(s, arc->value);
+    out += what[0] == 'K' && bend != 0 ? "</title></circle>" : "</title></path>";
+}
+
+// Every line record, one group per level in level order, so that each
+// level's colour is set once.
+void writeLines(Writer& w, const Sheet& s, const Census& c, const SvgLayout& l) {
+    std::array<std::string, 256> groups;
+    std::size_t nextArc = 0;
+    for (std::size_t i = 0; i < s.lines.size(); ++i) {
+        const SheetArc* arc = nullptr;
+        if (nextArc < s.arcs.size() && s.arcs[nextArc].line == i) arc = &s.arcs[nextArc++];
+        std::string& group = groups[s.lines[i].level & 0xFF];
+        writeLine(group, s, c, l, i, arc);
+        group += '\n';
+    }
+    w << "<g class=\"zeichnung\" fill=\"none\" stroke-width=\"1\" stroke-linecap=\"round\" "
+         "stroke-linejoin=\"round\">\n";
+    for (const auto& level : c.levels) {
+        w << "<g class=\"linien-ebene\" stroke=\"" << levelColour(level.first) << "\">\n"
+          << groups[level.first & 0xFF] << "</g>\n";
+    }
+    w << "</g>\n";
+}
+
+std::string pointTitle(const Sheet& s, std::size_t i) {
+    const SheetPoint& p = s.points[i];
+    return "<title>Punkt " + std::to_string(i) + " · Punktart " + std::to_string(p.type) + " · x " +
+           sheetNumber(s, p.x) + ", y " + sheetNumber(s, p.y) + "</title>";
+}
+
+// The points that no line uses, as their symbols; with `vertices` also the
+// points of lines, as small dots.
+void writePoints(Writer& w, const Sheet& s, const Census& c, const SvgLayout& l, bool vertices) {
+    if (vertices && c.usedPoints > 0) {
+        w << "<g class=\"eckpunkte\" fill=\"#555\">\n";
+        for (std::size_t i = 0; i < s.points.size(); ++i) {
+            if (!c.used[i]) continue;
+            w << "<circle class=\"eckpunkt\" cx=\"" << l.pixelX(s.points[i].x) << "\" cy=\""
+              << l.pixelY(s.points[i].y) << "\" r=\"" << kVertexRadius << "\">" << pointTitle(s, i)
+              << "</circle>\n";
+        }
+        w << "</g>\n";
+    }
+    w << "<g class=\"punkte\">\n";
+    for (std::size_t i = 0; i < s.points.size(); ++i) {
+        if (c.used[i]) continue;
+        w << "<use class=\"punkt\" xlink:href=\"#" << symbolId(s.points[i].type) << "\" x=\""
+          << l.pixelX(s.points[i].x) << "\" y=\"" << l.pixelY(s.points[i].y) << "\">"
+          << pointTitle(s, i) << "</use>\n";
+    }
+    w << "</g>\n";
+}
+
+// One row, its text shortened to the column's width; the counts stay whole.
+void writeLegendRow(Writer& w, const Row& r, double x, double y, double columnWidth) {
+    double textX = x + indentOf(r);
+    auto room =
+        static_cast<std::size_t>(std::max(0.0, (columnWidth - indentOf(r)) / characterWidthOf(r)));
+    std::size_t characters =
+        std::max<std::size_t>(8, room - std::min(room, characterCount(r.counts)));
+    switch (r.kind) {
+        case RowKind::Gap:
+            return;
+        case RowKind::Heading:
+        case RowKind::Note:
+            break;
+        case RowKind::Level:
+            w << "<line x1=\"" << x << "\" y1=\"" << y - 4 << "\" x2=\"" << x + 24 << "\" y2=\""
+              << y - 4 << "\" stroke=\"" << levelColour(r.key) << "\" stroke-width=\"3\"/>";
+            break;
+        case RowKind::PointType:
+            w << "<use xlink:href=\"#" << symbolId(r.key) << "\" x=\"" << x + 10 << "\" y=\""
+              << y - 4 << "\"/>";
+            break;
+        case RowKind::Vertices:
+            w << "<circle cx=\"" << x + 10 << "\" cy=\"" << y - 4 << "\" r=\"" << kVertexRadius
+              << "\" fill=\"#555\"/>";
+            break;
+    }
+    static const char* const kClass[] = {"legende-ueberschrift", "legende-ebene",
+                                         "legende-punktart",     "legende-eckpunkte",
+                                         "legende-hinweis",      ""};
+    static_assert(sizeof kClass / sizeof kClass[0] == static_cast<std::size_t>(RowKind::Gap) + 1,
+                  "a class for every kind of row, in the order of RowKind");
+    w << "<text class=\"" << kClass[static_cast<int>(r.kind)] << "\" x=\"" << textX << "\" y=\""
+      << y << "\"" << (r.kind == RowKind::Heading ? " font-weight=\"bold\"" : "") << ">"
+      << xmlEscape(shortened(r.text, characters) + r.counts) << "</text>\n";
+}
+
+void writeLegend(Writer& w, const std::vector<Row>& rows, const SvgLayout& l) {
+    w << "<g class=\"legende\" font-family=\"sans-serif\" font-size=\"12\" fill=\"#222\">\n";
+    std::size_t tallest = 0;
+    std::vector<RowPlace> places = placeRows(rows, l.legendColumns, tallest);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!places[i].shown) continue;
+        double x = l.legendX + static_cast<double>(places[i].column) * (l.legendColumnWidth + kGap);
+        double y = l.legendY + kRow * static_cast<double>(places[i].row + 1) - 4;
+        writeLegendRow(w, rows[i], x, y, l.legendColumnWidth);
+    }
+    w << "</g>\n";
 }
 
 }  // namespace
@@ -209,6 +631,10 @@ ArcShape arcShape(double chord, double height) {
     s.largeArc = h > chord / 2;
     s.clockwise = height > 0;
     return s;
+}
+
+const char* symbolName(std::size_t index) {
+    return kSymbols[index % kSymbolCount].name;
 }
 
 std::string levelColour(uint32_t level) {
@@ -250,214 +676,22 @@ std::string levelColour(uint32_t level) {
     return text;
 }
 
-std::string windows1252ToUtf8(std::string_view bytes) {
-    // 0x80 to 0x9F; 0 where Windows-1252 has no character.
-    static const uint16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    std::string out;
-    for (char byte : bytes) {
-        auto c = static_cast<unsigned char>(byte);
-        uint32_t cp = c;
-        if (c >= 0x80 && c <= 0x9F) cp = kHigh[c - 0x80];
-        if (cp == 0 || (c < 0x20 && c != '\t') || c == 0x7F) cp = 0xFFFD;
-        appendUtf8(out, cp);
-    }
-    return out;
+SvgLayout layoutFor(const Sheet& s, const SvgOptions& o) {
+    return layoutOf(boundsOf(s), legendRows(s, censusOf(s), o), o);
 }
 
-std::string xmlEscape(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out;
-}
-
-SvgLayout layoutFor(const Drawing& d) {
-    Box box = boundsOf(d);
-    if (box.empty) box.add(0, 0), box.add(kCoordinateRange, kCoordinateRange);
-    double w = box.maxX - box.minX, h = box.maxY - box.minY;
-    double span = std::max({w, h, kMinimumSpan});
-    double margin = span * 0.03;
-    // Room around the drawing, and above and below (or beside) a flat one.
-    double viewW = std::max(w, span / kMaxAspect) + 2 * margin;
-    double viewH = std::max(h, span / kMaxAspect) + 2 * margin;
-    SvgLayout l;
-    l.viewX = box.minX - (viewW - w) / 2;
-    l.viewY = box.minY - (viewH - h) / 2;
-    l.viewWidth = viewW;
-    l.viewHeight = viewH;
-    l.pixelsPerUnit = kAreaPixels / std::max(viewW, viewH);
-    double areaX = kMargin, areaY = kMargin + kTitleHeight;
-    l.offsetX = areaX - l.viewX * l.pixelsPerUnit;
-    l.offsetY = areaY - l.viewY * l.pixelsPerUnit;
-    double areaW = viewW * l.pixelsPerUnit, areaH = viewH * l.pixelsPerUnit;
-    l.pictureWidth = std::ceil(areaX + areaW + kLegendGap + kLegendWidth + kMargin);
-    double legendBottom = areaY + kLegendRow * static_cast<double>(legendRows(d) + 1);
-    l.pictureHeight = std::ceil(std::max(areaY + areaH, legendBottom) + kMargin);
-    return l;
-}
-
-namespace {
-
-struct Writer {
-    std::string out;
-    Writer& operator<<(const std::string& s) {
-        out += s;
-        return *this;
-    }
-    Writer& operator<<(const char* s) {
-        out += s;
-        return *this;
-    }
-};
-
-void writeLegend(Writer& w, const Drawing& d, const SvgLayout& l) {
-    double x = l.offsetX + (l.viewX + l.viewWidth) * l.pixelsPerUnit + kLegendGap;
-    double y = kMargin + kTitleHeight;
-    auto row = [&]() {
-        y += kLegendRow;
-        return y;
-    };
-    w << "<g font-family=\"sans-serif\" font-size=\"13\" fill=\"#222\">\n";
-    w << "<text x=\"" << num(x) << "\" y=\"" << num(row())
-      << "\" font-weight=\"bold\">Ebenen</text>\n";
-    auto levelRow = [&](uint32_t level, const std::string& text) {
-        double ry = row();
-        w << "<line x1=\"" << num(x) << "\" y1=\"" << num(ry - 4) << "\" x2=\"" << num(x + 24)
-          << "\" y2=\"" << num(ry - 4) << "\" stroke=\"" << levelColour(level)
-          << "\" stroke-width=\"3\"/>";
-        w << "<text x=\"" << num(x + 32) << "\" y=\"" << num(ry) << "\">" << text << "</text>\n";
-    };
-    for (const LevelEntry& e : d.levels)
-        levelRow(e.level, "Ebene " + num(e.level) + " · Farbe " + num(e.colour) + " · " +
-                              xmlEscape(windows1252ToUtf8(e.name)));
-    for (uint32_t level : unlistedLevels(d))
-        levelRow(level, "Ebene " + num(level) + " · nicht in der Ebenenliste");
-    if (d.levels.empty() && unlistedLevels(d).empty())
-        w << "<text x=\"" << num(x) << "\" y=\"" << num(row()) << "\">(keine)</text>\n";
-    row();
-    w << "<text x=\"" << num(x) << "\" y=\"" << num(row())
-      << "\" font-weight=\"bold\">Punkte</text>\n";
-    double ry = row();
-    w << "<circle cx=\"" << num(x + 12) << "\" cy=\"" << num(ry - 4) << "\" r=\"" << num(kDotPixels)
-      << "\" fill=\"#444\"/><text x=\"" << num(x + 32) << "\" y=\"" << num(ry)
-      << "\">Punkt</text>\n";
-    w << "</g>\n";
-}
-
-// The picture's frame: its size, title, the caption with the counts and the
-// scale, and the outline of the drawing's area.
-void writeFrame(Writer& w, const Drawing& d, const SvgLayout& l) {
-    std::string title = xmlEscape(projectText(d.project));
-    w << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    w << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(l.pictureWidth)
-      << "\" height=\"" << num(l.pictureHeight) << "\" viewBox=\"0 0 " << num(l.pictureWidth) << " "
-      << num(l.pictureHeight) << "\">\n";
-    w << "<title>" << title << "</title>\n";
-    w << "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-    std::size_t straight = d.lines.size() - d.arcs.size();
-    w << "<text x=\"" << num(kMargin) << "\" y=\"" << num(kMargin + 14)
-      << "\" font-family=\"sans-serif\" font-size=\"16\" fill=\"#222\">" << title << " — "
-      << std::to_string(d.points.size()) << " Punkte, " << std::to_string(straight) << " Linien, "
-      << std::to_string(d.arcs.size()) << " Bögen, Maßstab " << num(scaleOf(d.frame))
-      << "</text>\n";
-    w << "<rect x=\"" << num(l.offsetX + l.viewX * l.pixelsPerUnit) << "\" y=\""
-      << num(l.offsetY + l.viewY * l.pixelsPerUnit) << "\" width=\""
-      << num(l.viewWidth * l.pixelsPerUnit) << "\" height=\"" << num(l.viewHeight * l.pixelsPerUnit)
-      << "\" fill=\"none\" stroke=\"#ccc\"/>\n";
-}
-
-// Every line record as a segment or true arc, a record from a point to
-// itself with a bend as a circle; one group per level, in level order, so
-// that each level's colour is set once.
-void writeSegments(Writer& w, const Drawing& d, double unit) {
-    std::map<uint32_t, std::string> paths, circles;
-    std::size_t nextArc = 0;
-    for (std::size_t i = 0; i < d.lines.size(); ++i) {
-        const Line& line = d.lines[i];
-        const Point& a = d.points[line.from];
-        const Point& b = d.points[line.to];
-        const Arc* arc = nullptr;
-        if (nextArc < d.arcs.size() && d.arcs[nextArc].line == i) arc = &d.arcs[nextArc++];
-        std::string& path = paths[line.level];
-        if (line.from == line.to) {
-            if (arc != nullptr && arc->value != 0)
-                circles[line.level] += "<circle cx=\"" + num(a.x) + "\" cy=\"" +
-                                       num(kCoordinateRange - a.y) + "\" r=\"" +
-                                       num(std::fabs(static_cast<double>(arc->value))) + "\"/>";
-            continue;  // a segment of no length: its point shows it
-        }
-        path += "M" + num(a.x) + " " + num(kCoordinateRange - a.y);
-        if (arc != nullptr && arc->value != 0) {
-            PlacedArc p = placeArc(a, b, arc->value);
-            path += "A" + num(p.shape.radius) + " " + num(p.shape.radius) + " 0 " +
-                    (p.shape.largeArc ? "1 " : "0 ") + (p.shape.clockwise ? "1 " : "0 ");
-        } else {
-            path += "L";
-        }
-        path += num(b.x) + " " + num(kCoordinateRange - b.y);
-    }
-    std::set<uint32_t> levels;
-    for (const auto& p : paths) levels.insert(p.first);
-    for (uint32_t level : levels) {
-        w << "<g stroke=\"" << levelColour(level) << "\" stroke-width=\""
-          << num(kStrokePixels * unit)
-          << "\" fill=\"none\" stroke-linecap=\"round\" stroke-linejoin=\"round\">";
-        if (!paths[level].empty()) w << "<path d=\"" << paths[level] << "\"/>";
-        w << circles[level] << "</g>\n";
-    }
-}
-
-// Every point as a small dot of a fixed size in pixels, all in one path.
-void writePointDots(Writer& w, const Drawing& d, double unit) {
-    std::string dots;
-    double r = kDotPixels * unit;
-    for (const Point& p : d.points) {
-        double x = p.x, y = pictureY(p.y);
-        dots += "M" + num(x - r) + " " + num(y) + "a" + num(r) + " " + num(r) + " 0 1 0 " +
-                num(2 * r) + " 0a" + num(r) + " " + num(r) + " 0 1 0 " + num(-2 * r) + " 0z";
-    }
-    if (!dots.empty()) w << "<path fill=\"#444\" d=\"" << dots << "\"/>\n";
-}
-
-}  // namespace
-
-std::string renderSvg(const Drawing& d) {
-    SvgLayout l = layoutFor(d);
-    double unit = 1 / l.pixelsPerUnit;  // one pixel in output units
+std::string renderSvg(const Sheet& s, const SvgOptions& o) {
+    Census c = censusOf(s);
+    std::vector<Row> rows = legendRows(s, c, o);
+    SvgLayout l = layoutOf(boundsOf(s), rows, o);
     Writer w;
-    writeFrame(w, d, l);
-    // The drawing, in output units with the file's y.
-    w << "<g transform=\"matrix(" << exact(l.pixelsPerUnit) << " 0 0 " << exact(l.pixelsPerUnit)
-      << " " << exact(l.offsetX) << " " << exact(l.offsetY) << ")\">\n";
-    writeSegments(w, d, unit);
-    writePointDots(w, d, unit);
-    w << "</g>\n";
-    writeLegend(w, d, l);
+    w.out.reserve(4096 + 160 * (s.lines.size() + s.points.size()));
+    writeFrame(w, s, c, l, o);
+    writeLines(w, s, c, l);
+    writePoints(w, s, c, l, o.vertices);
+    writeLegend(w, rows, l);
     w << "</svg>\n";
-    return w.out;
+    return std::move(w.out);
 }
 
 }  // namespace tzp

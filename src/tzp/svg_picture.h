@@ -1,46 +1,66 @@
-// The preview of a decoded TZP file as an SVG picture.
+// The preview of a TZP file as an SVG picture, for checking a conversion.
 //
-// The picture shows the drawing with y upwards, as in the drawing: every line
-// record as a segment, every bent record as a true circular arc through its
-// two points with the bend's height over the chord (a record from a point to
-// itself as a circle of the bend's radius), and every point as a small dot
-// (whatever its point type).  Each level has its own colour; a
-// legend beside the drawing lists the level list (level, colour number,
-// layer name) with the colour used for each level.
+// The picture shows the drawing with y upwards, as in the drawing, fitted to
+// the picture's width and height: every line record as a hairline segment,
+// every bent record as a true circular arc through its two points with the
+// bend's height over the chord, a record from a point to itself with a bend
+// as a circle of that radius.  Each level has its own colour.  Points that no
+// line record uses (POINT entities, block references) are drawn as the symbol
+// of their point type; the points of lines only on request.  Line widths and
+// symbols are sized in pixels, so a drawing looks the same whatever its
+// extent on the grid.  Every line, arc, circle and point carries its record
+// number, level, line type (where the form holds it) and point type as a
+// tooltip (<title>).  A legend beside or below the drawing lists the levels
+// that carry lines, with colour and counts, and the point types of the points
+// drawn, with symbol and count.
 //
-// Inside the picture the drawing keeps the file's own coordinates: x as it
-// is, and the file's y (65500 - y), which already points downwards as SVG
-// wants it.  SvgLayout says where those land in pixels.
+// Coordinates are written in pixels of the picture, which has a viewBox of
+// its own size, so that it zooms cleanly; lines keep their width when zoomed.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "tzp/tzp_file.h"
+#include "tzp/sheet.h"
+#include "tzp/svg_text.h"
 
 namespace tzp {
 
-struct SvgLayout {
-    // The part of the grid shown, in output units with the file's y (downwards).
-    double viewX, viewY, viewWidth, viewHeight;
-    // Where it stands in the picture, in pixels: pixel = offset + unit * pixelsPerUnit.
-    double offsetX, offsetY, pixelsPerUnit;
-    double pictureWidth, pictureHeight;  // in pixels, the legend included
-
-    // The pixel position of a point given in output units, y upwards.
-    double pixelX(double x) const { return offsetX + x * pixelsPerUnit; }
-    double pixelY(double y) const { return offsetY + (kCoordinateRange - y) * pixelsPerUnit; }
+struct SvgOptions {
+    int width = 1200;       // the picture's width in pixels
+    bool vertices = false;  // also a dot at every point that a line uses
+    std::string name;       // the caption's name, UTF-8; the sheet's project when empty
 };
 
-// Both take a drawing as decodeTzp gives it: every index refers to a record.
-SvgLayout layoutFor(const Drawing& drawing);
+constexpr int kMinimumWidth = 300;
+constexpr int kMaximumWidth = 100000;
 
-// The whole picture, UTF-8.
-std::string renderSvg(const Drawing& drawing);
+struct SvgLayout {
+    double scale;             // pixels per sheet unit
+    double offsetX, offsetY;  // pixel x = offsetX + x * scale, y = offsetY - y * scale
+    double areaX, areaY, areaWidth, areaHeight;  // the drawing's frame, pixels
+    bool legendBelow;
+    double legendX, legendY, legendColumnWidth;
+    std::size_t legendColumns, legendRowsPerColumn;  // room for so many, of the legend's rows
+    double pictureWidth, pictureHeight;
 
-// The colour of a level's segments, "#rrggbb".
+    double pixelX(double x) const { return offsetX + x * scale; }
+    double pixelY(double y) const { return offsetY - y * scale; }
+};
+
+// Both take a sheet as sheetOf or decodeListing gives it: every index refers
+// to a record.  The width is taken within kMinimumWidth to kMaximumWidth.
+SvgLayout layoutFor(const Sheet& sheet, const SvgOptions& options = {});
+std::string renderSvg(const Sheet& sheet, const SvgOptions& options = {});
+
+// The colour of a level's lines, "#rrggbb".
 std::string levelColour(uint32_t level);
+
+// The symbols of point types, in the order in which the point types of a
+// picture (ascending) take them; further point types take them again, with
+// their number beside.
+constexpr std::size_t kSymbolCount = 14;
+const char* symbolName(std::size_t index);
 
 // A circular arc from its chord and the signed height over it (see Arc).
 struct ArcShape {
@@ -49,12 +69,5 @@ struct ArcShape {
     bool clockwise;  // from the first point to the second, y upwards
 };
 ArcShape arcShape(double chord, double height);
-
-// Windows-1252 bytes as UTF-8; bytes that stand for no character there and
-// control characters become U+FFFD.
-std::string windows1252ToUtf8(std::string_view bytes);
-
-// The text with & < > " ' written as XML character references.
-std::string xmlEscape(std::string_view utf8);
 
 }  // namespace tzp

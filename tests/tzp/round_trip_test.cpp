@@ -1,8 +1,9 @@
 // The round trip of both programs: a drawing converted once encoded and once
 // as text listing; the reader must decode the encoded file back to exactly
-// the drawing model that the listing shows, and tzp-svg must draw it as
-// well-formed XML.  Small fixtures, and every drawing of the shared corpus
-// when it is there.
+// the drawing model that the listing shows, and tzp-svg must draw both forms
+// as well-formed XML with an element per record, the legend's counts and
+// tooltips of the records, and the same places in both pictures.  Small fixtures, and every drawing
+// of the shared corpus when it is there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "base/arithmetic.h"
+#include "svg_reading.h"
+#include "tzp/sheet.h"
 #include "tzp/tzp_file.h"
 #include "tzp_test_support.h"
 
@@ -207,17 +211,196 @@ void expectSameModel(const Conversion& c, const std::string& project) {
                   << " tried); with the first, " << firstMismatch;
 }
 
-// The picture of the encoded file, written by tzp-svg, is well-formed XML.
-void expectWellFormedPicture(const std::string& dir, const std::string& encoded) {
-    writeFile(dir + "/ENCODED.TZP", encoded);
-    RunResult r = runPreviewIn(dir, "ENCODED.TZP");
-    ASSERT_EQ(r.exitCode, 0) << r.console;
+// ---- the pictures of both forms --------------------------------------------
+
+using svg_reading::Element;
+
+struct Picture {
+    std::vector<Element> all;
+    std::vector<const Element*> lines;  // the line records' elements, in the picture's order
+    std::vector<const Element*> points;
+};
+
+// tzp-svg's picture of `file` (in `dir`), read back; well-formed XML when xmllint is there.
+bool pictureOf(const std::string& dir, const std::string& file, const std::string& content,
+               Picture& p) {
+    writeFile(dir + "/" + file + ".TZP", content);
+    RunResult r = runPreviewIn(dir, file + ".TZP");
+    EXPECT_EQ(r.exitCode, 0) << r.console;
+    std::string svgName = dir + "/" + file + ".svg";
     if (!haveProgram("xmllint")) {
         std::printf("xmllint missing (Debian: libxml2-utils): pictures not checked as XML\n");
-        return;
+    } else {
+        RunResult lint = shell("xmllint --noout " + shellQuoted(svgName));
+        EXPECT_EQ(lint.exitCode, 0) << lint.console.substr(0, 2000);
     }
-    RunResult lint = shell("xmllint --noout " + shellQuoted(dir + "/ENCODED.svg"));
-    EXPECT_EQ(lint.exitCode, 0) << lint.console.substr(0, 2000);
+    std::string why;
+    if (!svg_reading::readSvg(readFile(svgName), p.all, why)) {
+        ADD_FAILURE() << file << ": " << why;
+        return false;
+    }
+    for (const Element& e : p.all) {
+        std::string c = e["class"];
+        if (c == "linie" || c == "bogen" || c == "kreis") p.lines.push_back(&e);
+        if (c == "punkt") p.points.push_back(&e);
+    }
+    return true;
+}
+
+// The numbers of an attribute's text ("M1 2A3 3 0 0 1 4 5" gives 1 2 3 3 0 0 1 4 5).
+std::vector<double> numbersIn(const std::string& text) {
+    std::vector<double> out;
+    const char* p = text.c_str();
+    while (*p != '\0') {
+        char* end = nullptr;
+        double v = std::strtod(p, &end);
+        if (end == p) {
+            ++p;
+            continue;
+        }
+        out.push_back(v);
+        p = end;
+    }
+    return out;
+}
+
+// Where an element puts its line on the picture: the two ends, or the centre.
+std::vector<double> placeOf(const Element& e) {
+    if (e.name == "circle") return {e.number("cx"), e.number("cy")};
+    std::vector<double> n = numbersIn(e["d"]);
+    if (n.size() == 9) return {n[0], n[1], n[7], n[8]};  // M x y A r r 0 large sweep x y
+    if (e["class"] == "kreis") return {n[0], n[1]};      // a circle of radius 0: a dot
+    return n;
+}
+
+// Every element of a line record and every point against the records: its
+// kind, level, line type (listing) and point type, and the legend's counts.
+void expectPictureOfRecords(const Picture& p, const tzp::Drawing& d,
+                            const std::vector<unsigned>* lineTypes) {
+    std::vector<bool> used(d.points.size(), false);
+    std::map<uint32_t, std::pair<long, long>> perLevel;  // straight, bent
+    std::vector<bool> bent(d.lines.size(), false);
+    for (const tzp::Arc& a : d.arcs) bent[a.line] = true;
+    for (std::size_t k = 0; k < d.lines.size(); ++k) {
+        used[d.lines[k].from] = used[d.lines[k].to] = true;
+        auto& n = perLevel[d.lines[k].level];
+        ++(bent[k] ? n.second : n.first);
+    }
+    ASSERT_EQ(p.lines.size(), d.lines.size());
+    std::vector<bool> seen(d.lines.size(), false);
+    for (const Element* e : p.lines) {
+        long k = svg_reading::numberAfter(e->title, "Linie ");
+        ASSERT_TRUE(k >= 0 && static_cast<std::size_t>(k) < d.lines.size()) << e->title;
+        EXPECT_FALSE(seen[k]) << e->title;
+        seen[k] = true;
+        const tzp::Line& l = d.lines[k];
+        EXPECT_EQ(svg_reading::numberAfter(e->title, "Ebene "), l.level) << e->title;
+        EXPECT_EQ((*e)["class"] != "linie", bent[k]) << e->title;
+        EXPECT_EQ((*e)["class"] == "kreis", bent[k] && l.from == l.to) << e->title;
+        if (lineTypes != nullptr)
+            EXPECT_EQ(svg_reading::numberAfter(e->title, "Linienart "), (*lineTypes)[k])
+                << e->title;
+        else
+            EXPECT_EQ(e->title.find("Linienart"), std::string::npos) << e->title;
+    }
+    std::map<uint32_t, long> perType;
+    for (std::size_t i = 0; i < d.points.size(); ++i)
+        if (!used[i]) ++perType[d.points[i].type];
+    long alone = 0;
+    for (const auto& t : perType) alone += t.second;
+    ASSERT_EQ(static_cast<long>(p.points.size()), alone);
+    for (const Element* e : p.points) {
+        long i = svg_reading::numberAfter(e->title, "Punkt ");
+        ASSERT_TRUE(i >= 0 && static_cast<std::size_t>(i) < d.points.size()) << e->title;
+        EXPECT_FALSE(used[i]) << e->title;
+        EXPECT_EQ(svg_reading::numberAfter(e->title, "Punktart "), d.points[i].type) << e->title;
+    }
+    // The legend: every level that carries lines, every point type of the points alone.
+    std::map<uint32_t, std::pair<long, long>> legendLevels;
+    std::map<uint32_t, long> legendTypes;
+    for (const Element& e : svg_reading::ofClass(p.all, "legende-ebene")) {
+        std::string counts = e.text.substr(e.text.rfind("— "));
+        legendLevels[svg_reading::numberAfter(e.text, "Ebene ")] = {
+            svg_reading::countBefore(counts, "Linie"),
+            svg_reading::countBefore(counts, "Bogen") + svg_reading::countBefore(counts, "Bögen")};
+    }
+    for (const Element& e : svg_reading::ofClass(p.all, "legende-punktart"))
+        legendTypes[svg_reading::numberAfter(e.text, "Punktart ")] =
+            svg_reading::countBefore(e.text.substr(e.text.rfind("— ")), "Punkt");
+    EXPECT_EQ(legendLevels, perLevel);
+    EXPECT_EQ(legendTypes, perType);
+}
+
+// The places of the elements, as x y pairs, scaled to the part of the
+// picture that they take: the two forms have legends of their own widths.
+std::vector<double> normalisedPlaces(const std::vector<const Element*>& es) {
+    std::vector<double> all;
+    for (const Element* e : es) {
+        std::vector<double> p =
+            e->name == "use" ? std::vector<double>{e->number("x"), e->number("y")} : placeOf(*e);
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (std::size_t i = 0; i + 1 < all.size(); i += 2) {
+        minX = std::min(minX, all[i]), maxX = std::max(maxX, all[i]);
+        minY = std::min(minY, all[i + 1]), maxY = std::max(maxY, all[i + 1]);
+    }
+    double span = std::max({maxX - minX, maxY - minY, 1e-9});
+    for (std::size_t i = 0; i + 1 < all.size(); i += 2)
+        all[i] = (all[i] - minX) / span, all[i + 1] = (all[i + 1] - minY) / span;
+    return all;
+}
+
+// Both forms give the same picture: the same elements in the same places, to
+// a tenth of a pixel in a thousand and the listing's three decimals (a
+// drawing a twentieth of a unit across is coarser in its listing).
+void expectSamePictures(const Picture& encoded, const Picture& listed, double tolerance) {
+    ASSERT_EQ(encoded.lines.size(), listed.lines.size());
+    ASSERT_EQ(encoded.points.size(), listed.points.size());
+    std::vector<const Element*> a = encoded.lines, b = listed.lines;
+    a.insert(a.end(), encoded.points.begin(), encoded.points.end());
+    b.insert(b.end(), listed.points.begin(), listed.points.end());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ((*a[i])["class"], (*b[i])["class"]) << a[i]->title;
+    std::vector<double> pa = normalisedPlaces(a), pb = normalisedPlaces(b);
+    ASSERT_EQ(pa.size(), pb.size());
+    for (std::size_t k = 0; k < pa.size(); ++k)
+        ASSERT_NEAR(pa[k], pb[k], tolerance) << "number " << k;
+}
+
+void expectPictures(const std::string& dir, const Conversion& c) {
+    tzp::Drawing d;
+    tzp::ReadError error;
+    ASSERT_TRUE(tzp::decodeTzp(c.encoded, d, error));
+    Listing l;
+    std::string why;
+    ASSERT_TRUE(parseListing(c.listing, l, why)) << why;
+    std::vector<unsigned> lineTypes;
+    for (const std::string& row : l.lines) {
+        unsigned index = 0, level = 0, type = 0;
+        std::sscanf(row.c_str(), "%u %u %u", &index, &level, &type);
+        lineTypes.push_back(type);
+    }
+    Picture encoded, listed;
+    ASSERT_TRUE(pictureOf(dir, "ENCODED", c.encoded, encoded));
+    ASSERT_TRUE(pictureOf(dir, "LISTED", c.listing, listed));
+    {
+        SCOPED_TRACE("encoded");
+        expectPictureOfRecords(encoded, d, nullptr);
+    }
+    {
+        SCOPED_TRACE("listing");
+        expectPictureOfRecords(listed, d, &lineTypes);
+    }
+    tzp::Sheet sheet;
+    ASSERT_TRUE(tzp::decodeListing(c.listing, sheet, error)) << error.reason;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const tzp::SheetPoint& p : sheet.points) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    double span = std::max({maxX - minX, maxY - minY, 1e-3});
+    expectSamePictures(encoded, listed, 1e-4 + 0.0011 / span);
 }
 
 void roundTrip(const std::string& dxf, const std::string& name = "PLAN") {
@@ -229,8 +412,8 @@ void roundTrip(const std::string& dxf, const std::string& name = "PLAN") {
         SCOPED_TRACE("model");
         expectSameModel(c, name);
     }
-    SCOPED_TRACE("picture");
-    expectWellFormedPicture(dir.path, c.encoded);
+    SCOPED_TRACE("pictures");
+    expectPictures(dir.path, c);
 }
 
 // ---- fixtures ---------------------------------------------------------------
@@ -353,7 +536,10 @@ TEST_P(CorpusRoundTrip, DecodesToTheListedModelOnTheGrid) {
     if (!c.ok && (c.exitCode == 10 || c.exitCode == 11))
         GTEST_SKIP() << "refused with message " << c.exitCode;
     ASSERT_TRUE(c.ok) << c.failure;
-    expectSameModel(c, "DRAWING");
+    {
+        SCOPED_TRACE("model");
+        expectSameModel(c, "DRAWING");
+    }
     tzp::Drawing d;
     tzp::ReadError error;
     ASSERT_TRUE(tzp::decodeTzp(c.encoded, d, error));
@@ -364,6 +550,8 @@ TEST_P(CorpusRoundTrip, DecodesToTheListedModelOnTheGrid) {
         if (e > worst) worst = e, worstArc = k;
     }
     EXPECT_LE(worst, 1.0) << "arc " << worstArc << " reaches beyond the grid";
+    SCOPED_TRACE("pictures");
+    expectPictures(dir.path, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(corpusDrawings()),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tzp/format.h"
+#include "tzp/sheet.h"
 #include "tzp/svg_picture.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST(TzpFile, DamagedBytesAreRefusedOrGiveConsistentRecords) {
                     ASSERT_GT(d.arcs[k].line, d.arcs[k - 1].line);
                 }
             }
-            ASSERT_FALSE(tzp::renderSvg(d).empty());
+            ASSERT_FALSE(tzp::renderSvg(tzp::sheetOf(d)).empty());
         }
     }
 }
