@@ -7,16 +7,14 @@ namespace dxftzp {
 void startReading(TextReader& r, std::FILE* file) {
     r.file = file;
     r.pos = r.end = 0;
+    r.blockOffset = 0;
     r.lineEnds = 0;
     r.atEnd = (file == nullptr);
     r.length = 0;
     r.line[0] = '\0';
 }
 
-namespace {
-
-// Waiting for more bytes: false when the file has none left.
-bool refill(TextReader& r) {
+bool readNextBlock(TextReader& r) {
     if (r.atEnd) return false;
     std::size_t n = std::fread(r.block, 1, sizeof r.block, r.file);
     if (n == 0) {
@@ -24,10 +22,13 @@ bool refill(TextReader& r) {
         return false;
     }
     if (r.tee != nullptr && std::fwrite(r.block, 1, n, r.tee) != n) r.teeFailed = true;
+    r.blockOffset += r.end;
     r.pos = 0;
     r.end = n;
     return true;
 }
+
+namespace {
 
 // Appends raw bytes of the current line, keeping only the first kMaxLineChars.
 void keep(TextReader& r, const char* from, std::size_t count, std::size_t& rawLength) {
@@ -47,7 +48,7 @@ bool readAnyLine(TextReader& r) {
     char lastRaw = 0;
     bool hasLineEnd = false;
     for (;;) {
-        if (r.pos == r.end && !refill(r)) break;
+        if (r.pos == r.end && !readNextBlock(r)) break;
         const char* start = r.block + r.pos;
         std::size_t avail = r.end - r.pos;
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));

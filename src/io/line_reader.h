@@ -33,7 +33,8 @@ struct TextReader {
     bool teeFailed = false;
     char block[kReadBlock];
     std::size_t pos = 0, end = 0;
-    bool atEnd = false;  // end of file, a read error, or a 0x1A seen
+    uint64_t blockOffset = 0;  // the offset in the file of block[0]
+    bool atEnd = false;        // end of file, a read error, or a 0x1A seen
     // The line ends found ahead: bit i stands for an LF at block[window + i]
     // that no line has taken yet, and only LFs before the window's first 0x1A
     // or NUL are noted.  While any bit is set, pos is the start of the line
@@ -47,6 +48,11 @@ struct TextReader {
 };
 
 void startReading(TextReader& reader, std::FILE* file);
+
+// Reads the next raw block of the file into `block` (pos 0, no translation):
+// false when the file has no byte left.  For readers of the raw bytes (the
+// binary form of a drawing), which keep the unread rest of a block themselves.
+bool readNextBlock(TextReader& reader);
 
 constexpr std::size_t kWindow = 64;
 

@@ -1,8 +1,10 @@
 #include "sections/walk.h"
 
+#include <memory>
 #include <string_view>
 
 #include "base/chars.h"
+#include "dxf/binary_groups.h"
 #include "dxf/group_reader.h"
 
 namespace dxftzp {
@@ -152,7 +154,12 @@ void noteSectionMarkOf(SectionMarks& m, const GroupPair& pair) {
     }
 }
 
-void readDxfFile(TextReader& reader, DrawingWalk& w) {
+namespace {
+
+// Hands every pair of `groups` to its section: the same walk over the pairs
+// of the text form and of the binary form.
+template <class Groups>
+void walkPairs(Groups& groups, DrawingWalk& w) {
     // Whether the ENTITIES section is open, and the run's mode, are held in
     // locals, which stay in registers: only a delivered pair can change the first.
     const unsigned mode = w.entities->mode;
@@ -161,12 +168,34 @@ void readDxfFile(TextReader& reader, DrawingWalk& w) {
         if (sectionMarkWanted(w.marks, code)) return true;
         return entities ? entityGroupUsed(mode, code) : otherValueCounts(w, code);
     };
-    GroupReader groups = startGroups(reader);
     GroupPair pair;
     while (nextPair(groups, wanted, pair)) {
         noteSectionMark(w.marks, pair);
         entities = deliver(w, entities, pair);
     }
+}
+
+// The binary form, in a function of its own: the loops over its pairs stay
+// out of the text form's, which the compiler then lays out as before.
+[[gnu::noinline]] void readBinaryPairs(TextReader& reader, DrawingWalk& w) {
+    auto texts = std::make_unique<DoubleTexts>();
+    BinaryGroupReader groups = startBinaryGroups(reader, *texts);
+    if (groups.wideCodes) {
+        BinaryGroups<true> wide{groups};
+        walkPairs(wide, w);
+    } else {
+        BinaryGroups<false> narrow{groups};
+        walkPairs(narrow, w);
+    }
+    finishBinaryGroups(groups);
+}
+
+}  // namespace
+
+void readDxfFile(TextReader& reader, DrawingWalk& w) {
+    if (startsBinaryForm(reader)) return readBinaryPairs(reader, w);
+    GroupReader groups = startGroups(reader);
+    walkPairs(groups, w);
     finishGroups(groups);
 }
 

@@ -103,7 +103,7 @@ struct ReadingSetup {
 // Wires a fresh reading and empties the model and the held vertices.
 void startDrawingReading(DrawingReading& reading, const ReadingSetup& setup);
 
-// Reads the whole drawing from `reader`.
+// Reads the whole drawing from `reader`, in its text or its binary form.
 void readDxfFile(TextReader& reader, DrawingWalk& walk);
 
 }  // namespace dxftzp

@@ -1,7 +1,7 @@
 // Runs that meet a fault: a full disk, a folder the user may not write, no
-// scratch files, files that are no drawing or only part of one, values the
-// encoded file cannot hold, and tables filled beyond their capacity.  Each
-// run must end with its
+// scratch files, files that are no drawing or only part of one (in the text
+// and in the binary form), values the encoded file cannot hold, and tables
+// filled beyond their capacity.  Each run must end with its
 // message (or with none, where the input is merely useless), and a run that
 // ends with a message must leave the folder exactly as it was.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dxf/binary_drawing.h"
 #include "test_support.h"
 #include "tzp/tzp_file.h"
 
@@ -577,6 +578,7 @@ TEST(UnreadableDrawing, AFileWithoutSectionsIsNoDrawing) {
         {"a document of another kind", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"},
         {"sections in lower case", "  0\nsection\n  2\nENTITIES\n  0\nendsec\n  0\neof\n"},
         {"SECTION under another group code", "  2\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n"},
+        {"a binary drawing of no pairs", std::string("AutoCAD Binary DXF\r\n\x1A\x00", 22)},
     };
     for (const auto& [name, bytes] : drawings) {
         SCOPED_TRACE(name);
@@ -646,6 +648,63 @@ TEST(TruncatedDrawing, AClosedLastSectionWithoutEofReadsAsBefore) {
             if (file == "PLAN.DXF") continue;
             EXPECT_TRUE(got.after[file] == content) << file << " differs";
         }
+    }
+}
+
+// ---- binary drawings -----------------------------------------------------------
+
+const std::vector<std::vector<std::string>> kEveryMode = {{"PLAN"}, {"PLAN", "-t"}, {"PLAN", "-u"}};
+
+// A project of this drawing: with the example's settings file, or without
+// one, for settings generation.
+Files projectFor(const std::string& drawing, bool generating) {
+    Files files{{"PLAN.DXF", drawing}};
+    if (!generating) files["PLAN.INS"] = exampleSettings();
+    return files;
+}
+
+TEST(BinaryDrawing, ReadsAsItsTextFormInEveryMode) {
+    for (bool wide : {true, false}) {
+        std::string binary = testing_support::binaryTwinOf(exampleDrawing(), wide).bytes;
+        for (bool generating : {true, false}) {
+            for (const auto& args : kEveryMode) {
+                if (generating && args.size() > 1) continue;
+                SCOPED_TRACE((wide ? "two-byte codes, " : "one-byte codes, ") + args.back() +
+                             (generating ? " (generation)" : ""));
+                Reference text = referenceRun(projectFor(exampleDrawing(), generating), args);
+                Reference got = referenceRun(projectFor(binary, generating), args);
+                EXPECT_EQ(got.result.exitCode, text.result.exitCode);
+                EXPECT_EQ(got.result.console, text.result.console);
+                EXPECT_EQ(got.result.errors, text.result.errors);
+                text.after.erase("PLAN.DXF");
+                got.after.erase("PLAN.DXF");
+                EXPECT_TRUE(got.after == text.after) << "the files differ";
+            }
+        }
+    }
+}
+
+// A binary drawing cut anywhere (every seventh byte, to keep the sanitizer
+// build quick; the group reader's own test cuts at every byte) converts as
+// its text form cut after the last group that lies whole before the cut.
+TEST(BinaryDrawing, ACutAnywhereReadsAsTheTextCutAfterTheLastWholeGroup) {
+    std::string text;  // LF line ends, so that the text's pairs end where the twin says
+    for (char c : exampleDrawing())
+        if (c != '\r') text += c;
+    testing_support::BinaryTwin twin = testing_support::binaryTwinOf(text, true);
+    const Files settings{{"PLAN.INS", exampleSettings()}};
+    std::size_t pairs = 0;  // the pairs that lie whole before the cut
+    for (std::size_t cut = dxftzp::kSentinelBytes; cut < twin.bytes.size(); cut += 7) {
+        while (pairs < twin.binaryEnds.size() && twin.binaryEnds[pairs] <= cut) ++pairs;
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        Files textCut = settings, binaryCut = settings;
+        textCut["PLAN.DXF"] = text.substr(0, pairs == 0 ? 0 : twin.textEnds[pairs - 1]);
+        binaryCut["PLAN.DXF"] = twin.bytes.substr(0, cut);
+        Reference expected = referenceRun(textCut, {"PLAN"});
+        Reference got = referenceRun(binaryCut, {"PLAN"});
+        ASSERT_EQ(got.result.exitCode, expected.result.exitCode);
+        ASSERT_EQ(got.result.console, expected.result.console);
+        ASSERT_TRUE(got.after["PLAN.TZP"] == expected.after["PLAN.TZP"]) << "PLAN.TZP differs";
     }
 }
 
