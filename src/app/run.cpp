@@ -150,7 +150,8 @@ void openFiles(Run& r) {
 
 // The kept block definitions need a scratch file of their own.
 void openBlockStore(Run& r) {
-    if (r.tables.geometryCount > 0) openBlockStore(r.blocks, createScratch(r), r.tables);
+    if (r.tables.geometryCount > 0)
+        openBlockStore(r.blocks, createScratch(r), r.tables, r.hooks->blockBudget);
 }
 
 // ---- reading the drawing ---------------------------------------------------
@@ -460,6 +461,7 @@ int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks) {
         return code;
     }
     Run& r = *placed->run;
+    seedPointIndex(r.model, hooks.pointIndexSeed ? *hooks.pointIndexSeed : randomSeed());
     r.hooks = &hooks;
     r.console.out = out;
     r.console.utf8 = consoleInUtf8(hooks, out);

@@ -24,20 +24,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "base/messages.h"
 #include "io/file_layer.h"
+#include "sections/block_replay.h"
 
 namespace dxftzp {
 
 // What tests and fuzzers may replace; the program uses the defaults.
 struct RunHooks {
-    std::FILE* console = nullptr;        // standard output when null
-    std::FILE* errors = nullptr;         // standard error when null: the loss report
-    FileLayer files = realFiles();       // where the run's files are
-    std::size_t writeBudget = SIZE_MAX;  // bytes the written file may take
+    std::FILE* console = nullptr;                 // standard output when null
+    std::FILE* errors = nullptr;                  // standard error when null: the loss report
+    FileLayer files = realFiles();                // where the run's files are
+    std::size_t writeBudget = SIZE_MAX;           // bytes the written file may take
+    uint64_t blockBudget = kMaxPlacedFromBlocks;  // entities a reading may place from blocks
     ConsoleEncoding encoding = ConsoleEncoding::Detect;  // UTF-8 on a UTF-8 terminal
     bool curveArcs = true;  // false: SPLINE and ELLIPSE as chords alone, to measure what arcs save
+    // The seed of the point index's hash; none: one from the system's random
+    // source, new for every run.  The output is the same for every seed.
+    std::optional<uint64_t> pointIndexSeed;
 };
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});

@@ -40,7 +40,7 @@ enum class EntityKind : uint8_t {
 struct InsertGroups {
     double xScale = 1, yScale = 1;             // 41, 42
     double rotation = 0;                       // 50, degrees
-    uint32_t columns = 1, rows = 1;            // 70, 71: the array
+    uint32_t columns = 1, rows = 1;            // 70, 71: the array, each at least 1
     double columnSpacing = 0, rowSpacing = 0;  // 44, 45
     int32_t definition = -1;                   // the kept definition its group 2 names; -1: none
 };

@@ -1,5 +1,6 @@
 #include "geometry/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -107,7 +108,7 @@ void appendSegment(Geometry& g, uint8_t level, uint8_t lineType, uint32_t from, 
 
 void appendBentSegment(Geometry& g, uint8_t level, uint8_t lineType, uint32_t from, uint32_t to,
                        int32_t value) {
-    ArcRecord arc{g.model->lineCount, value};
+    ArcRecord arc{static_cast<uint32_t>(std::min<uint64_t>(g.model->lineCount, UINT32_MAX)), value};
     appendLineRecord(*g.model, LineRecord{level, lineType, from, to});
     appendArcRecord(*g.model, arc);
 }

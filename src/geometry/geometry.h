@@ -90,7 +90,7 @@ struct PolylineVertex {
 };
 
 struct PolylineState {
-    uint32_t vertexCount = 0;
+    uint64_t vertexCount = 0;  // 64 bits, as every count of a run: no drawing makes it wrap
     uint32_t firstPoint = 0;
     uint32_t previousPoint = 0;
     // The coordinates of those two points, as stored in the point table; the

@@ -28,7 +28,7 @@ struct FileLayer {
     // read again (a regular file), or is read once only (a pipe).
     bool (*readsAgain)(void* context, std::FILE* file) = nullptr;
     // An unnamed file for writing and reading back, gone when closed; null
-    // when none can be created.
+    // when none can be created.  On disk: in the folder TMPDIR names, else /tmp.
     std::FILE* (*createScratch)(void* context) = nullptr;
     // The three steps of a target file (io/target_file.h): its temporary file
     // created, renamed over the target, or removed.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "io/signal_cleanup.h"
+
 namespace dxftzp {
 
 namespace {
@@ -52,8 +54,13 @@ bool openTargetOnDisk(TargetFile& t, const std::string& target) {
     std::string pattern = target + ".tmpXXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
+    int fd;
+    {
+        SignalsHeld held;  // no moment where the file exists unregistered
+        fd = ::mkstemp(name.data());
+        if (fd < 0) return false;
+        t.cleanupSlot = registerForCleanup(name.data());
+    }
     t.temporary = name.data();
     t.file = ::fdopen(fd, "wb");
     if (t.file == nullptr) {
@@ -69,13 +76,18 @@ bool commitTargetOnDisk(TargetFile& t) {
     ok = std::fclose(t.file) == 0 && ok;
     t.file = nullptr;
     if (!ok) return false;
+    SignalsHeld held;  // renamed and out of the table at once
     if (std::rename(t.temporary.c_str(), t.target.c_str()) != 0) return false;
+    unregisterCleanup(t.cleanupSlot);
+    t.cleanupSlot = -1;
     t.committed = true;
     return true;
 }
 
 void discardTargetOnDisk(TargetFile& t) {
     if (!t.temporary.empty()) ::unlink(t.temporary.c_str());
+    unregisterCleanup(t.cleanupSlot);
+    t.cleanupSlot = -1;
 }
 
 }  // namespace dxftzp

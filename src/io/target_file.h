@@ -4,7 +4,9 @@
 // renamed over the target only when it is complete and flushed.  A run that
 // ends early removes the temporary file, so an earlier target stays exactly
 // as it was and no empty file appears where there was none.  The renamed file
-// gets the permissions that writing in place would have given.
+// gets the permissions that writing in place would have given.  On the real
+// file system the temporary file is also removed when the program is
+// interrupted (io/signal_cleanup.h).
 //
 // The steps go through the run's file layer (io/file_layer.h), which callers
 // keep alive as long as the TargetFile.
@@ -25,6 +27,7 @@ struct TargetFile {
     std::FILE* file = nullptr;
     mode_t mode = 0;
     bool committed = false;
+    int cleanupSlot = -1;              // the temporary file's entry in the signal cleanup table
     const FileLayer* files = nullptr;  // set by openTargetFile
     TargetFile() = default;
     TargetFile(const TargetFile&) = delete;

@@ -1,6 +1,8 @@
 #include "model/drawing_model.h"
 
 #include <cstring>
+#include <ctime>
+#include <random>
 
 namespace dxftzp {
 
@@ -14,7 +16,7 @@ constexpr uint32_t kPointsClearedOneByOne = kPointIndexSlots / 64;
 bool clearSlotsOfPoints(DrawingModel& m) {
     for (uint32_t i = 0; i < m.pointCount; ++i) {
         const PointRecord& p = m.points[i];
-        uint32_t slot = pointSlotOf(p.x, p.y);
+        uint32_t slot = pointSlotOf(m, p.x, p.y);
         // The slot is at or after the point's first slot; the slots of
         // earlier points, already cleared, may lie between.
         uint32_t probes = 0;
@@ -29,10 +31,38 @@ bool clearSlotsOfPoints(DrawingModel& m) {
 
 }  // namespace
 
+void seedPointIndex(DrawingModel& m, uint64_t seed) {
+    // splitmix64: every seed, 0 included, gives well-mixed tables.
+    for (auto& table : m.pointHash) {
+        for (uint32_t& entry : table) {
+            uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            entry = static_cast<uint32_t>(z ^ (z >> 31));
+        }
+    }
+    const PointHashTables& t = m.pointHash;
+    m.pointHashHighZero = t[2][0] ^ t[3][0] ^ t[6][0] ^ t[7][0];
+}
+
+uint64_t randomSeed() {
+    try {
+        std::random_device source;
+        return (uint64_t{source()} << 32) ^ source();
+    } catch (const std::exception&) {
+        // No random source: the clock still keeps the hash from being known beforehand.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<uint64_t>(now.tv_sec) * 1000000007ull ^
+               static_cast<uint64_t>(now.tv_nsec);
+    }
+}
+
 void resetModel(DrawingModel& m) {
     if (m.pointCount > kPointsClearedOneByOne || !clearSlotsOfPoints(m))
         std::memset(m.slots, 0, sizeof m.slots);
-    m.pointCount = m.lineCount = m.arcCount = 0;
+    m.pointCount = 0;
+    m.lineCount = m.arcCount = 0;
     m.overflow = false;
     if (m.lineScratch != nullptr) clearScratch(*m.lineScratch);
     if (m.arcScratch != nullptr) clearScratch(*m.arcScratch);
@@ -49,6 +79,26 @@ uint64_t slotKey(uint32_t x, uint32_t y) {
     return (static_cast<uint64_t>(x) << 24) | y;
 }
 
+// The search: the slot that holds the point (`found`), or the empty slot
+// where it would go; `probes` counts the slots read.
+uint32_t searchSlot(const DrawingModel& m, uint32_t x, uint32_t y, uint64_t key, bool& found,
+                    uint32_t& probes) {
+    uint32_t slot = pointSlotOf(m, x, y);
+    for (;;) {
+        ++probes;
+        uint64_t content = m.slots[slot];
+        uint32_t entry = static_cast<uint32_t>(content & 0xFFFF);
+        found = entry != 0;
+        if (!found) return slot;
+        if ((content >> 16) == key) {
+            if (key != kWideMark) return slot;
+            const PointRecord& p = m.points[entry - 1];
+            if (p.x == x && p.y == y) return slot;
+        }
+        slot = (slot + 1) & (kPointIndexSlots - 1);
+    }
+}
+
 }  // namespace
 
 ModelMark markModel(const DrawingModel& m) {
@@ -61,7 +111,7 @@ void rollBackModel(DrawingModel& m, const ModelMark& mark) {
     // so the probes of the points before them run as they did.
     while (m.pointCount > mark.points) {
         uint32_t i = --m.pointCount;
-        uint32_t slot = pointSlotOf(m.points[i].x, m.points[i].y);
+        uint32_t slot = pointSlotOf(m, m.points[i].x, m.points[i].y);
         while ((m.slots[slot] & 0xFFFF) != i + 1) slot = (slot + 1) & (kPointIndexSlots - 1);
         m.slots[slot] = 0;
     }
@@ -71,21 +121,20 @@ void rollBackModel(DrawingModel& m, const ModelMark& mark) {
     truncateScratch(*m.arcScratch, mark.arcBytes);
 }
 
+uint32_t pointProbes(const DrawingModel& m, uint32_t x, uint32_t y) {
+    bool found = false;
+    uint32_t probes = 0;
+    searchSlot(m, x, y, slotKey(x, y), found, probes);
+    return probes;
+}
+
 uint32_t findOrAppendPoint(DrawingModel& m, uint32_t x, uint32_t y, bool& isNew) {
     isNew = false;
     const uint64_t key = slotKey(x, y);
-    uint32_t slot = pointSlotOf(x, y);
-    for (;;) {
-        uint64_t content = m.slots[slot];
-        uint32_t entry = static_cast<uint32_t>(content & 0xFFFF);
-        if (entry == 0) break;
-        if ((content >> 16) == key) {
-            if (key != kWideMark) return entry - 1;
-            const PointRecord& p = m.points[entry - 1];
-            if (p.x == x && p.y == y) return entry - 1;
-        }
-        slot = (slot + 1) & (kPointIndexSlots - 1);
-    }
+    bool found = false;
+    uint32_t probes = 0;
+    uint32_t slot = searchSlot(m, x, y, key, found, probes);
+    if (found) return static_cast<uint32_t>(m.slots[slot] & 0xFFFF) - 1;
     if (m.pointCount == kPointCapacity) {
         m.overflow = true;
         return 0;

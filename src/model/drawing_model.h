@@ -5,7 +5,10 @@
 // point appended with given coordinates keeps its index for the whole run.
 // Finding a point goes through a hash index beside the table, which gives
 // exactly the answer of a linear search from index 0 (coordinates are unique
-// in the table, so the first match is the only match).
+// in the table, so the first match is the only match).  The index only finds
+// points, so its hash changes no result: each run draws the hash afresh from
+// the system's random source (seedPointIndex), so that no drawing can aim its
+// points at a few slots and make every search walk all points before it.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +37,8 @@ struct LineRecord {
 };
 constexpr std::size_t kLineRecordSize = 12;
 
-// 8 bytes on disk, little-endian: lineIndex, value (signed).
+// 8 bytes on disk, little-endian: lineIndex, value (signed).  A line index
+// beyond 32 bits is kept as the largest one, far beyond any the file can hold.
 struct ArcRecord {
     uint32_t lineIndex;
     int32_t value;
@@ -49,19 +53,35 @@ constexpr std::size_t kArcRecordSize = 8;
 constexpr uint32_t kPointIndexSlots = 1u << 17;
 static_assert(kPointCapacity < (1u << 16), "a slot keeps the point index in 16 bits");
 
+// The hash's random part: one table of slot offsets per byte of the two
+// coordinates, XORed (tabulation hashing: the expected search stays short
+// for every set of points, whatever their layout, as long as the tables are
+// random and unknown to the drawing).
+constexpr int kPointKeyBytes = 8;
+using PointHashTables = uint32_t[kPointKeyBytes][256];
+
 // Empty when value-initialized (DrawingModel{}, std::make_unique) or reset;
 // only the points below pointCount are of the model, the rest of the table
 // holds bytes of no meaning.
 struct DrawingModel {
     PointRecord points[kPointCapacity];
     uint32_t pointCount = 0;
-    uint32_t lineCount = 0;
-    uint32_t arcCount = 0;
+    PointHashTables pointHash;       // all zero until seedPointIndex: a fixed hash
+    uint32_t pointHashHighZero = 0;  // the entries of zero high bytes (2, 3 of x and y) XORed
+    uint64_t lineCount = 0;          // 64 bits: the geometry of blocks can ask for more than 2^32
+    uint64_t arcCount = 0;
     uint64_t slots[kPointIndexSlots];  // coordinates or the mark, point index + 1; 0 is empty
     bool overflow = false;             // a point beyond the capacity was refused
     ScratchFile* lineScratch = nullptr;
     ScratchFile* arcScratch = nullptr;
 };
+
+// Draws the index's hash from `seed`.  Callers guarantee that the index is
+// empty (a new or reset model).
+void seedPointIndex(DrawingModel& model, uint64_t seed);
+
+// A seed from the system's random source, for one run.
+uint64_t randomSeed();
 
 // Empties the model (points, counters, index) and the scratch files.  The
 // index slots of the points held are cleared one by one, or the whole index
@@ -78,24 +98,42 @@ uint32_t findOrAppendPoint(DrawingModel& model, uint32_t x, uint32_t y, bool& is
 // added after the mark is dropped, and the index finds the points as it did
 // (a point refused by the full table stays refused).
 struct ModelMark {
-    uint32_t points, lines, arcs;
+    uint32_t points;
+    uint64_t lines, arcs;
     uint64_t lineBytes, arcBytes;
 };
 ModelMark markModel(const DrawingModel& model);
 void rollBackModel(DrawingModel& model, const ModelMark& mark);
 
-// The index slot where the search for these coordinates begins.
-inline uint32_t pointSlotOf(uint32_t x, uint32_t y) {
+// The number of index slots a search for these coordinates reads, the
+// last one included (1: found, or found missing, at its first slot).
+uint32_t pointProbes(const DrawingModel& model, uint32_t x, uint32_t y);
+
+// The seeded part of the hash: the table entries of the eight bytes XORed.
+// Speed: coordinates on the grid (below 2^16, nearly every point) read only
+// the tables of their two low bytes and take the high bytes' zero entries
+// precomputed, four table reads instead of eight, the same value.
+inline uint32_t seededHashOf(const DrawingModel& model, uint32_t x, uint32_t y) {
+    const PointHashTables& t = model.pointHash;
+    uint32_t low = t[0][x & 0xFF] ^ t[1][(x >> 8) & 0xFF] ^ t[4][y & 0xFF] ^ t[5][(y >> 8) & 0xFF];
+    if (((x | y) >> 16) == 0) return low ^ model.pointHashHighZero;
+    return low ^ t[2][(x >> 16) & 0xFF] ^ t[3][x >> 24] ^ t[6][(y >> 16) & 0xFF] ^ t[7][y >> 24];
+}
+
+// The index slot where the search for these coordinates begins: a fixed
+// multiplicative spread (which alone keeps regular layouts apart) XOR the
+// seeded tables (which keep any layout apart on average).
+inline uint32_t pointSlotOf(const DrawingModel& model, uint32_t x, uint32_t y) {
     uint64_t key = (static_cast<uint64_t>(x) << 32) | y;
-    key *= 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(key >> (64 - 17));
+    uint32_t spread = static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - 17));
+    return (spread ^ seededHashOf(model, x, y)) & (kPointIndexSlots - 1);
 }
 
 // A hint only: starts loading the index slot where the search for these
 // coordinates begins, so that a findOrAppendPoint soon after finds it in the
 // cache.  Changes nothing.
 inline void prefetchPoint(const DrawingModel& model, uint32_t x, uint32_t y) {
-    __builtin_prefetch(&model.slots[pointSlotOf(x, y)]);
+    __builtin_prefetch(&model.slots[pointSlotOf(model, x, y)]);
 }
 
 inline void encodeLineRecord(const LineRecord& r, unsigned char out[kLineRecordSize]) {

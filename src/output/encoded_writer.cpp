@@ -55,7 +55,7 @@ void writeRecord(TextWriter& w, const RecordWord& record) {
 }
 
 // After the k-th record of a section (from 1), a line break every 30 records.
-void endRecord(TextWriter& w, uint32_t k) {
+void endRecord(TextWriter& w, uint64_t k) {
     if (k % tzp::kRecordsPerLine == 0) writeChar(w, '\n');
 }
 
@@ -101,7 +101,7 @@ void writePoints(TextWriter& w, const DrawingModel& m) {
 void writeLines(TextWriter& w, DrawingModel& m) {
     writeChar(w, '\n');
     writeTag(w, tzp::kLineTag);
-    for (uint32_t k = 1; k <= m.lineCount; ++k) {
+    for (uint64_t k = 1; k <= m.lineCount; ++k) {
         unsigned char raw[kLineRecordSize];
         readScratch(*m.lineScratch, raw, sizeof raw);
         LineRecord line = decodeLineRecord(raw);
@@ -120,7 +120,7 @@ bool writeArcs(TextWriter& w, DrawingModel& m) {
     writeChar(w, '\n');
     writeTag(w, tzp::kArcTag);
     bool stored = true;
-    for (uint32_t k = 1; k <= m.arcCount; ++k) {
+    for (uint64_t k = 1; k <= m.arcCount; ++k) {
         unsigned char raw[kArcRecordSize];
         readScratch(*m.arcScratch, raw, sizeof raw);
         ArcRecord arc = decodeArcRecord(raw);
@@ -140,10 +140,9 @@ bool writeArcs(TextWriter& w, DrawingModel& m) {
 
 }  // namespace
 
-uint32_t estimateFileSize(const MappingTables& t, uint32_t points, uint32_t lines, uint32_t arcs) {
-    uint32_t size = 34;
-    for (uint32_t i = 0; i < t.layerCount; ++i)
-        size += static_cast<uint32_t>(std::strlen(t.layerTable[i].name)) + 4;
+uint64_t estimateFileSize(const MappingTables& t, uint64_t points, uint64_t lines, uint64_t arcs) {
+    uint64_t size = 34;
+    for (uint32_t i = 0; i < t.layerCount; ++i) size += std::strlen(t.layerTable[i].name) + 4;
     size += 7 * points + 2 * (points / tzp::kRecordsPerLine);
     size += 7 * lines + 2 * (lines / tzp::kRecordsPerLine);
     size += 2 * (3 * arcs + arcs / 35);
@@ -163,16 +162,18 @@ bool writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
     writePoints(w, m);
     consolePrint(console, "  Punkte: %u\n", m.pointCount);
     if (m.lineCount > 0) writeLines(w, m);
-    consolePrint(console, "  Linien: %u\n", m.lineCount - m.arcCount);
+    consolePrint(console, "  Linien: %llu\n",
+                 static_cast<unsigned long long>(m.lineCount - m.arcCount));
     bool arcsStored = m.arcCount == 0 || writeArcs(w, m);
     writeChar(w, '\n');
     writeTag(w, tzp::kEndTag);
-    consolePrintIn(console, CodePage::Cp850, "  B\x94gen : %u\n", m.arcCount);
-    uint32_t estimate = estimateFileSize(*in.tables, m.pointCount, m.lineCount, m.arcCount);
+    consolePrintIn(console, CodePage::Cp850, "  B\x94gen : %llu\n",
+                   static_cast<unsigned long long>(m.arcCount));
+    uint64_t estimate = estimateFileSize(*in.tables, m.pointCount, m.lineCount, m.arcCount);
     consolePrintIn(console, CodePage::Cp850,
                    "Dateigr\x94\xE1"
-                   "e: %lukb",
-                   static_cast<unsigned long>(estimate >> 10));
+                   "e: %llukb",
+                   static_cast<unsigned long long>(estimate >> 10));
     return arcsStored;
 }
 

@@ -21,7 +21,7 @@ namespace dxftzp {
 bool writeEncodedFile(TextWriter& out, const OutputInput& in, Console& console);
 
 // The size estimate printed after an encoded run, in bytes.
-uint32_t estimateFileSize(const MappingTables& tables, uint32_t points, uint32_t lines,
-                          uint32_t arcs);
+uint64_t estimateFileSize(const MappingTables& tables, uint64_t points, uint64_t lines,
+                          uint64_t arcs);
 
 }  // namespace dxftzp

@@ -1,5 +1,8 @@
 #include "sections/block_replay.h"
 
+#include <algorithm>
+
+#include "base/messages.h"
 #include "geometry/placement.h"
 #include "sections/block_store.h"
 
@@ -53,6 +56,18 @@ void replayCell(EntityReader& reader, BlockStore& store, const BlockDefinition& 
     handleEntityValue(inner, GroupPair{0, kEndOfBlock, sizeof kEndOfBlock - 1});
 }
 
+// Message 13 unless `cells` placements of a definition's own entities fit
+// in what is left of the reading's budget (never less than nothing: every
+// count is checked before it is added).
+void checkBudget(EntityReader& reader, const BlockStore& store, uint64_t entities, uint64_t cells) {
+    const uint64_t left = store.budget - store.placed;
+    if (cells > left / entities) {
+        MessageArgs m;
+        m.count = static_cast<unsigned>(std::min<uint64_t>(store.budget, UINT32_MAX));
+        exitWithMessage(*reader.console, kMsgTooManyFromBlocks, m);
+    }
+}
+
 }  // namespace
 
 void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
@@ -71,9 +86,10 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
     PlacementState* outside = g.placement;
     const PolylineState outsidePolyline = g.polyline;
     const PlacementState outsideTilted = g.tiltedPolyline;
-    const uint32_t columns = insert.insert.columns > 0 ? insert.insert.columns : 1;
-    const uint32_t rows = insert.insert.rows > 0 ? insert.insert.rows : 1;
+    const uint32_t columns = insert.insert.columns, rows = insert.insert.rows;  // at least 1
     notePlacedBlock(g.losses, definition.name);
+    if (definition.entities == 0) return;
+    checkBudget(reader, store, definition.entities, uint64_t{columns} * rows);
     for (uint32_t row = 0; row < rows; ++row) {
         for (uint32_t column = 0; column < columns; ++column) {
             PlacementState cell;
@@ -81,6 +97,8 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
                                              plane, column, row);
             g.placement = &cell;
             g.polyline = PolylineState{};
+            checkBudget(reader, store, definition.entities, 1);  // nested ones took their share
+            store.placed += definition.entities;
             replayCell(reader, store, definition, frame);
         }
     }

@@ -11,6 +11,14 @@
 // geometry is the block's own while it is replayed.  Every replay goes on to
 // its end, also once the point table is full, so that the extents check of
 // the reading sees every point.
+//
+// A reading places at most kMaxPlacedFromBlocks entities from definitions
+// (the store's budget, which tests may make smaller):
+// each entity of a definition counts once at each placement and array cell,
+// those of nested INSERTs included.  The run ends with message 13 as soon as
+// the budget is sure to be exceeded: at the INSERT whose cells' own entities
+// alone exceed what is left (counted one by one, the run would end inside
+// it), or at the cell whose entities do.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +30,7 @@
 namespace dxftzp {
 
 constexpr int kMaxBlockDepth = 16;
+constexpr uint64_t kMaxPlacedFromBlocks = 50000000;
 
 // One block being replayed, and what its INSERT hands on to its entities.
 struct ReplayFrame {

@@ -109,13 +109,15 @@ void headerValue(BlockStore& s, const GroupPair& pair) {
 
 }  // namespace
 
-void openBlockStore(BlockStore& s, std::FILE* file, MappingTables& tables) {
+void openBlockStore(BlockStore& s, std::FILE* file, MappingTables& tables, uint64_t budget) {
     openPagedScratch(s.file, file);
     s.tables = &tables;
+    s.budget = budget;
 }
 
 void beginBlockReading(BlockStore& s) {
     ++s.reading;
+    s.placed = 0;
     s.state = BlockHeader::Outside;
     s.keeping = -1;
 }
@@ -147,6 +149,7 @@ void collectBlocksValue(BlockStore& s, const GroupPair& pair) {
         startHeader(s);
     } else if (s.state == BlockHeader::Keeping) {
         keepPair(s, pair);
+        ++s.definitions[static_cast<std::size_t>(s.keeping)].entities;
     }
 }
 

@@ -35,6 +35,7 @@ struct BlockDefinition {
     char name[kNameChars + 1];
     double baseX, baseY;
     uint64_t offset, size;  // its pairs in the scratch file
+    uint64_t entities;      // the entities kept (their group 0 pairs)
     uint32_t reading;       // the last reading of the drawing that passed it
 };
 
@@ -46,6 +47,8 @@ struct BlockStore {
     std::vector<BlockDefinition> definitions;
     std::vector<uint32_t> slots;  // by name: definition index + 1; 0 is empty
     uint32_t reading = 0;
+    uint64_t placed = 0;  // entities placed from definitions in this reading (block_replay.h)
+    uint64_t budget = 0;  // the most that a reading may place
     // The definition being read in the BLOCKS section.
     BlockHeader state = BlockHeader::Outside;
     BlockDefinition pending{};
@@ -54,10 +57,11 @@ struct BlockStore {
     int32_t keeping = -1;
 };
 
-// Takes over an open, empty scratch file.
-void openBlockStore(BlockStore& store, std::FILE* file, MappingTables& tables);
+// Takes over an open, empty scratch file; a reading may place `budget` entities.
+void openBlockStore(BlockStore& store, std::FILE* file, MappingTables& tables, uint64_t budget);
 
-// A new reading of the drawing begins: no definition has been passed yet.
+// A new reading of the drawing begins: no definition has been passed yet,
+// no entity placed.
 void beginBlockReading(BlockStore& store);
 
 // Whether a pair of this group code in the BLOCKS section matters to the store.

@@ -201,6 +201,17 @@ bool handleBlockName(EntityReader& r, const GroupPair& pair) {
     return false;
 }
 
+// An array count (70, 71) as "%u" reads it, where 0 or less counts as 1: a
+// negative count, which "%u" would wrap to 4 294 967 295 and less, included.
+void readArrayCount(const GroupPair& pair, uint32_t& count) {
+    uint32_t value;
+    if (!parseUnsigned(pair.valueLine, pair.length, value)) return;
+    std::size_t at = 0;
+    while (at < pair.length && isBlank(pair.valueLine[at])) ++at;
+    bool negative = at < pair.length && pair.valueLine[at] == '-';
+    count = value == 0 || negative ? 1 : value;
+}
+
 // How an INSERT places its block: scales, spacings, rotation, array.
 void readInsertGroup(InsertGroups& in, const GroupPair& pair) {
     const char* v = pair.valueLine;
@@ -221,10 +232,10 @@ void readInsertGroup(InsertGroups& in, const GroupPair& pair) {
             parseDouble(v, pair.length, in.rotation);
             break;
         case 70:
-            parseUnsigned(v, pair.length, in.columns);
+            readArrayCount(pair, in.columns);
             break;
         case 71:
-            parseUnsigned(v, pair.length, in.rows);
+            readArrayCount(pair, in.rows);
             break;
         default:
             break;

@@ -1,6 +1,7 @@
 // The same project gives the same bytes on every run: run after run in one
 // process, with another drawing converted in between, or failing once it is
-// read (the state of neither must carry over), and in a process of its own.
+// read (the state of neither must carry over), in a process of its own, and
+// whatever the seed of the point index.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,7 +80,11 @@ TEST(Determinism, ConvertingTheSameDrawingAgainGivesTheSameBytes) {
         dxftzp::RunHooks fullDisk;
         fullDisk.writeBudget = 0;
         ASSERT_EQ(inProcess(mode, kOtherDrawing, fullDisk).result.exitCode, 2);
-        for (const Outcome& again : {inProcess(mode, example), inItsOwnProcess(mode, example)}) {
+        // Each run seeds its point index afresh; any seed gives the same bytes.
+        dxftzp::RunHooks seeded;
+        seeded.pointIndexSeed = 0xFFFFFFFFFFFFFFFFull;
+        for (const Outcome& again : {inProcess(mode, example), inItsOwnProcess(mode, example),
+                                     inProcess(mode, example, seeded)}) {
             EXPECT_EQ(again.result.exitCode, 0);
             EXPECT_EQ(again.result.console, first.result.console);
             EXPECT_TRUE(again.written == first.written) << mode.written << " differs";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -38,9 +39,11 @@ struct LinearTable {
     }
 };
 
-std::unique_ptr<DrawingModel> emptyModel() {
+// An empty model whose index is seeded as a run seeds it.
+std::unique_ptr<DrawingModel> emptyModel(uint64_t seed = 0x5EED) {
     auto m = std::make_unique<DrawingModel>();
     resetModel(*m);
+    seedPointIndex(*m, seed);
     return m;
 }
 
@@ -144,15 +147,16 @@ TEST(PointIndex, FullTablesOfRegularPoints) {
 // when they are many; either way the index must be empty afterwards, also
 // where the probe sequences of the points run into each other.
 TEST(PointIndex, ResetLeavesTheIndexEmpty) {
+    auto model = emptyModel();
     // Points that all start their search at the same slot, so that each one
     // lies behind the others and the slots of the earlier ones, cleared
     // first, lie between a later one and its first slot.
     std::vector<Point> sameSlot;
     for (uint32_t x = 0; sameSlot.size() < 40; ++x)
-        if (pointSlotOf(x, 3) == pointSlotOf(0, 3)) sameSlot.push_back({x, 3});
+        if (pointSlotOf(*model, x, 3) == pointSlotOf(*model, 0, 3)) sameSlot.push_back({x, 3});
     std::vector<Point> wrapping;  // the same around the end of the index
     for (uint32_t x = 0; wrapping.size() < 40; ++x)
-        if (pointSlotOf(x, 9) >= kPointIndexSlots - 3) wrapping.push_back({x, 9});
+        if (pointSlotOf(*model, x, 9) >= kPointIndexSlots - 3) wrapping.push_back({x, 9});
     std::mt19937 rng(77);
     auto grid = [&rng](std::size_t n) {
         std::vector<Point> p;
@@ -167,7 +171,6 @@ TEST(PointIndex, ResetLeavesTheIndexEmpty) {
         {"many points, cleared one by one", grid(kPointIndexSlots / 64)},
         {"more points, the whole index cleared", grid(kPointIndexSlots / 64 + 1)},
     };
-    auto model = emptyModel();
     for (const auto& [name, points] : cases) {
         bool isNew = false;
         for (const Point& p : points) findOrAppendPoint(*model, p.first, p.second, isNew);
@@ -189,12 +192,12 @@ TEST(PointIndex, ResetLeavesTheIndexEmpty) {
 // ones), the records after it dropped, also when they reached the file
 // beyond the scratch buffer; what follows is appended as if they had never been.
 TEST(ModelMark, RollBackLeavesTheModelAsItStood) {
-    std::vector<Point> sameSlot;
-    for (uint32_t x = 0; sameSlot.size() < 20; ++x)
-        if (pointSlotOf(x, 3) == pointSlotOf(0, 3)) sameSlot.push_back({x, 3});
     for (uint32_t lines : {10u, 20000u}) {  // in the buffer; beyond it, on the file
         SCOPED_TRACE(lines);
         auto model = emptyModel();
+        std::vector<Point> sameSlot;
+        for (uint32_t x = 0; sameSlot.size() < 20; ++x)
+            if (pointSlotOf(*model, x, 3) == pointSlotOf(*model, 0, 3)) sameSlot.push_back({x, 3});
         ScratchFile lineFile, arcFile;
         lineFile.file = std::tmpfile();
         arcFile.file = std::tmpfile();
@@ -209,7 +212,7 @@ TEST(ModelMark, RollBackLeavesTheModelAsItStood) {
         for (std::size_t i = 10; i < 20; ++i)
             findOrAppendPoint(*model, sameSlot[i].first, sameSlot[i].second, isNew);
         for (uint32_t k = 0; k < lines; ++k) {
-            appendArcRecord(*model, ArcRecord{model->lineCount, 9});
+            appendArcRecord(*model, ArcRecord{static_cast<uint32_t>(model->lineCount), 9});
             appendLineRecord(*model, LineRecord{2, 2, 7, 7});
         }
         rollBackModel(*model, mark);
@@ -231,6 +234,56 @@ TEST(ModelMark, RollBackLeavesTheModelAsItStood) {
         EXPECT_EQ(decodeLineRecord(raw).level, 3);
         EXPECT_FALSE(lineFile.failed || arcFile.failed);
         model->lineScratch = model->arcScratch = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The total of the slots read to find each of `points` once they are all held.
+uint64_t probesToFindAll(const DrawingModel& m, const std::vector<Point>& points) {
+    uint64_t probes = 0;
+    for (const Point& p : points) probes += pointProbes(m, p.first, p.second);
+    return probes;
+}
+
+// Points aimed at one seed's index: whoever knows the seed can pick points
+// whose searches all begin in a few neighbouring slots, so that each search
+// walks the points before it.  A run draws its own seed, and under another
+// seed the same points are spread as any others: the searches stay short,
+// and the indexes given are those of the aimed seed, point for point.
+TEST(PointIndex, PointsAimedAtOneSeedDoNotSlowAnother) {
+    constexpr uint64_t kAimedSeed = 1234;
+    constexpr uint32_t kWindow = 64;  // of 131072 slots
+    auto aimed = emptyModel(kAimedSeed);
+    const uint32_t first = pointSlotOf(*aimed, 0, 0);
+    std::vector<Point> points;
+    for (uint32_t x = 0; points.size() < 3000; ++x)
+        for (uint32_t y = 0; y <= 65500 && points.size() < 3000; y += 7)
+            if (((pointSlotOf(*aimed, x, y) - first) & (kPointIndexSlots - 1)) < kWindow)
+                points.push_back({x, y});
+    const uint64_t otherSeeds[] = {1235, 0, 0xFFFFFFFFFFFFFFFFull};
+    std::vector<std::unique_ptr<DrawingModel>> models;
+    models.push_back(std::move(aimed));
+    for (uint64_t seed : otherSeeds) models.push_back(emptyModel(seed));
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        for (auto& m : models) {
+            bool isNew = false;
+            ASSERT_EQ(findOrAppendPoint(*m, points[k].first, points[k].second, isNew), k);
+            ASSERT_TRUE(isNew);
+        }
+    }
+    const double n = static_cast<double>(points.size());
+    // The aimed seed: about half the points held are read per search.
+    EXPECT_GT(static_cast<double>(probesToFindAll(*models[0], points)) / n, n / 4);
+    for (std::size_t i = 1; i < models.size(); ++i) {
+        double mean = static_cast<double>(probesToFindAll(*models[i], points)) / n;
+        EXPECT_LT(mean, 1.5) << "seed " << otherSeeds[i - 1];
+        uint32_t longest = 0;
+        for (const Point& p : points)
+            longest = std::max(longest, pointProbes(*models[i], p.first, p.second));
+        EXPECT_LT(longest, 16u) << "seed " << otherSeeds[i - 1];
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -363,6 +365,111 @@ TEST(BlockReplay, NestingStopsAtDepth16) {
         return readFile(dir.file("PLAN.TZP"));
     };
     EXPECT_EQ(run(drawing(blocks, insert("B0", "10", "10"))), run(drawing({}, reference)));
+}
+
+// The budget of entities placed from blocks: every entity of a definition
+// at every placement and array cell counts, nested INSERTs and their own
+// entities included.  The INSERT that would exceed it ends the run with
+// message 13 and leaves the folder as it was; up to the budget a drawing
+// converts, however often it is read.
+TEST(BlockReplay, TheBudgetOfPlacedEntities) {
+    const Groups klein = block("KLEIN", "0", "0", line("0", "0", "1", "0"));
+    // MITTE: two INSERTs of KLEIN, 4 placed entities per placement.
+    const Groups mitte =
+        block("MITTE", "0", "0", insert("KLEIN", "0", "1") + insert("KLEIN", "0", "2"));
+    const Groups leer = block("GROSS", "0", "0", {});
+    auto array = [](const std::string& name, const std::string& columns, const std::string& rows,
+                    const std::string& spacing = "0") {
+        return insert(name, "10", "10", {{70, columns}, {71, rows}, {44, spacing}, {45, spacing}});
+    };
+    struct BudgetCase {
+        const char* name;
+        uint64_t budget;
+        std::vector<Groups> blocks;
+        Groups entities;
+        int exitCode;
+    };
+    const BudgetCase cases[] = {
+        {"an array at the budget", 100, {klein}, array("KLEIN", "10", "10"), 0},
+        {"one entity beyond it",
+         100,
+         {klein},
+         array("KLEIN", "10", "10") + insert("KLEIN", "1", "1"),
+         13},
+        {"nested entities count, at the budget", 100, {klein, mitte}, array("MITTE", "5", "5"), 0},
+        {"nested entities count, beyond it", 100, {klein, mitte}, array("MITTE", "5", "6"), 13},
+        {"beyond the header's extents: read three times, each within the budget",
+         100,
+         {klein},
+         array("KLEIN", "10", "10", "30"),
+         0},
+        {"an empty block places nothing, however many cells",
+         100,
+         {leer},
+         array("GROSS", "4294967295", "4294967295"),
+         0},
+        {"32767 x 32767 cells",
+         dxftzp::kMaxPlacedFromBlocks,
+         {klein},
+         array("KLEIN", "32767", "32767"),
+         13},
+        {"4096 x 4097 cells of 256 lines, more than 2^32 lines",
+         dxftzp::kMaxPlacedFromBlocks,
+         {block("GROSS", "0", "0",
+                [] {
+                    Groups lines;
+                    for (int k = 0; k < 256; ++k)
+                        lines = lines + line("0", "0", "1", std::to_string(k));
+                    return lines;
+                }())},
+         array("GROSS", "4096", "4097"),
+         13},
+        {"counts of -1 as 1, not as 4294967295",
+         dxftzp::kMaxPlacedFromBlocks,
+         {klein},
+         array("KLEIN", "-1", "-1"),
+         0},
+    };
+    for (const BudgetCase& c : cases) {
+        TempDir dir;
+        writeFile(dir.file("PLAN.DXF"), drawing(c.blocks, c.entities));
+        writeFile(dir.file("PLAN.INS"), kSettings);
+        writeFile(dir.file("PLAN.TZP"), "earlier");
+        dxftzp::RunHooks hooks;
+        hooks.blockBudget = c.budget;
+        RunResult r = runIn(dir.path, {"PLAN"}, hooks);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.console;
+        if (c.exitCode != 13) continue;
+        std::string message =
+            "Zu viele Objekte aus Bl\xF6"
+            "cken, maximal " +
+            std::to_string(c.budget) + "!\n";
+        EXPECT_EQ(r.console.substr(r.console.size() - std::min(r.console.size(), message.size())),
+                  message)
+            << c.name;
+        EXPECT_EQ(readFile(dir.file("PLAN.TZP")), "earlier") << c.name;
+        EXPECT_EQ(listDir(dir.path), (std::vector<std::string>{"PLAN.DXF", "PLAN.INS", "PLAN.TZP"}))
+            << c.name;
+    }
+}
+
+// An array count of 0 or less counts as 1, as do the forms "%u" would wrap.
+TEST(BlockReplay, ArrayCountsOfZeroOrLessAsOne) {
+    const Groups klein = block("KLEIN", "0", "0", line("0", "0", "1", "0"));
+    auto withCounts = [&klein](const std::string& columns, const std::string& rows) {
+        return convert(drawing({klein}, insert("KLEIN", "10", "10",
+                                               {{70, columns}, {71, rows}, {44, "2"}, {45, "3"}})));
+    };
+    const Outcome one = withCounts("1", "1");
+    ASSERT_EQ(one.exitCode, 0);
+    for (const char* count : {"0", "-1", "-0", "  -7", "-4294967295", "-32768"}) {
+        Outcome o = withCounts(count, count);
+        EXPECT_EQ(o.exitCode, 0) << count;
+        EXPECT_EQ(o.tzp, one.tzp) << count;
+    }
+    // A count above 0 stays what it is: 2 columns, 1 row.
+    EXPECT_NE(withCounts("2", "-1").tzp, one.tzp);
+    EXPECT_EQ(withCounts("2", "-1").tzp, withCounts("2", "1").tzp);
 }
 
 }  // namespace

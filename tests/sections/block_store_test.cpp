@@ -20,7 +20,7 @@ struct Store {
         resetTables(*tables);
         for (const char* name : wanted)
             setEntryName(tables->geometryTable[tables->geometryCount++].name, name);
-        openBlockStore(store, std::tmpfile(), *tables);
+        openBlockStore(store, std::tmpfile(), *tables, 1000);
     }
     // One reading of a BLOCKS section with these pairs (its "ENDSEC" after them).
     void read(const Groups& pairs) {
