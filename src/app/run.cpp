@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -63,6 +64,7 @@ struct Run {
     TargetFile target;  // the settings file (generation) or the TZP file (conversion)
     ScratchFile lineScratch, arcScratch;
     LightweightVertices lightweight;  // its spill file the third scratch file
+    SplineSpill splineSpill;          // its files made when a SPLINE first needs them
     BlockStore blocks;  // opened only when the settings ask for the geometry of blocks
 };
 
@@ -146,6 +148,9 @@ void openFiles(Run& r) {
     r.lineScratch.file = createScratch(r);
     r.arcScratch.file = createScratch(r);
     r.lightweight.spill.file = createScratch(r);
+    r.splineSpill.create = layer.createScratch;
+    r.splineSpill.context = layer.context;
+    r.splineSpill.heldLimit = std::max<std::size_t>(2, r.hooks->heldFitPoints);
 }
 
 // The kept block definitions need a scratch file of their own.
@@ -169,6 +174,7 @@ void prepareWalk(Run& r, const Mapping* mapping = nullptr, bool kept = false) {
         setup.mapping = *mapping;
     }
     setup.lightweight = &r.lightweight;
+    setup.splineSpill = &r.splineSpill;
     setup.curveArcs = r.hooks->curveArcs;
     setup.keptAnyway = kept;
     if (r.blocks.file.file != nullptr) setup.blocks = &r.blocks;
@@ -331,8 +337,9 @@ void convert(Run& r) {
     if (widened) consolePrint(r.console, "  Zeichnungsgrenzen neu bestimmt\n");
     OutputInput in{r.state.projectName.c_str(), mapping, &r.tables, &r.model};
     bool arcsStored = writeOutputFile(r.writer, in, r.state.textListing, r.console);
+    const SplineSpill& spill = r.splineSpill;
     if (r.lineScratch.failed || r.arcScratch.failed || r.lightweight.spill.failed ||
-        r.blocks.file.failed)
+        r.blocks.file.failed || spill.points.failed || spill.rows.failed || spill.solution.failed)
         exitWithMessage(r.console, kMsgNoScratch);
     if (!arcsStored) {
         MessageArgs m;

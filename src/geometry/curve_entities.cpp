@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "geometry/arc_reach.h"
@@ -126,6 +127,12 @@ Box boxOf(CurveSpan<CurvePoint> points) {
 
 double diagonalOf(const Box& b) {
     return std::hypot(b.highX - b.lowX, b.highY - b.lowY);
+}
+
+Box spilledBoxOf(const SpilledFitPoints& fit) {
+    CurvePoint low, high;
+    spilledFitBox(fit, low, high);
+    return Box{low.x, low.y, high.x, high.y};
 }
 
 // The box that holds an ellipse: its centre -+ its major axis.
@@ -328,6 +335,51 @@ void addEdgeOnPiece(ChainWriter& w, const EllipseInput& in, const EdgeOn& edge,
 
 // ---- SPLINE ------------------------------------------------------------------
 
+constexpr std::size_t kSpilledPointSize = 2 * sizeof(double);
+
+// The spill's files, made when first needed; false when one could not be.
+bool openSpill(SplineSpill& s) {
+    ScratchFile* files[] = {&s.points, &s.rows, &s.solution};
+    bool open = true;
+    for (ScratchFile* f : files) {
+        if (f->file == nullptr && s.create != nullptr) f->file = s.create(s.context);
+        if (f->file == nullptr) f->failed = true;
+        open = open && f->file != nullptr;
+    }
+    return open;
+}
+
+void appendFitPoints(SplineSpill& s, const CurvePoint* points, std::size_t count) {
+    s.spilledCount += count;
+    if (!openSpill(s)) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char bytes[kSpilledPointSize];
+        std::memcpy(bytes, &points[i].x, sizeof(double));
+        std::memcpy(bytes + sizeof(double), &points[i].y, sizeof(double));
+        appendScratch(s.points, bytes, sizeof bytes);
+    }
+}
+
+enum class Spilled : uint8_t { No, Yes, Failed };
+
+// A spline of fit points some of which were spilled: the held ones follow
+// them into the file (once), and `out` describes them all.
+Spilled spilledFitOf(Geometry& g, const SplineGroups& s, SpilledFitPoints& out) {
+    SplineSpill* spill = g.splineSpill;
+    if (spill == nullptr || spill->spilledCount == 0 || !s.controlPoints.empty())
+        return Spilled::No;
+    if (!spill->complete) {
+        appendFitPoints(*spill, s.fitPoints.data(), s.fitPoints.size());
+        spill->complete = true;
+    }
+    if (!openSpill(*spill)) return Spilled::Failed;
+    out.points = &spill->points;
+    out.count = spill->spilledCount;
+    out.rows = &spill->rows;
+    out.solution = &spill->solution;
+    return Spilled::Yes;
+}
+
 SplineInput splineInputOf(const SplineGroups& s, uint32_t flags) {
     SplineInput in;
     in.degree = s.degree > kMaxSplineDegree ? kMaxSplineDegree + 1 : static_cast<int>(s.degree);
@@ -355,7 +407,9 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
     }
     // The curve lies in the hull of its control points; through fit points
     // it may pass their box (the box then only tells when to look closer).
-    Box box = boxOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints);
+    Box box = in.spilledFit != nullptr ? spilledBoxOf(*in.spilledFit)
+                                       : boxOf(in.controlPoints.size > 0 ? in.controlPoints
+                                                                         : in.fitPoints);
     auto reachBox = [&in](double tolerance, CurvePoint& low, CurvePoint& high) {
         return splineBox(in, tolerance, low, high);
     };
@@ -528,9 +582,34 @@ EllipseInput ellipseOfConjugates(const EllipticArc& arc) {
     return axes.ellipse;
 }
 
+void resetSplineSpill(SplineSpill& spill) {
+    spill.complete = false;
+    if (spill.spilledCount == 0) return;
+    spill.spilledCount = 0;
+    if (spill.points.file != nullptr) clearScratch(spill.points);
+}
+
+void spillFitPoints(SplineSpill& spill, std::vector<CurvePoint>& held) {
+    if (held.size() < 2) return;
+    appendFitPoints(spill, held.data(), held.size() - 1);
+    held.erase(held.begin(), held.end() - 1);
+}
+
 void finishSpline(Geometry& g, const CurrentEntity& e) {
     static const SplineGroups kNone{};
-    finishSplineInput(g, e, splineInputOf(e.spline != nullptr ? *e.spline : kNone, e.ownFlags));
+    const SplineGroups& s = e.spline != nullptr ? *e.spline : kNone;
+    SplineInput in = splineInputOf(s, e.ownFlags);
+    SpilledFitPoints spilled;
+    switch (spilledFitOf(g, s, spilled)) {
+        case Spilled::Yes:
+            in.spilledFit = &spilled;
+            break;
+        case Spilled::Failed:
+            return;  // the run reports the scratch file
+        case Spilled::No:
+            break;
+    }
+    finishSplineInput(g, e, in);
 }
 
 namespace {
@@ -595,6 +674,20 @@ void finishPlacedSpline(Geometry& g, const Placement& p, const CurrentEntity& e)
     in.fitPoints = spanOf(fit);
     placeDirection(p, in.startTangent.x, in.startTangent.y);
     placeDirection(p, in.endTangent.x, in.endTangent.y);
+    SpilledFitPoints spilled;
+    switch (spilledFitOf(g, s, spilled)) {
+        case Spilled::Yes:
+            spilled.place = [](const void* placement, CurvePoint& q) {
+                placePoint(*static_cast<const Placement*>(placement), q.x, q.y);
+            };
+            spilled.placeContext = &p;
+            in.spilledFit = &spilled;
+            break;
+        case Spilled::Failed:
+            return;  // the run reports the scratch file
+        case Spilled::No:
+            break;
+    }
     finishSplineInput(g, e, in);
 }
 

@@ -48,12 +48,19 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/entity.h"
 #include "geometry/geometry.h"
 #include "geometry/placement.h"
 
 namespace dxftzp {
+
+// A fresh SPLINE: none of its fit points spilled.
+void resetSplineSpill(SplineSpill& spill);
+
+// The reader holds `heldLimit` fit points: all but the last go to the spill.
+void spillFitPoints(SplineSpill& spill, std::vector<CurvePoint>& held);
 
 // A SPLINE or ELLIPSE of the drawing, in the drawing's coordinates.
 void finishSpline(Geometry& g, const CurrentEntity& e);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 namespace dxftzp {
 
@@ -1098,6 +1101,526 @@ bool unitDirection(bool given, CurvePoint t, CurvePoint& unit) {
     return true;
 }
 
+
+// ---------------------------------------------------------------- spilled fit points
+//
+// The same interpolation as interpolateFitPoints, value for value, for fit
+// points in a scratch file: the rows of the system are made as the points
+// are read, eliminated forwards into `rows`, solved backwards into
+// `solution`, and the cubic's control points and knots are made again from
+// the points and the solution whenever a pass over them needs them, so that
+// the curve is the same and memory stays a few buffers.
+
+// The fit points of a scratch file in order: as read (raw), or without
+// repeats (next), up to `limit` distinct ones.  A failed read gives the
+// last point again (the run reports the failure).
+struct FitReader {
+    const SpilledFitPoints& in;
+    uint64_t left = 0;
+    uint64_t limit = 0;
+    bool any = false;
+    CurvePoint last;
+
+    FitReader(const SpilledFitPoints& fit, uint64_t distinct) : in(fit) {
+        rewindScratch(*in.points);
+        left = in.count;
+        limit = distinct;
+    }
+    bool raw(CurvePoint& p) {
+        if (left == 0) return false;
+        --left;
+        unsigned char bytes[2 * sizeof(double)];
+        readScratch(*in.points, bytes, sizeof bytes);
+        std::memcpy(&p.x, bytes, sizeof p.x);
+        std::memcpy(&p.y, bytes + sizeof p.x, sizeof p.y);
+        if (in.place != nullptr) in.place(in.placeContext, p);
+        return true;
+    }
+    bool isRepeat(CurvePoint p) const { return any && p.x == last.x && p.y == last.y; }
+    // The next distinct point; past the end (a failed read), the last again.
+    CurvePoint next() {
+        CurvePoint p;
+        while (limit > 0 && raw(p)) {
+            if (isRepeat(p)) continue;
+            any = true;
+            last = p;
+            --limit;
+            return p;
+        }
+        return last;
+    }
+};
+
+// What one pass over the points tells: the first fault, the box of the
+// points, the distinct points (repeats dropped) with the first and the two
+// last of them.
+struct FitSummary {
+    CurveFault fault = CurveFault::None;
+    CurvePoint low, high;
+    uint64_t distinct = 0;
+    CurvePoint first, last, beforeLast;
+};
+
+FitSummary summarize(const SpilledFitPoints& fit) {
+    FitSummary r;
+    FitReader reader(fit, 0);
+    CurvePoint p;
+    for (uint64_t i = 0; reader.raw(p); ++i) {
+        if (r.fault == CurveFault::None) r.fault = pointFault(p);
+        if (i == 0) r.low = r.high = p;
+        r.low = CurvePoint{std::min(r.low.x, p.x), std::min(r.low.y, p.y)};
+        r.high = CurvePoint{std::max(r.high.x, p.x), std::max(r.high.y, p.y)};
+        if (reader.isRepeat(p)) continue;
+        reader.any = true;
+        reader.last = p;
+        if (r.distinct++ == 0) r.first = p;
+        r.beforeLast = r.last;
+        r.last = p;
+    }
+    return r;
+}
+
+CurveFault spilledFitFault(const SplineInput& s) {
+    if (s.spilledFit->count == 0) return CurveFault::NoPoints;
+    CurveFault f = summarize(*s.spilledFit).fault;
+    if (f == CurveFault::None && s.hasStartTangent) f = pointFault(s.startTangent);
+    if (f == CurveFault::None && s.hasEndTangent) f = pointFault(s.endTangent);
+    return f;
+}
+
+// An interval between two fit points: its chord length and direction.
+struct Interval {
+    double h = 0.0;
+    CurvePoint slope;
+};
+
+Interval intervalOf(CurvePoint from, CurvePoint to) {
+    CurvePoint d = minus(to, from);
+    Interval r;
+    r.h = length(d);
+    r.slope = CurvePoint{d.x / r.h, d.y / r.h};
+    return r;
+}
+
+// One row of the system for the tangents (as interpolateFitPoints makes it).
+struct Row {
+    double below = 0.0, diagonal = 0.0, above = 0.0;
+    CurvePoint right;
+};
+
+Row innerRow(const Interval& before, const Interval& after) {
+    double hb = before.h, ha = after.h;
+    Row r;
+    r.below = ha;
+    r.diagonal = 2.0 * (hb + ha);
+    r.above = hb;
+    r.right = CurvePoint{3.0 * (ha * before.slope.x + hb * after.slope.x),
+                         3.0 * (ha * before.slope.y + hb * after.slope.y)};
+    return r;
+}
+
+// The row of an open end: its tangent, or zero curvature along `slope`.
+Row endRow(bool hasTangent, CurvePoint tangent, CurvePoint slope, bool atStart) {
+    Row r;
+    CurvePoint unit;
+    if (unitDirection(hasTangent, tangent, unit)) {
+        r.diagonal = 1.0;
+        r.right = unit;
+        return r;
+    }
+    r.diagonal = 2.0;
+    (atStart ? r.above : r.below) = 1.0;
+    r.right = CurvePoint{3.0 * slope.x, 3.0 * slope.y};
+    return r;
+}
+
+// The cubic through the distinct points: how many, whether closed, and the
+// correction of a closed one's solution (solveCyclic's).
+struct SpilledCubic {
+    const SpilledFitPoints* fit = nullptr;
+    uint64_t points = 0;
+    bool closed = false;
+    uint64_t intervals = 0;
+    CurvePoint first;
+    double beta = 0.0, gamma = 0.0, fx = 0.0, fy = 0.0;
+};
+
+// A row after forward elimination, for the plain system and for the
+// correction of a closed one: 6 doubles in `rows`.
+struct Eliminated {
+    double diagonal = 0.0, above = 0.0;
+    CurvePoint right, correction;
+};
+
+constexpr size_t kEliminatedSize = 6 * sizeof(double);
+constexpr size_t kSolvedSize = 4 * sizeof(double);
+
+void putDoubles(ScratchFile& file, const double* values, size_t count) {
+    unsigned char bytes[6 * sizeof(double)];
+    std::memcpy(bytes, values, count * sizeof(double));
+    appendScratch(file, bytes, count * sizeof(double));
+}
+
+// Reads records of a scratch file from its last to its first, in chunks.
+struct BackwardRecords {
+    ScratchFile& s;
+    size_t size;
+    uint64_t left;  // records before those in the chunk
+    std::vector<unsigned char> chunk;
+    size_t at = 0;  // bytes of the chunk not yet read, from its start
+
+    BackwardRecords(ScratchFile& file, size_t recordSize, uint64_t count)
+        : s(file), size(recordSize), left(count), chunk(size_t{1} << 16) {
+        rewindScratch(s);
+    }
+    void next(double* values) {
+        if (at == 0) refill();
+        if (at == 0) {
+            std::fill(values, values + size / sizeof(double), 0.0);
+            return;
+        }
+        at -= size;
+        std::memcpy(values, chunk.data() + at, size);
+    }
+    void refill() {
+        uint64_t records = std::min<uint64_t>(left, chunk.size() / size);
+        left -= records;
+        at = static_cast<size_t>(records) * size;
+        if (at == 0) return;
+        if (s.failed || std::fseek(s.file, static_cast<long>(left * size), SEEK_SET) != 0 ||
+            std::fread(chunk.data(), 1, at, s.file) != at) {
+            s.failed = true;
+            std::fill(chunk.begin(), chunk.end(), 0);
+        }
+    }
+};
+
+// Forward elimination of the rows as the points give them, into `rows`.
+void eliminateForwards(const SplineInput& s, SpilledCubic& c, const FitSummary& summary) {
+    const SpilledFitPoints& fit = *c.fit;
+    uint64_t n = c.points;
+    clearScratch(*fit.rows);
+    FitReader reader(fit, n);
+    CurvePoint current = reader.next();
+    // Closed: the interval from the last point used back to the first.
+    Interval wrap;
+    if (c.closed) {
+        CurvePoint lastUsed = n == summary.distinct ? summary.last : summary.beforeLast;
+        wrap = intervalOf(lastUsed, current);
+    }
+    Interval before = wrap;
+    Eliminated previous;
+    double alpha = 0.0;
+    for (uint64_t k = 0; k < n; ++k) {
+        Interval here = wrap;
+        CurvePoint following = current;
+        if (k + 1 < n) {
+            following = reader.next();
+            here = intervalOf(current, following);
+        }
+        Row row;
+        if (c.closed || (k > 0 && k + 1 < n)) {
+            row = innerRow(before, here);
+        } else if (k == 0) {
+            row = endRow(s.hasStartTangent, s.startTangent, here.slope, true);
+        } else {
+            row = endRow(s.hasEndTangent, s.endTangent, before.slope, false);
+        }
+        Eliminated e;
+        e.above = row.above;
+        if (k == 0) {
+            c.gamma = -row.diagonal;
+            c.beta = row.below;
+            e.diagonal = c.closed ? row.diagonal - c.gamma : row.diagonal;
+            e.right = row.right;
+            if (c.closed) e.correction = CurvePoint{c.gamma, c.gamma};
+        } else {
+            double diagonal = row.diagonal;
+            CurvePoint correction;
+            if (c.closed && k + 1 == n) {
+                alpha = row.above;
+                diagonal -= alpha * c.beta / c.gamma;
+                correction = CurvePoint{alpha, alpha};
+            }
+            double factor = row.below / previous.diagonal;
+            e.diagonal = diagonal - factor * previous.above;
+            e.right = CurvePoint{row.right.x - factor * previous.right.x,
+                                 row.right.y - factor * previous.right.y};
+            e.correction = CurvePoint{correction.x - factor * previous.correction.x,
+                                      correction.y - factor * previous.correction.y};
+        }
+        const double values[6] = {e.diagonal,     e.above,        e.right.x,
+                                  e.right.y,      e.correction.x, e.correction.y};
+        putDoubles(*fit.rows, values, 6);
+        previous = e;
+        before = here;
+        current = following;
+    }
+}
+
+// Back substitution from the last row to the first, into `solution` in that
+// order: the plain solution and the correction's, and for a closed curve
+// the share of the correction that solveCyclic takes off.
+void solveBackwards(SpilledCubic& c) {
+    const SpilledFitPoints& fit = *c.fit;
+    uint64_t n = c.points;
+    BackwardRecords rows(*fit.rows, kEliminatedSize, n);
+    clearScratch(*fit.solution);
+    CurvePoint x, z, lastX, lastZ;
+    for (uint64_t k = n; k-- > 0;) {
+        double v[6];
+        rows.next(v);
+        double diagonal = v[0], above = v[1];
+        if (k + 1 == n) {
+            x = CurvePoint{v[2] / diagonal, v[3] / diagonal};
+            z = CurvePoint{v[4] / diagonal, v[5] / diagonal};
+            lastX = x;
+            lastZ = z;
+        } else {
+            x = CurvePoint{(v[2] - above * x.x) / diagonal, (v[3] - above * x.y) / diagonal};
+            z = CurvePoint{(v[4] - above * z.x) / diagonal, (v[5] - above * z.y) / diagonal};
+        }
+        const double values[4] = {x.x, x.y, z.x, z.y};
+        putDoubles(*fit.solution, values, 4);
+    }
+    if (!c.closed) return;
+    double beta = c.beta, gamma = c.gamma;
+    c.fx = (x.x + beta * lastX.x / gamma) / (1.0 + z.x + beta * lastZ.x / gamma);
+    c.fy = (x.y + beta * lastX.y / gamma) / (1.0 + z.y + beta * lastZ.y / gamma);
+}
+
+// Interpolates the spilled points (checked already): the cubic, or a
+// single distinct point (points == 1).
+SpilledCubic interpolateSpilled(const SplineInput& s) {
+    SpilledCubic c;
+    c.fit = s.spilledFit;
+    FitSummary summary = summarize(*s.spilledFit);
+    c.first = summary.first;
+    c.points = summary.distinct;
+    c.closed = s.closed || s.periodic;
+    if (c.closed && c.points > 1 && summary.last.x == summary.first.x &&
+        summary.last.y == summary.first.y)
+        --c.points;
+    if (c.points <= 1) return c;
+    if (c.points < 3) c.closed = false;
+    c.intervals = c.closed ? c.points : c.points - 1;
+    eliminateForwards(s, c, summary);
+    solveBackwards(c);
+    return c;
+}
+
+// The control points and knots of the cubic, made again from the points and
+// the solution, a few at a time and in order (as interpolateFitPoints lays
+// them out).
+struct CubicRuns {
+    const SpilledCubic& c;
+    FitReader points;
+    BackwardRecords solved;
+    uint64_t interval = 0;
+    bool started = false;
+    CurvePoint current, tangent, firstTangent;
+    double t = 0.0;
+
+    explicit CubicRuns(const SpilledCubic& cubic)
+        : c(cubic),
+          points(*cubic.fit, cubic.points),
+          solved(*cubic.fit->solution, kSolvedSize, cubic.points) {}
+    uint64_t controlCount() const { return 1 + 3 * c.intervals; }
+    CurvePoint nextTangent() {
+        double v[4];
+        solved.next(v);
+        if (!c.closed) return CurvePoint{v[0], v[1]};
+        return CurvePoint{v[0] - c.fx * v[2], v[1] - c.fy * v[3]};
+    }
+    // Appends the next control points and knots; false after the last.
+    bool more(std::vector<CurvePoint>& controls, std::vector<double>& knots) {
+        if (!started) {
+            started = true;
+            current = points.next();
+            tangent = firstTangent = nextTangent();
+            controls.push_back(current);
+            knots.insert(knots.end(), 4, 0.0);
+            return true;
+        }
+        if (interval == c.intervals) return false;
+        bool wraps = interval + 1 == c.points;
+        CurvePoint end = wraps ? c.first : points.next();
+        CurvePoint endTangent = wraps ? firstTangent : nextTangent();
+        double h = length(minus(end, current));
+        double third = h / 3.0;
+        controls.push_back(
+            CurvePoint{current.x + third * tangent.x, current.y + third * tangent.y});
+        controls.push_back(
+            CurvePoint{end.x - third * endTangent.x, end.y - third * endTangent.y});
+        controls.push_back(end);
+        t += h;
+        ++interval;
+        knots.insert(knots.end(), interval < c.intervals ? size_t{3} : size_t{4}, t);
+        current = end;
+        tangent = endTangent;
+        return true;
+    }
+};
+
+// The Bezier pieces of the cubic, as SplinePieces gives them from the whole
+// runs, from a window of them that moves along (its first entry `base`).
+struct WindowedPieces {
+    const SpilledCubic& c;
+    std::unique_ptr<CubicRuns> runs;
+    size_t count = 0;
+    std::vector<CurvePoint> points;
+    std::vector<double> knots;
+    size_t base = 0, span = 0;
+    static constexpr size_t kDegree = 3;
+    static constexpr size_t kKept = 4096;
+
+    explicit WindowedPieces(const SpilledCubic& cubic) : c(cubic) {}
+    void start() {
+        runs = std::make_unique<CubicRuns>(c);
+        count = static_cast<size_t>(runs->controlCount());
+        points.clear();
+        knots.clear();
+        base = 0;
+        span = kDegree;
+        skipEmpty();
+    }
+    // The runs read up to `pointsEnd` and `knotsEnd` (both exclusive), as
+    // far as they go.
+    void load(size_t pointsEnd, size_t knotsEnd) {
+        while (base + points.size() < pointsEnd || base + knots.size() < knotsEnd)
+            if (!runs->more(points, knots)) return;
+    }
+    double knot(size_t i) {
+        load(0, i + 1);
+        return i - base < knots.size() ? knots[i - base] : 0.0;
+    }
+    void skipEmpty() {
+        while (span < count && !(knot(span) < knot(span + 1))) ++span;
+    }
+    bool next(Bezier& b) {
+        if (span >= count) return false;
+        load(span + 1, span + kDegree + 2);
+        SplinePieces view;
+        view.degree = static_cast<int>(kDegree);
+        view.knots = knots.data();
+        view.points = points.data();
+        view.extract(span - base, b);
+        ++span;
+        size_t keep = span - kDegree;
+        if (keep - base >= kKept) {
+            points.erase(points.begin(), points.begin() + static_cast<long>(keep - base));
+            knots.erase(knots.begin(), knots.begin() + static_cast<long>(keep - base));
+            base = keep;
+        }
+        skipEmpty();
+        return true;
+    }
+};
+
+// The checks of checkSpline on the cubic's runs, and their extent, in one
+// pass.  The knots are checked for order before their multiplicity, so
+// that the first inner knot of too high a multiplicity decides it.
+struct CubicCheck {
+    CurveFault fault = CurveFault::None;
+    double size = 0.0, magnitude = 0.0;
+};
+
+CubicCheck checkCubic(const SpilledCubic& c) {
+    CubicRuns runs(c);
+    const size_t p = WindowedPieces::kDegree;
+    size_t n = static_cast<size_t>(runs.controlCount());
+    std::vector<CurvePoint> controls;
+    std::vector<double> knots;
+    CurveFault pointFaultSeen = CurveFault::None, knotFault = CurveFault::None;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0, previousKnot = 0, start = 0, end = 0;
+    double crowded = 0;
+    bool anyCrowded = false;
+    size_t pointIndex = 0, knotIndex = 0, run = 1;
+    while (runs.more(controls, knots)) {
+        for (const CurvePoint& q : controls) {
+            if (pointFaultSeen == CurveFault::None) pointFaultSeen = pointFault(q);
+            if (pointIndex++ == 0) {
+                minX = maxX = q.x;
+                minY = maxY = q.y;
+            }
+            minX = std::min(minX, q.x);
+            maxX = std::max(maxX, q.x);
+            minY = std::min(minY, q.y);
+            maxY = std::max(maxY, q.y);
+        }
+        for (double u : knots) {
+            size_t i = knotIndex++;
+            if (knotFault == CurveFault::None) knotFault = valueFault(u);
+            if (knotFault == CurveFault::None && i > 0 && u < previousKnot)
+                knotFault = CurveFault::KnotOrder;
+            if (i == p) start = u;
+            if (i == n) end = u;
+            if (i > p && i < n) {
+                run = u == previousKnot ? run + 1 : 1;
+                if (!anyCrowded && u > start && run > p) {
+                    anyCrowded = true;
+                    crowded = u;
+                }
+            }
+            previousKnot = u;
+        }
+        controls.clear();
+        knots.clear();
+    }
+    CubicCheck r;
+    if (pointFaultSeen != CurveFault::None) {
+        r.fault = pointFaultSeen;
+    } else if (knotFault != CurveFault::None) {
+        r.fault = knotFault;
+    } else if (!(start < end)) {
+        r.fault = CurveFault::EmptyDomain;
+    } else if (anyCrowded && crowded < end) {
+        r.fault = CurveFault::KnotMultiplicity;
+    }
+    r.size = length(CurvePoint{maxX - minX, maxY - minY});
+    r.magnitude =
+        std::max(std::max(std::fabs(minX), std::fabs(maxX)), std::max(std::fabs(minY), std::fabs(maxY)));
+    return r;
+}
+
+// Whether every control point of the cubic lies within `tolerance` of `origin`.
+bool cubicWithin(const SpilledCubic& c, CurvePoint origin, double tolerance) {
+    CubicRuns runs(c);
+    std::vector<CurvePoint> controls;
+    std::vector<double> knots;
+    while (runs.more(controls, knots)) {
+        for (const CurvePoint& q : controls)
+            if (!(distance(q, origin) <= tolerance)) return false;
+        controls.clear();
+        knots.clear();
+    }
+    return true;
+}
+
+bool scratchFailed(const SpilledFitPoints& fit) {
+    return fit.points->failed || fit.rows->failed || fit.solution->failed;
+}
+
+CurveResult approximateSpilledFit(const SplineInput& s, const ChainOptions& options,
+                                  const ChainSink& sink) {
+    SpilledCubic c = interpolateSpilled(s);
+    if (c.points <= 1) return singlePoint(c.first, sink);
+    CubicCheck check = checkCubic(c);
+    if (check.fault != CurveFault::None) return malformed(check.fault);
+    // A scratch file that failed leaves the run without output (it reports it).
+    if (scratchFailed(*s.spilledFit)) return malformed(CurveFault::NoPoints);
+    double tolerance = effectiveTolerance(options.tolerance, check.size, check.magnitude);
+    WindowedPieces pieces(c);
+    pieces.start();
+    Bezier first;
+    pieces.next(first);
+    CurvePoint origin = first.at(0);
+    if (cubicWithin(c, origin, tolerance)) return singlePoint(origin, sink);
+    pieces.start();
+    return runChain([&pieces](Bezier& b) { return pieces.next(b); }, tolerance, options.arcs,
+                    sink);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- interface
@@ -1107,6 +1630,7 @@ CurveFault checkSpline(const SplineInput& s) {
     size_t n = s.controlPoints.size;
     size_t p = static_cast<size_t>(s.degree);
     if (n == 0) {
+        if (s.spilledFit != nullptr) return spilledFitFault(s);
         if (s.fitPoints.size == 0) return CurveFault::NoPoints;
         CurveFault f = pointsFault(s.fitPoints);
         if (f == CurveFault::None && s.hasStartTangent) f = pointFault(s.startTangent);
@@ -1237,6 +1761,8 @@ CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
     if (!toleranceUsable(options.tolerance)) return malformed(CurveFault::Tolerance);
     CurveFault fault = checkSpline(s);
     if (fault != CurveFault::None) return malformed(fault);
+    if (s.controlPoints.size == 0 && s.spilledFit != nullptr)
+        return approximateSpilledFit(s, options, sink);
     if (s.controlPoints.size == 0) {
         std::vector<double> knots;
         std::vector<CurvePoint> points;
@@ -1360,7 +1886,33 @@ struct BoxFinder {
     }
 };
 
+// splineBox of a spline of spilled fit points.
+bool spilledFitBoxOfCurve(const SplineInput& s, double tolerance, CurvePoint& low,
+                          CurvePoint& high) {
+    SpilledCubic c = interpolateSpilled(s);
+    if (c.points <= 1) {
+        low = high = c.first;
+        return true;
+    }
+    if (checkCubic(c).fault != CurveFault::None) return false;
+    WindowedPieces pieces(c);
+    BoxFinder box;
+    box.tolerance = tolerance;
+    pieces.start();
+    Bezier b;
+    while (pieces.next(b)) box.piece(b, 0);
+    low = box.low;
+    high = box.high;
+    return box.any;
+}
+
 }  // namespace
+
+void spilledFitBox(const SpilledFitPoints& fit, CurvePoint& low, CurvePoint& high) {
+    FitSummary summary = summarize(fit);
+    low = summary.low;
+    high = summary.high;
+}
 
 CurveFault checkEllipse(const EllipseInput& e) {
     const double values[] = {e.centre.x, e.centre.y,       e.majorAxis.x, e.majorAxis.y,
@@ -1420,6 +1972,8 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
 
 bool splineBox(const SplineInput& s, double tolerance, CurvePoint& low, CurvePoint& high) {
     if (!toleranceUsable(tolerance) || checkSpline(s) != CurveFault::None) return false;
+    if (s.controlPoints.size == 0 && s.spilledFit != nullptr)
+        return spilledFitBoxOfCurve(s, tolerance, low, high);
     if (s.controlPoints.size == 0) {
         std::vector<double> knots;
         std::vector<CurvePoint> points;

@@ -51,14 +51,18 @@
 // does not call back into this unit.  Time is linear in the number of control
 // points (or fit points) and in the number of vertices; memory is that of the
 // longest chain piece (at most 16384 vertices of the subdivided curve, each
-// with its piece), besides the cubic that a fit-point spline becomes
-// (interpolateFitPoints).
+// with its piece), besides the cubic that a fit-point spline held in memory
+// becomes (interpolateFitPoints); spilled fit points (SpilledFitPoints) are
+// interpolated through the scratch files and their cubic is made piece by
+// piece as the chain needs it, in a few kilobytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "io/scratch_file.h"
 
 namespace dxftzp {
 
@@ -79,6 +83,20 @@ CurveSpan<T> spanOf(const std::vector<T>& values) {
     return CurveSpan<T>{values.data(), values.size()};
 }
 
+// Fit points too many to hold in memory: `count` of them from the start of
+// the scratch file `points` (x, y, 8 bytes each as the machine stores a
+// double), each passed through `place` when it is set (a block's placement)
+// as it is read.  The interpolation works in `rows` and `solution`, which
+// it empties first; it keeps no more than a few kilobytes of its own.
+struct SpilledFitPoints {
+    ScratchFile* points = nullptr;
+    uint64_t count = 0;
+    ScratchFile* rows = nullptr;
+    ScratchFile* solution = nullptr;
+    void (*place)(const void* context, CurvePoint& point) = nullptr;
+    const void* placeContext = nullptr;
+};
+
 // A SPLINE as it is read.  With control points, the curve is the B-spline of
 // `degree` over its knots and control points, rational by its weights,
 // over the parameters knots[degree] .. knots[n] (n control points), whatever
@@ -93,6 +111,9 @@ struct SplineInput {
     CurveSpan<double> weights;  // none (all 1) or one per control point, 1e-100 .. 1e100
     CurveSpan<CurvePoint> controlPoints;
     CurveSpan<CurvePoint> fitPoints;  // used only without control points
+    // Set: the fit points are these instead of `fitPoints` (the curve and
+    // every answer are the same as for the same points held in memory).
+    const SpilledFitPoints* spilledFit = nullptr;
     bool closed = false;
     bool periodic = false;
     bool hasStartTangent = false;  // a direction; its length does not matter
@@ -218,5 +239,8 @@ bool ellipseIsCircular(const EllipseInput& ellipse, double tolerance);
 // point and no knots.
 CurveFault interpolateFitPoints(const SplineInput& spline, std::vector<double>& knots,
                                 std::vector<CurvePoint>& controlPoints);
+
+// The box of spilled fit points as read (all 0 for none).
+void spilledFitBox(const SpilledFitPoints& fit, CurvePoint& low, CurvePoint& high);
 
 }  // namespace dxftzp

@@ -2,10 +2,13 @@
 // reader (which fills it) and the geometry (which converts it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "geometry/curves.h"
+#include "io/scratch_file.h"
 
 namespace dxftzp {
 
@@ -65,6 +68,25 @@ struct SplineGroups {
     std::vector<CurvePoint> controlPoints, fitPoints;
     bool hasStartTangent = false, hasEndTangent = false;
     CurvePoint startTangent, endTangent;
+};
+
+// The fit points of the SPLINE being read beyond those held: once its reader
+// holds `heldLimit` of them, all but the last (which a later group may still
+// complete) go to the scratch file `points` (x, y: 8 bytes each), and at its
+// end the rest follow, so that a spline of any length takes bounded memory;
+// `rows` and `solution` are the interpolation's work files.  The files are
+// made by `create` when first needed; a file that could not be made or
+// written is marked failed, which the run reports at its end.  One for the
+// run: a SPLINE is finished before the next entity is read, in a block too.
+constexpr std::size_t kHeldFitPoints = std::size_t{1} << 14;
+
+struct SplineSpill {
+    std::size_t heldLimit = kHeldFitPoints;  // at least 2
+    std::FILE* (*create)(void* context) = nullptr;
+    void* context = nullptr;
+    ScratchFile points, rows, solution;
+    uint64_t spilledCount = 0;  // in `points`, before those held
+    bool complete = false;      // the held ones followed them at the spline's end
 };
 
 // Not cleared between entities: a field keeps its value until a group writes

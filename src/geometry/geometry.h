@@ -151,6 +151,7 @@ struct Geometry {
     bool keptAnyway = false;
     // The placed points of a block's SPLINE, kept for the next one.
     std::vector<CurvePoint> placedControlPoints, placedFitPoints;
+    SplineSpill* splineSpill = nullptr;  // the run's; none: every fit point is held
 };
 
 // Converts one finished entity by its kind.

@@ -26,12 +26,14 @@ void appendScratchDraining(ScratchFile& s, const unsigned char* record, std::siz
 }
 
 void rewindScratch(ScratchFile& s) {
-    drainScratch(s);
+    if (!s.reading) drainScratch(s);
+    s.reading = true;
     if (std::fflush(s.file) != 0 || std::fseek(s.file, 0, SEEK_SET) != 0) s.failed = true;
     s.used = s.readPos = 0;
 }
 
 void truncateScratch(ScratchFile& s, uint64_t size) {
+    s.reading = false;
     if (size >= s.drained) {
         s.used = static_cast<std::size_t>(size - s.drained);
         return;
@@ -42,6 +44,7 @@ void truncateScratch(ScratchFile& s, uint64_t size) {
 }
 
 void clearScratch(ScratchFile& s) {
+    s.reading = false;
     s.used = s.readPos = 0;
     s.drained = 0;
     if (std::fseek(s.file, 0, SEEK_SET) != 0) s.failed = true;

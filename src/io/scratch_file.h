@@ -16,6 +16,7 @@ struct ScratchFile {
     std::size_t readPos = 0;
     uint64_t drained = 0;  // bytes written to the file since it was emptied
     bool failed = false;  // a write or a read went wrong; reported at the end of the run
+    bool reading = false;  // rewound: the buffer holds bytes read, not bytes to write
     ScratchFile() = default;
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
@@ -42,7 +43,8 @@ inline uint64_t scratchSize(const ScratchFile& s) {
     return s.drained + s.used;
 }
 void truncateScratch(ScratchFile& s, uint64_t size);
-// Flushes what was written and positions the file at its first byte for reading.
+// Flushes what was written and positions the file at its first byte for
+// reading; again after reading, it only goes back to the first byte.
 void rewindScratch(ScratchFile& s);
 // Empties the file for a fresh set of records.
 void clearScratch(ScratchFile& s);

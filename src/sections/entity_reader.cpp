@@ -4,6 +4,7 @@
 
 #include "base/chars.h"
 #include "dxf/numbers.h"
+#include "geometry/curve_entities.h"
 #include "sections/block_replay.h"
 #include "sections/block_store.h"
 
@@ -90,6 +91,8 @@ void startSpline(EntityReader& r) {
     s.hasStartTangent = s.hasEndTangent = false;
     s.startTangent = s.endTangent = CurvePoint{};
     r.entity.spline = &s;
+    if (r.geometry != nullptr && r.geometry->splineSpill != nullptr)
+        resetSplineSpill(*r.geometry->splineSpill);
 }
 
 // Group 0: finish what was collected, then recognise the next entity.
@@ -304,6 +307,10 @@ bool handleY1(EntityReader& r, const GroupPair& pair) {
 
 bool handleX2(EntityReader& r, const GroupPair& pair) {
     if (isSpline(r)) {
+        // A long run of fit points goes to the scratch file as it is read.
+        SplineSpill* spill = r.geometry != nullptr ? r.geometry->splineSpill : nullptr;
+        if (spill != nullptr && r.spline.fitPoints.size() >= spill->heldLimit)
+            spillFitPoints(*spill, r.spline.fitPoints);
         appendPoint(r.spline.fitPoints, pair);
         return false;
     }

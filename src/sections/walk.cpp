@@ -33,6 +33,7 @@ void startDrawingReading(DrawingReading& d, const ReadingSetup& s) {
     d.geometry.pointTypeForPoints = s.tables->pointTypeForPoints;
     d.geometry.maxCoordinate = s.maxCoordinate;
     d.geometry.lightweight = s.lightweight;
+    d.geometry.splineSpill = s.splineSpill;
     d.geometry.curveArcs = s.curveArcs;
     d.geometry.keptAnyway = s.keptAnyway;
     if (s.lightweight != nullptr) resetLightweightVertices(*s.lightweight);

@@ -96,6 +96,7 @@ struct ReadingSetup {
     bool fixedMapping = false;
     Mapping mapping{};
     LightweightVertices* lightweight = nullptr;
+    SplineSpill* splineSpill = nullptr;  // conversion: where long runs of fit points go
     BlockStore* blocks = nullptr;  // conversion with A records: kept across readings
     bool curveArcs = true;         // curves with arcs where they serve, or chords alone
     // The reading is kept whatever its points: the conversion's own mapping,

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -708,6 +710,99 @@ TEST(Curves, FitPointEdgeCases) {
     in.fitPoints = spanOf(one);
     r = runSpline(in, 0.05);
     EXPECT_EQ(r.result.shape, CurveShape::Point);
+}
+
+// Fit points in a scratch file give, bit for bit, what the same points held
+// in memory give: the chain, the shape, the fault and the box.
+struct Spilled {
+    ScratchFile points, rows, solution;
+    SpilledFitPoints fit;
+    explicit Spilled(const std::vector<CurvePoint>& pts) {
+        points.file = std::tmpfile();
+        rows.file = std::tmpfile();
+        solution.file = std::tmpfile();
+        for (CurvePoint p : pts) {
+            unsigned char bytes[16];
+            std::memcpy(bytes, &p.x, 8);
+            std::memcpy(bytes + 8, &p.y, 8);
+            appendScratch(points, bytes, sizeof bytes);
+        }
+        fit = SpilledFitPoints{&points, pts.size(), &rows, &solution};
+    }
+};
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(Curves, SpilledFitPointsGiveTheSameCurve) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<CurvePoint> wave;
+    for (int i = 0; i < 9000; ++i)
+        wave.push_back({0.37 * i + 0.01 * std::sin(0.7 * i), 40.0 * std::sin(0.013 * i)});
+    std::vector<CurvePoint> repeats = wave;
+    repeats.resize(300);
+    repeats.insert(repeats.begin() + 100, 20, repeats[100]);
+    std::vector<CurvePoint> loop;
+    for (int i = 0; i <= 500; ++i)  // ends on its first point
+        loop.push_back({50 * std::cos(i * 2 * kPi / 500), 30 * std::sin(i * 2 * kPi / 500)});
+    std::vector<CurvePoint> bad = wave;
+    bad.resize(50);
+    bad[20].y = nan;
+    struct Case {
+        const char* name;
+        std::vector<CurvePoint> points;
+        bool closed, start, end;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"natural", wave, false, false, false, 0.01},
+        {"natural, chords", wave, false, false, false, 0.001},
+        {"tangents", wave, false, true, true, 0.01},
+        {"end tangent", wave, false, false, true, 0.01},
+        {"closed", wave, true, false, false, 0.01},
+        {"closed on its first point", loop, true, false, false, 0.005},
+        {"open loop", loop, false, false, false, 0.005},
+        {"repeated points", repeats, false, false, false, 0.01},
+        {"two points", {{0, 0}, {0, 0}, {10, 5}}, true, false, false, 0.01},
+        {"one point", {{4, 4}, {4, 4}}, false, false, false, 0.01},
+        {"a point not finite", bad, false, false, false, 0.01},
+        {"tiny", {{1, 1}, {1.001, 1}, {1, 1.001}}, false, false, false, 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SplineInput held;
+        held.fitPoints = spanOf(c.points);
+        held.closed = c.closed;
+        held.hasStartTangent = c.start;
+        held.startTangent = {0, 3};
+        held.hasEndTangent = c.end;
+        held.endTangent = {1, -1};
+        Spilled spilled(c.points);
+        SplineInput streamed = held;
+        streamed.fitPoints = {};
+        streamed.spilledFit = &spilled.fit;
+        EXPECT_EQ(checkSpline(streamed), checkSpline(held));
+        for (bool arcs : {true, false}) {
+            Outcome a = runSpline(held, c.tolerance, arcs), b = runSpline(streamed, c.tolerance, arcs);
+            EXPECT_EQ(a.result.shape, b.result.shape);
+            EXPECT_EQ(a.result.fault, b.result.fault);
+            EXPECT_EQ(a.result.closed, b.result.closed);
+            ASSERT_EQ(a.chain.size(), b.chain.size());
+            for (size_t i = 0; i < a.chain.size(); ++i)
+                ASSERT_TRUE(sameBits(a.chain[i].x, b.chain[i].x) &&
+                            sameBits(a.chain[i].y, b.chain[i].y) &&
+                            sameBits(a.chain[i].bulge, b.chain[i].bulge))
+                    << "vertex " << i << " of " << a.chain.size() << " (arcs " << arcs << ")";
+        }
+        CurvePoint lowA, highA, lowB, highB;
+        bool boxA = splineBox(held, 0.5, lowA, highA), boxB = splineBox(streamed, 0.5, lowB, highB);
+        ASSERT_EQ(boxA, boxB);
+        if (boxA)
+            EXPECT_TRUE(sameBits(lowA.x, lowB.x) && sameBits(lowA.y, lowB.y) &&
+                        sameBits(highA.x, highB.x) && sameBits(highA.y, highB.y));
+        EXPECT_FALSE(spilled.points.failed || spilled.rows.failed || spilled.solution.failed);
+    }
 }
 
 // ---------------------------------------------------------------- malformed input
