@@ -5,20 +5,24 @@
 # same drawing with the SPLINE's keyword renamed (an entity the converter
 # does not know), so that the difference is the curve's own work.
 #
-#   bench/run-long-spline.sh [BINARY] [--runs 5]
+#   bench/run-long-spline.sh [BINARY] [--runs 5] [--fit]
 #
 # Prints a Markdown table: control points, spacing, vertices and records
 # written, median wall time of the conversion, of the reading alone, the
 # difference per control point, and the peak RSS (/usr/bin/time -v).
+# With --fit: splines of 1 and 4 million fit points instead (spacing 0.5),
+# whose points go to a scratch file as they are read.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 root=$(pwd)
 binary="$root/build-bench/dxf-tzp"
 runs=5
+fit=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) runs="$2"; shift 2 ;;
+        --fit) fit=1; shift ;;
         *) binary=$(realpath "$1"); shift ;;
     esac
 done
@@ -48,6 +52,21 @@ measure() {
     echo "$median $rss"
 }
 
+if [ "$fit" = 1 ]; then
+    echo "| fit points | points | records | conversion ms | peak RSS MB |"
+    echo "|---:|---:|---:|---:|---:|"
+    for n in 1000000 4000000; do
+        python3 "$root/bench/gen-long-spline.py" PLAN.DXF --points "$n" --fit --ins PLAN.INS
+        stats=$("$binary" PLAN | tr -d '\r')
+        points=$(echo "$stats" | sed -n 's/.*Punkte: *//p')
+        lines=$(echo "$stats" | sed -n 's/.*Linien: *//p')
+        arcs=$(echo "$stats" | sed -n 's/.*gen : *//p')
+        read -r conv rss < <(measure)
+        awk -v n="$n" -v p="$points" -v r="$((lines + 2 * arcs))" -v c="$conv" -v m="$rss" \
+            'BEGIN { printf "| %d | %d | %d | %.1f | %.1f |\n", n, p, r, c / 1000, m / 1024 }'
+    done
+    exit 0
+fi
 echo "| control points | spacing | points | records | conversion ms | reading alone ms | per control point µs | peak RSS MB |"
 echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
 for spacing in 0.5 20; do
