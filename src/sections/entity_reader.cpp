@@ -332,23 +332,30 @@ bool handleY2(EntityReader& r, const GroupPair& pair) {
 }
 
 // The elevation of the plane of a CIRCLE, ARC, INSERT or POLYLINE: the z of
-// its point (30), and that of an LWPOLYLINE (38).  The z of a LINE's, a
-// POINT's, a VERTEX's and an ELLIPSE's point (30), of a LINE's second point
-// and an ELLIPSE's major axis (31), and of a SPLINE's last control and fit
-// point: the top view of a block under a tilted INSERT depends on them.
+// its point (30), and that of an LWPOLYLINE (38); the z of an ELLIPSE's major
+// axis (31).  In a block, also the z of a LINE's, a POINT's, a VERTEX's and
+// an ELLIPSE's point (30), of a LINE's second point (31) and of a SPLINE's
+// last control and fit point: under a tilted INSERT they move the block's
+// top view.  In the ENTITIES section the drawing shows their x and y alone,
+// so their z is not read there (a number fewer to parse for every LINE).
+bool inBlock(const EntityReader& r) {
+    return r.frame != nullptr;
+}
+
 bool handleZ1(EntityReader& r, const GroupPair& pair) {
     switch (r.entity.kind) {
         case EntityKind::Circle:
         case EntityKind::Arc:
         case EntityKind::Insert:
         case EntityKind::Polyline:
+            return readNumber(pair, r.entity.z1);
         case EntityKind::Line:
         case EntityKind::Point:
         case EntityKind::Vertex:
         case EntityKind::Ellipse:
-            return readNumber(pair, r.entity.z1);
+            return inBlock(r) && readNumber(pair, r.entity.z1);
         case EntityKind::Spline:
-            readLastZ(r.spline.controlZ, pair);
+            if (inBlock(r)) readLastZ(r.spline.controlZ, pair);
             return false;
         default:
             return false;
@@ -359,12 +366,13 @@ bool handleElevation(EntityReader& r, const GroupPair& pair) {
     return readNumber(pair, r.entity.z1);
 }
 bool handleZ2(EntityReader& r, const GroupPair& pair) {
+    if (isEllipse(r)) return readNumber(pair, r.entity.z2);
+    if (!inBlock(r)) return false;
     if (isSpline(r)) {
         readLastZ(r.spline.fitZ, pair);
         return false;
     }
-    if (!isEllipse(r) && r.entity.kind != EntityKind::Line) return false;
-    return readNumber(pair, r.entity.z2);
+    return r.entity.kind == EntityKind::Line && readNumber(pair, r.entity.z2);
 }
 
 // A SPLINE's directions at its start (12/22/32) and its end (13/23/33).
