@@ -4,8 +4,8 @@
     gen-drawing.py OUT.DXF --size-mb N [--line-ends crlf|lf] [--kind mixed|points65000]
                    [--ins OUT.INS] [--seed S]
 
-The drawing has a HEADER whose $EXTMIN/$EXTMAX enclose every entity (so the
-converter reads it once), LTYPE and LAYER tables, a BLOCKS section and an
+The drawing has a HEADER whose $EXTMIN/$EXTMAX enclose every entity, and
+where its circles and arcs reach (so the converter reads it once), LTYPE and LAYER tables, a BLOCKS section and an
 ENTITIES section with every kind the converter takes over (LINE, CIRCLE, ARC,
 POLYLINE/VERTEX/SEQEND with bulges, LWPOLYLINE, POINT, INSERT with
 attributes) and some it passes over (TEXT, SOLID).
@@ -28,6 +28,7 @@ Standard library only; the output depends only on the arguments.
 """
 
 import argparse
+import math
 import os
 import random
 import sys
@@ -50,6 +51,34 @@ BLOCKS = ["TUER", "FENSTER", "BAUM", "STUETZE", "LEUCHTE", "STECKDOSE",
 
 SCALE_UNITS = 100      # output units per drawing unit, exactly
 EXT_MAX = 653          # $EXTMAX (653, 653): bounds -1..654, range 655, scale 100
+
+
+# The header's bounds: every point, and every arc where it reaches, lies
+# within them, so the converter keeps the header's extents.
+LOW, HIGH = -1.0, EXT_MAX + 1.0
+
+
+def arc_inside(a, b, bulge):
+    """Whether the arc from a to b of this bulge (a string, or None) stays
+    within the bounds: its ends do, and so must the points of its circle on
+    the axes through its centre that it passes."""
+    if bulge is None or float(bulge) == 0.0:
+        return True
+    bulge = float(bulge)
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    if dx == 0 and dy == 0:
+        return True
+    k = (1 - bulge * bulge) / (4 * bulge)
+    cx, cy = (a[0] + b[0]) / 2 - k * dy, (a[1] + b[1]) / 2 + k * dx
+    r = math.hypot(a[0] - cx, a[1] - cy)
+    start, sweep = math.atan2(a[1] - cy, a[0] - cx), 4 * math.atan(bulge)
+    for q, (ux, uy) in enumerate(((1, 0), (0, 1), (-1, 0), (0, -1))):
+        to_axis = (q * math.pi / 2 - start) if sweep > 0 else (start - q * math.pi / 2)
+        if to_axis % (2 * math.pi) <= abs(sweep):
+            x, y = cx + r * ux, cy + r * uy
+            if not (LOW < x < HIGH and LOW < y < HIGH):
+                return False
+    return True
 
 
 class Lattice:
@@ -184,6 +213,18 @@ class EntityWriter:
         return self.rng.choice(["0.0", "0.4142135623730951", "-0.4142135623730951",
                                 "1.0", "-1.0", "0.25", "-0.198912367379658"])
 
+    def within(self, bulge, pts, n, closed):
+        """The bulge of vertex n, or none where its arc would leave the bounds."""
+        if n + 1 < len(pts):
+            following = pts[n + 1]
+        elif closed:
+            following = pts[0]
+        else:
+            return bulge  # the last vertex of an open polyline: no segment
+        a = tuple(float(v) for v in self.coord(pts[n][0], pts[n][1], 0))
+        b = tuple(float(v) for v in self.coord(following[0], following[1], 0))
+        return bulge if arc_inside(a, b, bulge) else None
+
     def entity(self, out):
         rng, lat = self.rng, self.lat
         if self.kind == "points65000":
@@ -204,7 +245,10 @@ class EntityWriter:
             s = self.style()
             x, y = self.coord(*self.random_point(), s)
             self.common(out, "CIRCLE")
-            out += ["10", x, "20", y, "30", "0.0", "40", rng.choice(["1.3", "2.6", "0.65"])]
+            radius = rng.choice(["1.3", "2.6", "0.65"])
+            if min(float(x), float(y)) - float(radius) <= LOW:
+                radius = "0.65"  # near the lower edge: within the bounds
+            out += ["10", x, "20", y, "30", "0.0", "40", radius]
         elif r < 0.52:
             # Centre, radius and angles keep both end points on the lattice.
             k = rng.randint(1, 2)
@@ -222,13 +266,13 @@ class EntityWriter:
             closed = rng.random() < 0.4
             layer = self.common(out, "POLYLINE")
             out += ["66", "1", "10", "0.0", "20", "0.0", "30", "0.0", "70", "1" if closed else "0"]
-            for (i, j) in pts:
+            for n, (i, j) in enumerate(pts):
                 s = self.style()
                 x, y = self.coord(i, j, s)
                 self.handle += 1
                 out += ["0", "VERTEX", "5", "%X" % self.handle, "8", layer,
                         "10", x, "20", y, "30", "0.0"]
-                b = self.bulge()
+                b = self.within(self.bulge(), pts, n, closed)
                 if b is not None:
                     out += ["42", b]
                 out += ["70", "0"]
@@ -239,11 +283,11 @@ class EntityWriter:
             closed = rng.random() < 0.4
             self.common(out, "LWPOLYLINE")
             out += ["90", str(len(pts)), "70", "1" if closed else "0", "43", "0.0"]
-            for (i, j) in pts:
+            for n, (i, j) in enumerate(pts):
                 s = self.style()
                 x, y = self.coord(i, j, s)
                 out += ["10", x, "20", y]
-                b = self.bulge()
+                b = self.within(self.bulge(), pts, n, closed)
                 if b is not None:
                     out += ["42", b]
         elif r < 0.77:

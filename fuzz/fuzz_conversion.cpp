@@ -2,16 +2,18 @@
 // fixed settings file (fixtures/settings.ins), once into the encoded file and
 // once into the text listing.
 //
-// A conversion ends with 0 and a complete PLAN.TZP, or with message 8 (too
-// many points) and no PLAN.TZP, or, for the encoded file only, with message 2
-// and no PLAN.TZP when a value is too large for its triple (a circle far
-// larger than the extents); nothing else can happen to a drawing whose
-// settings are sound.
+// A conversion ends with 0 and a complete PLAN.TZP, which the project's own
+// reader accepts when it is encoded; or with message 8 (too many points), 10
+// (no drawing) or 11 (a drawing cut off inside a section) and no PLAN.TZP;
+// or, for the encoded file only, with message 2 or 12 and no PLAN.TZP when
+// an arc refers to a line record whose index its triple cannot hold.
+// Nothing else can happen to a drawing whose settings are sound.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
+#include "tzp/tzp_file.h"
 
 namespace {
 
@@ -22,7 +24,11 @@ void convertOnce(std::initializer_list<const char*> options, const std::string& 
     if (code == 0) {
         fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS", "PLAN.TZP"}, code);
         fuzzing::expectFraming("PLAN.TZP", head, tail, code);
-    } else if (code == 8 || (code == 2 && encoded)) {
+        tzp::Drawing drawing;
+        tzp::ReadError error;
+        if (encoded && !tzp::decodeTzp(fuzzing::fileBytes("PLAN.TZP"), drawing, error))
+            fuzzing::fail(("the reader refuses PLAN.TZP: " + error.reason).c_str(), code);
+    } else if (code == 8 || code == 10 || code == 11 || ((code == 2 || code == 12) && encoded)) {
         fuzzing::expectFolder({"PLAN.DXF", "PLAN.INS"}, code);
     } else {
         fuzzing::fail("unexpected exit code of a conversion", code);

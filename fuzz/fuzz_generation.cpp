@@ -2,7 +2,8 @@
 // file, so that the run generates PLAN.INS from the drawing's names.
 //
 // A generation ends with 0 and a complete PLAN.INS, or with message 9 (too
-// many layers, line types or blocks) and no PLAN.INS.
+// many layers, line types or blocks), 10 (no drawing) or 11 (a drawing cut
+// off inside a section) and no PLAN.INS.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzing::expectFraming("PLAN.INS",
                                "* Installationsdatei Projekt: " + fuzzing::project() + "\r\n",
                                "*\r\n", code);
-    } else if (code == 9) {
+    } else if (code == 9 || code == 10 || code == 11) {
         fuzzing::expectFolder({"PLAN.DXF"}, code);
     } else {
         fuzzing::fail("unexpected exit code of a settings generation", code);

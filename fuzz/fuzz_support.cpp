@@ -59,6 +59,12 @@ void removeFile(const char* name) {
     folder.files.erase(name);
 }
 
+const std::string& fileBytes(const char* name) {
+    static const std::string kNone;
+    auto file = folder.files.find(name);
+    return file == folder.files.end() ? kNone : file->second;
+}
+
 int runConverter(std::initializer_list<const char*> options) {
     std::vector<const char*> argv{"dxf-tzp", projectName.c_str()};
     argv.insert(argv.end(), options.begin(), options.end());

@@ -33,6 +33,9 @@ inline void putFile(const char* name, const std::string& bytes) {
 }
 void removeFile(const char* name);
 
+// The bytes of a file of the folder ("" when there is none).
+const std::string& fileBytes(const char* name);
+
 // The project name of the folder's PLAN files.
 const std::string& project();
 

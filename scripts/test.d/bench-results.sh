@@ -4,11 +4,13 @@
 # LF), runs settings generation, conversion and the listing on it with the
 # release build, and compares every file and console output with the
 # checksums recorded below.  They were recorded with the converter before its
-# speed work and must not change with it; only the two TZP files were
-# recorded again when a name of the drawing came to find the record of
-# exactly its name first (the settings file puts WANDFLIESE before WAND, so
-# the entities on WAND take WAND's numbers now).  A drawing that itself comes
-# out other than recorded (another Python's random numbers) is reported and
+# speed work and must not change with it; they were recorded again when a
+# name of the drawing came to find the record of exactly its name first (the
+# settings file puts WANDFLIESE before WAND, so the entities on WAND take
+# WAND's numbers now), and when the drawing changed to keep its arcs within
+# its header's extents (with the converter of that day, whose results on the
+# earlier drawing were those recorded).  A drawing that itself comes out
+# other than recorded (another Python's random numbers) is reported and
 # skipped.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,16 +19,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/dxf-tzp-bench-results-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 declare -A drawing=(
-    [crlf]=57612f2f4eb19388d2f008649912f50d3f769f45c66e09b15b10e29d70c992eb
-    [lf]=84df8604052aa18e8bb0aee509f68f67b259ea1c86d44501d8880f5c16299d06
+    [crlf]=e54184e82bc8ae3552dd1031c5a39febd1ee4eb01cce93408b4078cc81203290
+    [lf]=5d4ae401eda32dcf5c83a472e773589ab371cae501e4b6f8d0a6abe2e6a8e55c
 )
 # The same for both line ends: the two drawings hold the same entities.
 declare -A expected=(
     [gen/PLAN.INS]=8178fbd3facb04d70ca1c7a64776f4c45e75a8594e61913768c069507db1dcb6
     [gen/console.txt]=39d608079426502d2ac9c97cfb6b4cb815f6bd559aab732dabd7160add45fad6
-    [conv/PLAN.TZP]=d7d2c2ca9b0e09930a749d62b574e04eed6f03bcb92c09933da18e4f8448a848
-    [conv/console.txt]=27782f652313ed83606e2e44aad60a7225af35d2e63bc64d31e7236fb7305052
-    [text/PLAN.TZP]=a034ca07bc19740c6bfae5a8dfc0dfc2b769d0487462a4248cc77b0da9e068bd
+    [conv/PLAN.TZP]=285e67788165e6471a4ad6bc7d999e3a2894b7aa653306175e6a16e41a7d36ae
+    [conv/console.txt]=68fa8d6c40533687d3420f83fc725af8b3bb653a9a24d44fe625ae55d51e6592
+    [text/PLAN.TZP]=6eeb1ccbf472981cdb9df9befddbf9a7cc9ef7f2c165da526bc40f0e80f148aa
     [text/console.txt]=c7f78fa012a8e509af1d07366a9aa89530ded49ab223d92c2ae3ac5711785a5e
 )
 

@@ -4,9 +4,11 @@
 # settings generation, then conversion, encoded and as text listing, with the
 # generated settings file in which every number is made non-zero, so that
 # every layer, line type, block and POINT entity is transferred.  Every run
-# must end with an exit code from 0 to 9 and print nothing on standard error
-# (no sanitizer report) but the report of what a conversion did not take
-# over.  Skipped, with a message, where the corpus is missing.
+# must end with an exit code from 0 to 13 (a finished run or one of the
+# program's messages, such as 10 for a file that is no drawing) and print
+# nothing on standard error (no sanitizer report) but the report of what a
+# conversion did not take over.  Skipped, with a message, where the corpus
+# is missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 corpus=../shared/corpus/real
@@ -21,7 +23,7 @@ fi
 binary="$PWD/build-sanitize/dxf-tzp"
 corpus=$(cd "$corpus" && pwd)
 
-# A report makes the exit code 99, outside 0..9; stderr is checked as well.
+# A report makes the exit code 99, outside 0..13; stderr is checked as well.
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=99
 export UBSAN_OPTIONS=halt_on_error=1:exitcode=99:print_stacktrace=1
 
@@ -67,7 +69,7 @@ run_clean() {
     local rc=0
     (cd "$dir" && "$binary" PLAN "$@" </dev/null >stdout 2>stderr) || rc=$?
     runs=$((runs + 1))
-    if [ "$rc" -gt 9 ] || ! only_loss_report "$dir/stderr"; then
+    if [ "$rc" -gt 13 ] || ! only_loss_report "$dir/stderr"; then
         echo "corpus-sanitize: FAILED: $name ($what): exit code $rc"
         head -30 "$dir/stderr" | sed 's/^/  /'
         failures=$((failures + 1))

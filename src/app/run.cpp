@@ -21,6 +21,7 @@
 #include "sections/walk.h"
 #include "settings/settings_file.h"
 #include "settings/tables.h"
+#include "tzp/format.h"
 
 namespace dxftzp {
 
@@ -34,6 +35,7 @@ struct RunState {
     bool settingsExist = true;
     bool update = false;       // -u: the settings file gets the drawing's new names
     std::string settingsName;  // the settings file's name in its folder
+    std::string drawingName;   // the drawing's name in its folder
 };
 
 struct OpenFile {
@@ -124,6 +126,7 @@ void openFiles(Run& r) {
     r.state.projectName = files.projectName;
     r.state.fileStem = files.fileStem;
     const std::string& dxfName = files.dxfName;
+    r.state.drawingName = dxfName;
     r.dxfFile.file = layer.openForReading(layer.context, dxfName);
     if (r.dxfFile.file == nullptr) cannotRead(r, dxfName);
     const std::string& insName = files.insName;
@@ -183,6 +186,21 @@ void firstReading(Run& r) {
     }
     readDxfFile(r.reader, r.reading.walk);
     r.reader.tee = nullptr;
+}
+
+// A file that holds no section is no drawing; one that ends inside a
+// section is only part of one (an interrupted copy).  Either ends the run
+// before anything is written.  A drawing whose last section is closed reads
+// as it is, with or without its final EOF.
+void refuseIncompleteDrawing(Run& r) {
+    const SectionMarks& marks = r.reading.walk.marks;
+    MessageArgs m;
+    m.text = r.state.drawingName.c_str();
+    if (!marks.anySection) exitWithMessage(r.console, kMsgNotADrawing, m);
+    if (marks.open) {
+        m.detail = marks.name;
+        exitWithMessage(r.console, kMsgCutOff, m);
+    }
 }
 
 // Reads the drawing again with a fixed mapping, silently.
@@ -307,10 +325,15 @@ void convert(Run& r) {
     }
     if (widened) consolePrint(r.console, "  Zeichnungsgrenzen neu bestimmt\n");
     OutputInput in{r.state.projectName.c_str(), mapping, &r.tables, &r.model};
-    writeOutputFile(r.writer, in, r.state.textListing, r.console);
+    bool arcsStored = writeOutputFile(r.writer, in, r.state.textListing, r.console);
     if (r.lineScratch.failed || r.arcScratch.failed || r.lightweight.spill.failed ||
         r.blocks.file.failed)
         exitWithMessage(r.console, kMsgNoScratch);
+    if (!arcsStored) {
+        MessageArgs m;
+        m.count = tzp::kTripleModulus - 1;
+        exitWithMessage(r.console, kMsgTooManyLinesBeforeArc, m);
+    }
     finishWrittenFile(r);
     reportLosses(r);
 }
@@ -358,6 +381,7 @@ void runPhases(Run& r, int argc, const char* const* argv) {
     }
     consolePrint(r.console, "Lese DXF-Datei %s.DXF\n", r.state.projectName.c_str());
     firstReading(r);
+    refuseIncompleteDrawing(r);
     if (updating(r)) {
         updateSettings(r);
     } else if (r.state.settingsExist) {

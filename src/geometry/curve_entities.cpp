@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/arc_reach.h"
 #include "geometry/loss_tally.h"
 #include "model/mapping.h"
 
@@ -87,23 +88,8 @@ struct Reach {
 // The points where the arc from a to b with bulge `bulge` reaches farthest
 // along x and y, where they lie inside it.
 void addArcReach(Reach& reach, const ChainVertex& a, const ChainVertex& b) {
-    double dx = b.x - a.x, dy = b.y - a.y;
-    double chord = std::sqrt(dx * dx + dy * dy);
-    double bulge = a.bulge;
-    if (!(chord > 0) || bulge == 0) return;
-    double offset = chord * (1 - bulge * bulge) / (4 * bulge);
-    double cx = (a.x + b.x) * 0.5 - dy / chord * offset,
-           cy = (a.y + b.y) * 0.5 + dx / chord * offset;
-    double radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
-    double sweep = 4 * std::atan(bulge);
-    double start = std::atan2(a.y - cy, a.x - cx);
-    const double axis[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    for (int k = 0; k < 4; ++k) {
-        double toAxis = (sweep > 0 ? k * (kPi / 2) - start : start - k * (kPi / 2));
-        toAxis -= kFullTurn * std::floor(toAxis / kFullTurn);
-        if (toAxis <= std::fabs(sweep))
-            reach.add(cx + radius * axis[k][0], cy + radius * axis[k][1]);
-    }
+    AxisPoints points = bulgeAxisPoints({a.x, a.y}, {b.x, b.y}, a.bulge);
+    for (int i = 0; i < points.count; ++i) reach.add(points.at[i].x, points.at[i].y);
 }
 
 // Takes the chain's vertices one by one and adds them to the polyline being
@@ -118,8 +104,16 @@ struct ChainWriter {
     ChainVertex held{};
     Reach reach{};
 
+    ModelMark start;
+
     ChainWriter(Geometry& geometry, uint8_t lv, uint8_t type)
-        : g(geometry), level(lv), lineType(type) {}
+        : g(geometry), level(lv), lineType(type), start(markModel(*geometry.model)) {}
+
+    // A curve of its own is an entity: when a segment of its chain could not
+    // lie on the grid, none of it is kept (it was counted once).
+    void keepWhole() {
+        if (g.polyline.offGridCounted) rollBackModel(*g.model, start);
+    }
 
     void add(const ChainVertex& v, bool last) {
         bool first = count == 1;
@@ -161,8 +155,9 @@ struct ChainWriter {
 struct OwnPolyline {
     Geometry& g;
     PolylineState outside;
-    explicit OwnPolyline(Geometry& geometry) : g(geometry), outside(geometry.polyline) {
+    OwnPolyline(Geometry& geometry, EntityKind kind) : g(geometry), outside(geometry.polyline) {
         g.polyline = PolylineState{};
+        startPolyline(g, kind);
     }
     ~OwnPolyline() { g.polyline = outside; }
     OwnPolyline(const OwnPolyline&) = delete;
@@ -221,13 +216,14 @@ void writeEdgeOn(Geometry& g, const CurrentEntity& e, const EllipseInput& in, co
     double high = std::max(std::cos(edge.start), std::cos(end));
     if (edge.start == 0 || end >= kFullTurn) high = 1;                  // through a whole turn
     if ((edge.start <= kPi && end >= kPi) || end >= 3 * kPi) low = -1;  // through a half turn
-    OwnPolyline own(g);
+    OwnPolyline own(g, e.kind);
     ChainWriter w(g, e.level, e.typeNumber);
     CurvePoint a = onMajorAxis(in, low), b = onMajorAxis(in, high);
     w.take(ChainVertex{a.x, a.y, 0});
     double length = (high - low) * std::hypot(in.majorAxis.x, in.majorAxis.y);
     if (length > t.value) w.take(ChainVertex{b.x, b.y, 0});
     w.finish(t.provisional ? t.value : 0);
+    w.keepWhole();
 }
 
 // A thin ellipse as a piece of a polyline: along its major axis, turning
@@ -273,10 +269,11 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
     }
     Tolerance t = toleranceFor(
         g, [&in] { return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints); });
-    OwnPolyline own(g);
+    OwnPolyline own(g, e.kind);
     ChainWriter w(g, e.level, e.typeNumber);
     approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
     w.finish(t.provisional ? t.value : 0);
+    w.keepWhole();
 }
 
 // ---- ELLIPSE -----------------------------------------------------------------
@@ -295,10 +292,11 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
     Tolerance t = toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
     CurveResult r;
     {
-        OwnPolyline own(g);
+        OwnPolyline own(g, e.kind);
         ChainWriter w(g, e.level, e.typeNumber);
         r = approximateEllipse(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
         w.finish(t.provisional ? t.value : 0);
+        w.keepWhole();
     }
     if (r.shape != CurveShape::Circle && r.shape != CurveShape::Arc) return;
     CurrentEntity c = e;
@@ -553,12 +551,13 @@ void finishEllipticArc(Geometry& g, const CurrentEntity& e, const EllipticArc& a
         noteNotTransferred(g.losses, e);
         return;
     }
-    OwnPolyline own(g);
+    OwnPolyline own(g, e.kind);
     ChainWriter w(g, e.level, e.typeNumber);
     CurvePoint a = pointOf(arc, arc.t0), b = pointOf(arc, arc.t1);
     w.take(ChainVertex{a.x, a.y, 0});
     w.take(ChainVertex{b.x, b.y, 0});
     w.finish(0);
+    w.keepWhole();
 }
 
 void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_t lineType,

@@ -14,7 +14,10 @@
 // of the CIRCLE or ARC of that centre, radius and angles.  The polyline being
 // drawn around the entity (inside a POLYLINE's vertices) stays as it was.
 // A curve whose numbers describe none (curves.h: Malformed) is passed over and
-// counted as such in the tally of losses.
+// counted as such in the tally of losses.  A curve of its own is one entity:
+// when a segment of its chain could not lie on the grid (geometry.h), the
+// whole chain is taken back out of the model and the curve counted once as
+// out of range; a piece of a polyline loses only its segments concerned.
 //
 // The curve's coordinates are the drawing's: a SPLINE's are always (its
 // points project onto the drawing's plane as they are, and the projection of

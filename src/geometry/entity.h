@@ -71,8 +71,9 @@ struct SplineGroups {
 };
 
 // Not cleared between entities: a field keeps its value until a group writes
-// it.  Only the plane's normal and elevation and the entity's own flags start
-// afresh at every group 0, since they belong to the one entity that gives them.
+// it.  Only the plane's normal and elevation, the entity's own flags and its
+// space start afresh at every group 0, since they belong to the one entity
+// that gives them.
 struct CurrentEntity {
     EntityKind kind = EntityKind::None;
     uint8_t level = 0;
@@ -97,6 +98,7 @@ struct CurrentEntity {
     // that of a LINE's second point and of an ELLIPSE's major axis (31).
     double z1 = 0, z2 = 0;
     uint32_t ownFlags = 0;  // the group 70 read in this entity, 0 without one
+    bool paperSpace = false;  // its own group 67 read as 1: the sheet, not the model
     EllipseGroups ellipse;
     const SplineGroups* spline = nullptr;  // a SPLINE's groups, where its reader keeps them
 };

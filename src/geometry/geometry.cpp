@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/arithmetic.h"
+#include "geometry/arc_reach.h"
 #include "geometry/curve_entities.h"
 #include "geometry/placement.h"
 
@@ -17,35 +18,86 @@ Mapping currentMapping(const Geometry& g) {
 
 namespace {
 
-// Maps a drawing point and finds or appends it; `isNew` tells whether it was
-// appended.  `at` receives the output coordinates, which are those of the
-// point at the returned index (unless the full table refused the point; the
-// conversion is then given up).
-uint32_t addPoint(Geometry& g, double x, double y, Minima minima, bool& isNew,
-                  PointRecord* at = nullptr) {
+// Maps a drawing point and notes it for the extents check.
+MappedPoint notedPoint(Geometry& g, double x, double y, Minima minima) {
     Mapping m = currentMapping(g);
     MappedPoint v = mapPoint(m, x, y, minima);
     notePoint(g.check, x, y, v, m, g.fixedMapping, g.maxCoordinate);
-    uint32_t X = static_cast<uint32_t>(trunc32(v.x));
-    uint32_t Y = static_cast<uint32_t>(trunc32(v.y));
-    if (at != nullptr) *at = PointRecord{X, Y, 0, 0};
-    return findOrAppendPoint(*g.model, X, Y, isNew);
+    return v;
+}
+
+// Whether a mapped point truncates into the grid, 0 to maxCoordinate.
+bool onGrid(const Geometry& g, const MappedPoint& v) {
+    double top = static_cast<double>(g.maxCoordinate) + 1.0;
+    return v.x > -1.0 && v.x < top && v.y > -1.0 && v.y < top;
+}
+
+// Notes the points where a circle or an arc reaches along the axes, with the
+// exact minima; whether none lies more than one unit beyond the grid.
+bool reachOnGrid(Geometry& g, const AxisPoints& reach) {
+    double top = static_cast<double>(g.maxCoordinate) + 1.0;
+    bool inside = true;
+    for (int i = 0; i < reach.count; ++i) {
+        MappedPoint v = notedPoint(g, reach.at[i].x, reach.at[i].y, Minima::Exact);
+        if (!(v.x >= -1.0 && v.x <= top && v.y >= -1.0 && v.y <= top)) inside = false;
+    }
+    return inside;
+}
+
+// Whether the points of an arc within `box` would change nothing that its
+// ends did not: the box lies within the rectangle of the points noted so far,
+// and on the grid.  Most arcs of a drawing are settled so, without the angles
+// their points on the axes take.
+bool settledByBox(const Geometry& g, const ArcBox& box) {
+    const ExtentsCheck& c = g.check;
+    if (!c.anyPoint || !(box.lowX >= c.lowX && box.highX <= c.highX && box.lowY >= c.lowY &&
+                         box.highY <= c.highY))
+        return false;
+    Mapping m = currentMapping(g);
+    MappedPoint low = mapPoint(m, box.lowX, box.lowY, Minima::Exact);
+    MappedPoint high = mapPoint(m, box.highX, box.highY, Minima::Exact);
+    double top = static_cast<double>(g.maxCoordinate) + 1.0;
+    return low.x > -1.0 && low.y > -1.0 && high.x < top && high.y < top;
+}
+
+void countOffGrid(Geometry& g, EntityKind kind) {
+    countLoss(g.losses, LossReason::OffGrid, keywordOf(kind));
+}
+
+// The output coordinates of a mapped point.
+PointRecord gridPoint(const MappedPoint& v) {
+    return PointRecord{static_cast<uint32_t>(trunc32(v.x)), static_cast<uint32_t>(trunc32(v.y)), 0,
+                       0};
+}
+
+// Finds or appends a point on the grid; `isNew` tells whether it was
+// appended.  `at` receives the output coordinates, which are those of the
+// point at the returned index (unless the full table refused the point; the
+// conversion is then given up).
+uint32_t storePoint(Geometry& g, const MappedPoint& v, bool& isNew, PointRecord* at = nullptr) {
+    PointRecord p = gridPoint(v);
+    if (at != nullptr) *at = p;
+    return findOrAppendPoint(*g.model, p.x, p.y, isNew);
 }
 
 // A point of a segment: a new point gets the point type of POINT entities.
-uint32_t addSegmentPoint(Geometry& g, double x, double y, Minima minima,
-                         PointRecord* at = nullptr) {
+uint32_t storeSegmentPoint(Geometry& g, const MappedPoint& v, PointRecord* at = nullptr) {
     bool isNew = false;
-    uint32_t index = addPoint(g, x, y, minima, isNew, at);
+    uint32_t index = storePoint(g, v, isNew, at);
     if (isNew && !g.model->overflow)
         g.model->points[index].pointType = static_cast<uint8_t>(g.pointTypeForPoints);
     return index;
 }
 
 // A POINT or INSERT: the point type is set also on an existing point.
-void addTypedPoint(Geometry& g, double x, double y, uint8_t pointType) {
+void addTypedPoint(Geometry& g, EntityKind kind, double x, double y, uint8_t pointType) {
+    MappedPoint v = notedPoint(g, x, y, Minima::Exact);
+    if (!onGrid(g, v)) {
+        countOffGrid(g, kind);
+        return;
+    }
     bool isNew = false;
-    uint32_t index = addPoint(g, x, y, Minima::Exact, isNew);
+    uint32_t index = storePoint(g, v, isNew);
     // Once a point was refused the conversion cannot be kept; types no longer matter.
     if (!g.model->overflow) g.model->points[index].pointType = pointType;
 }
@@ -74,8 +126,14 @@ bool takenOver(Geometry& g, const CurrentEntity& e) {
 
 void finishLine(Geometry& g, const CurrentEntity& e) {
     if (!takenOver(g, e)) return;
-    uint32_t from = addSegmentPoint(g, e.x1, e.y1, Minima::Exact);
-    uint32_t to = addSegmentPoint(g, e.x2, e.y2, Minima::Single);
+    MappedPoint a = notedPoint(g, e.x1, e.y1, Minima::Exact);
+    MappedPoint b = notedPoint(g, e.x2, e.y2, Minima::Single);
+    if (!onGrid(g, a) || !onGrid(g, b)) {
+        countOffGrid(g, e.kind);
+        return;
+    }
+    uint32_t from = storeSegmentPoint(g, a);
+    uint32_t to = storeSegmentPoint(g, b);
     appendSegment(g, e.level, e.typeNumber, from, to);
 }
 
@@ -87,30 +145,83 @@ void finishArc(Geometry& g, const CurrentEntity& e) {
     if (takenOver(g, e)) writeArc(g, e);
 }
 
+// Where a record with a height is drawn, by its points on the grid: the arc
+// through both points with that height over the chord (positive: clockwise
+// from the first), or, from a point to itself, the circle of that radius
+// about it.  The drawing's arc was found on the grid already; the record's
+// may lie apart from it where the ends' truncation changes the chord much
+// (a short chord under a large bulge), so it must stay on the grid too:
+// within one unit, and a thousandth of its radius for that truncation.
+bool recordOnGrid(const Geometry& g, const PointRecord& from, const PointRecord& to,
+                  int32_t value) {
+    CurvePoint f{static_cast<double>(from.x), static_cast<double>(from.y)};
+    CurvePoint t{static_cast<double>(to.x), static_cast<double>(to.y)};
+    double h = static_cast<double>(value);
+    // Any such arc lies within twice its height of its chord's box (a circle's
+    // radius is at most its height): most are settled so.
+    double around = 2 * std::fabs(h), grid = static_cast<double>(g.maxCoordinate);
+    if (std::min(f.x, t.x) - around >= 0 && std::min(f.y, t.y) - around >= 0 &&
+        std::max(f.x, t.x) + around <= grid && std::max(f.y, t.y) + around <= grid)
+        return true;
+    double chord = std::sqrt((t.x - f.x) * (t.x - f.x) + (t.y - f.y) * (t.y - f.y));
+    AxisPoints reach;
+    double radius = std::fabs(h);
+    if (chord == 0) {
+        reach = circleAxisPoints(f, radius);
+    } else {
+        double bulge = -2 * h / chord;  // counter-clockwise when positive, as a drawing's
+        reach = bulgeAxisPoints(f, t, bulge);
+        if (bulge != 0) radius = chord * (1 + bulge * bulge) / (4 * std::fabs(bulge));
+    }
+    double slack = 1.0 + radius / 1000;
+    double top = static_cast<double>(g.maxCoordinate) + slack;
+    for (int i = 0; i < reach.count; ++i) {
+        const CurvePoint& p = reach.at[i];
+        if (!(p.x >= -slack && p.x <= top && p.y >= -slack && p.y <= top)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void writeCircle(Geometry& g, const CurrentEntity& e) {
-    uint32_t centre = addSegmentPoint(g, e.x1, e.y1, Minima::Exact);
+    MappedPoint c = notedPoint(g, e.x1, e.y1, Minima::Exact);
+    bool inside = reachOnGrid(g, circleAxisPoints({e.x1, e.y1}, e.radius));
+    if (!onGrid(g, c) || !inside) {
+        countOffGrid(g, e.kind);
+        return;
+    }
+    uint32_t centre = storeSegmentPoint(g, c);
     double scale = static_cast<double>(currentMapping(g).scale);
     appendBentSegment(g, e.level, e.typeNumber, centre, centre, trunc32(scale * e.radius));
 }
 
 void writeArc(Geometry& g, const CurrentEntity& e) {
-    uint32_t from = addSegmentPoint(g, std::cos(e.endAngle) * e.radius + e.x1,
-                                    std::sin(e.endAngle) * e.radius + e.y1, Minima::Exact);
-    uint32_t to = addSegmentPoint(g, std::cos(e.startAngle) * e.radius + e.x1,
-                                  std::sin(e.startAngle) * e.radius + e.y1, Minima::Single);
+    MappedPoint a = notedPoint(g, std::cos(e.endAngle) * e.radius + e.x1,
+                               std::sin(e.endAngle) * e.radius + e.y1, Minima::Exact);
+    MappedPoint b = notedPoint(g, std::cos(e.startAngle) * e.radius + e.x1,
+                               std::sin(e.startAngle) * e.radius + e.y1, Minima::Single);
+    bool inside =
+        settledByBox(g, circleBox({e.x1, e.y1}, e.radius)) ||
+        reachOnGrid(g, arcEntityAxisPoints({e.x1, e.y1}, e.radius, e.startAngle, e.endAngle));
     double scale = static_cast<double>(currentMapping(g).scale);
     double sweep = e.endAngle - e.startAngle;
     int32_t height = trunc32((1.0 - std::cos(sweep * 0.5)) * e.radius * scale);
     int32_t value = height;
     if (sweep < 0) value = trunc32(2.0 * (scale * e.radius) - static_cast<double>(height));
+    bool drawn = inside && onGrid(g, a) && onGrid(g, b) &&
+                 recordOnGrid(g, gridPoint(a), gridPoint(b), value);
+    if (!drawn) {
+        countOffGrid(g, e.kind);
+        return;
+    }
+    uint32_t from = storeSegmentPoint(g, a);
+    uint32_t to = storeSegmentPoint(g, b);
     appendBentSegment(g, e.level, e.typeNumber, from, to, value);
 }
 
 void noteReach(Geometry& g, double x, double y) {
-    Mapping m = currentMapping(g);
-    notePoint(g.check, x, y, mapPoint(m, x, y, Minima::Exact), m, g.fixedMapping, g.maxCoordinate);
+    notedPoint(g, x, y, Minima::Exact);
 }
 
 CurrentEntity mirroredEntity(const CurrentEntity& e) {
@@ -146,33 +257,78 @@ void finishInPlane(Geometry& g, const CurrentEntity& e, Finish finish) {
 // whether or not it also adds a point.
 void finishInsert(Geometry& g, const CurrentEntity& e) {
     if (e.typeNumber != 0)
-        addTypedPoint(g, e.x1, e.y1, e.typeNumber);
+        addTypedPoint(g, e.kind, e.x1, e.y1, e.typeNumber);
     else if (e.insert.definition < 0)
         noteNotTransferred(g.losses, e);
 }
 
 }  // namespace
 
+namespace {
+
+// A segment of the polyline that cannot be written: the polyline counts once.
+void segmentOffGrid(Geometry& g) {
+    PolylineState& p = g.polyline;
+    if (p.offGridCounted) return;
+    p.offGridCounted = true;
+    countOffGrid(g, p.owner);
+}
+
+// Whether the segment between two vertices can be written: both on the
+// grid, and its arc, when bulged, within one unit of it (its points on the
+// axes are noted for the extents check whatever the ends).
+bool segmentOnGrid(Geometry& g, CurvePoint from, bool fromOnGrid, CurvePoint to, bool toOnGrid,
+                   bool bulged, double negatedBulge) {
+    bool inside = !bulged || settledByBox(g, bulgeBox(from, to, -negatedBulge)) ||
+                  reachOnGrid(g, bulgeAxisPoints(from, to, -negatedBulge));
+    if (inside && fromOnGrid && toOnGrid) return true;
+    segmentOffGrid(g);
+    return false;
+}
+
+}  // namespace
+
+void startPolyline(Geometry& g, EntityKind owner) {
+    g.polyline.vertexCount = 0;
+    g.polyline.owner = owner;
+    g.polyline.offGridCounted = false;
+}
+
 void addPolylineVertex(Geometry& g, const PolylineVertex& v) {
     PolylineState& p = g.polyline;
     p.lastLevel = v.level;
     p.lastLineType = v.typeNumber;
     if (v.typeNumber == 0 || v.level == 0) return;
+    MappedPoint mapped = notedPoint(g, v.x, v.y, Minima::Exact);
+    bool here = onGrid(g, mapped);
+    CurvePoint drawn{v.x, v.y};
     PointRecord at{};
-    uint32_t point = addSegmentPoint(g, v.x, v.y, Minima::Exact, &at);
+    uint32_t point = here ? storeSegmentPoint(g, mapped, &at) : 0;
     if (p.vertexCount == 0) {
         p.firstPoint = point;
         p.firstAt = at;
-    } else if (p.previousHasBulge) {
-        int32_t value = bulgeValue(p.previousAt, at, p.previousNegatedBulge);
-        appendBentSegment(g, v.level, v.typeNumber, p.previousPoint, point, value);
-    } else {
-        appendSegment(g, v.level, v.typeNumber, p.previousPoint, point);
+        p.firstDrawn = drawn;
+        p.firstOnGrid = here;
+        if (!here) segmentOffGrid(g);
+    } else if (segmentOnGrid(g, p.previousDrawn, p.previousOnGrid, drawn, here, p.previousHasBulge,
+                             p.previousNegatedBulge)) {
+        if (!p.previousHasBulge) {
+            appendSegment(g, v.level, v.typeNumber, p.previousPoint, point);
+        } else {
+            int32_t value = bulgeValue(p.previousAt, at, p.previousNegatedBulge);
+            if (recordOnGrid(g, p.previousAt, at, value)) {
+                appendBentSegment(g, v.level, v.typeNumber, p.previousPoint, point, value);
+            } else {
+                segmentOffGrid(g);
+            }
+        }
     }
     p.previousHasBulge = v.hasBulge;
     if (v.hasBulge) p.previousNegatedBulge = -v.bulge;
     p.previousPoint = point;
     p.previousAt = at;
+    p.previousDrawn = drawn;
+    p.previousOnGrid = here;
     ++p.vertexCount;
 }
 
@@ -195,24 +351,35 @@ PolylineVertex mirroredVertex(PolylineVertex v) {
 
 namespace {
 
+// The closing segment, from the last vertex to the first.
+void writeClosingSegment(Geometry& g) {
+    PolylineState& p = g.polyline;
+    uint32_t from = p.previousPoint, to = p.firstPoint;
+    if (!p.previousHasBulge) {
+        appendSegment(g, p.lastLevel, p.lastLineType, from, to);
+        return;
+    }
+    int32_t value = bulgeValue(p.previousAt, p.firstAt, p.previousNegatedBulge);
+    if (!recordOnGrid(g, p.previousAt, p.firstAt, value)) {
+        segmentOffGrid(g);
+        return;
+    }
+    if (value < 0) {
+        // Stored clockwise: the record runs from the first vertex to the last.
+        value = static_cast<int32_t>(0u - static_cast<uint32_t>(value));
+        uint32_t swap = from;
+        from = to;
+        to = swap;
+    }
+    appendBentSegment(g, p.lastLevel, p.lastLineType, from, to, value);
+}
+
 void closePolyline(Geometry& g, uint32_t flags) {
     PolylineState& p = g.polyline;
-    if ((flags & 1u) != 0 && p.vertexCount > 0 && p.lastLevel != 0 && p.lastLineType != 0) {
-        uint32_t from = p.previousPoint, to = p.firstPoint;
-        if (!p.previousHasBulge) {
-            appendSegment(g, p.lastLevel, p.lastLineType, from, to);
-        } else {
-            int32_t value = bulgeValue(p.previousAt, p.firstAt, p.previousNegatedBulge);
-            if (value < 0) {
-                // Stored clockwise: the record runs from the first vertex to the last.
-                value = static_cast<int32_t>(0u - static_cast<uint32_t>(value));
-                uint32_t swap = from;
-                from = to;
-                to = swap;
-            }
-            appendBentSegment(g, p.lastLevel, p.lastLineType, from, to, value);
-        }
-    }
+    if ((flags & 1u) != 0 && p.vertexCount > 0 && p.lastLevel != 0 && p.lastLineType != 0 &&
+        segmentOnGrid(g, p.previousDrawn, p.previousOnGrid, p.firstDrawn, p.firstOnGrid,
+                      p.previousHasBulge, p.previousNegatedBulge))
+        writeClosingSegment(g);
     p.vertexCount = 0;
 }
 
@@ -350,7 +517,38 @@ int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negate
     return trunc32(chord * negatedBulge * 0.5);
 }
 
+namespace {
+
+// An entity of paper space is passed over as if absent: a POLYLINE's vertices
+// with it, up to its SEQEND, and an LWPOLYLINE's held vertices.
+void passOverPaperSpace(Geometry& g, const CurrentEntity& e) {
+    notePaperSpace(g.losses, e.kind);
+    switch (e.kind) {
+        case EntityKind::Polyline:
+            startPolyline(g, EntityKind::Polyline);
+            g.polyline.vertexUse = VertexUse::PassedOver;
+            break;
+        case EntityKind::SequenceEnd:
+            g.polyline.vertexCount = 0;  // it closes nothing, but it ends its sequence
+            g.polyline.vertexUse = VertexUse::AsRead;
+            break;
+        case EntityKind::LightweightPolyline:
+            resetLightweightVertices(*g.lightweight);
+            g.polyline.vertexCount = 0;
+            g.polyline.vertexUse = VertexUse::AsRead;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 void finishEntity(Geometry& g, const CurrentEntity& e) {
+    if (e.paperSpace) {
+        passOverPaperSpace(g, e);
+        return;
+    }
     if (g.placement != nullptr) {
         finishPlacedEntity(g, e);
         return;
@@ -358,7 +556,7 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
     switch (e.kind) {
         case EntityKind::Point:
             if (g.pointTypeForPoints != 0)
-                addTypedPoint(g, e.x1, e.y1, static_cast<uint8_t>(g.pointTypeForPoints));
+                addTypedPoint(g, e.kind, e.x1, e.y1, static_cast<uint8_t>(g.pointTypeForPoints));
             else
                 countLoss(g.losses, LossReason::PointsOff, {});
             break;
@@ -381,7 +579,7 @@ void finishEntity(Geometry& g, const CurrentEntity& e) {
             finishEllipse(g, e);
             break;
         case EntityKind::Polyline:
-            g.polyline.vertexCount = 0;
+            startPolyline(g, EntityKind::Polyline);
             g.polyline.polylineFlags = e.flags;
             g.polyline.vertexUse = vertexUseOf(g, e);
             if (g.polyline.vertexUse == VertexUse::PassedOver)
@@ -422,7 +620,7 @@ void finishLightweightPolyline(Geometry& g, const CurrentEntity& e) {
 }
 
 void startLightweightPolyline(Geometry& g) {
-    g.polyline.vertexCount = 0;
+    startPolyline(g, EntityKind::LightweightPolyline);
 }
 
 void finishLightweightVertex(Geometry& g, const CurrentEntity& e) {

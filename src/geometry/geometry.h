@@ -32,7 +32,17 @@
 // it was given and whether each one landed inside the output grid, so that
 // the conversion can tell whether the header's extents really enclose the
 // drawing, and it tells the tally of losses (loss_tally.h) what it passes
-// over and why.
+// over and why.  The points of circles and arcs on the axes through their
+// centres (geometry/arc_reach.h) count as such points too: the extents must
+// hold where an arc reaches, not only its ends.
+//
+// Nothing leaves the grid: an entity with a point whose mapping does not
+// truncate into 0..maxCoordinate, or a circle or arc reaching more than one
+// unit beyond it, is passed over whole and counted as out of range; a
+// polyline loses only the segments concerned (those of such a vertex, and a
+// bulged segment that reaches beyond).  With extents that enclose the
+// drawing that leaves only points too far out to count for them (not finite,
+// or of a magnitude of 1e9 or more).
 #pragma once
 
 #include <cstddef>
@@ -93,6 +103,15 @@ struct PolylineState {
     double previousNegatedBulge = 0.0;
     uint32_t polylineFlags = 0;  // the flags the POLYLINE itself had; SEQEND closes by them
     VertexUse vertexUse = VertexUse::AsRead;  // set by the POLYLINE, until its SEQEND
+    // The drawing coordinates of the first and the previous vertex, and
+    // whether each landed on the grid (a vertex that did not has no point,
+    // and its segments are not written).
+    CurvePoint firstDrawn{}, previousDrawn{};
+    bool firstOnGrid = false, previousOnGrid = false;
+    // The entity the polyline is, for the tally, and whether it has counted
+    // a segment that left the grid.
+    EntityKind owner = EntityKind::Polyline;
+    bool offGridCounted = false;
 };
 
 // The vertices of the lightweight polyline being read, in their order: up to
@@ -178,6 +197,10 @@ void writeArc(Geometry& g, const CurrentEntity& e);
 // arc of a curve's chain bulging out between its vertices): it counts for
 // the extents check alone.
 void noteReach(Geometry& g, double x, double y);
+
+// Begins a polyline that the tally counts as `owner` (POLYLINE, LWPOLYLINE,
+// or a curve drawn as one).
+void startPolyline(Geometry& g, EntityKind owner);
 
 // The arc value of a bulged segment between two stored points.
 int32_t bulgeValue(const PointRecord& from, const PointRecord& to, double negatedBulge);

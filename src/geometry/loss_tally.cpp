@@ -176,6 +176,13 @@ void notePassedOver(LossTally& t, LossReason reason, EntityKind kind) {
     countLoss(t, reason, keywordOf(kind));
 }
 
+void notePaperSpace(LossTally& t, EntityKind kind) {
+    if (kind == EntityKind::None || neverConverted(kind) || structure(kind)) return;
+    countLoss(t, LossReason::PaperSpace, keywordOf(kind));
+    t.polylineCounted = true;  // the vertices of a paper-space POLYLINE count no further
+    t.lightweightLost = false;
+}
+
 void noteHeldVertexNotTransferred(LossTally& t, const CurrentEntity& vertex) {
     if (t.lightweightLost) return;
     LossCause c = causeOf(t, vertex);

@@ -43,12 +43,17 @@ namespace dxftzp {
            "Einf\xFCgungen unbenannter Bl\xF6"                                        \
            "cke (*)",                                                                 \
            Total)                                                                     \
+    REASON(PaperSpace, "Im Papierbereich", ByName)                                    \
     REASON(NoPlane, "Ebene ohne Richtung (210/220/230)", ByName)                      \
     REASON(Mesh,                                                                      \
            "Polygon- und Polyfl\xE4"                                                  \
            "chennetze (POLYLINE)",                                                    \
            Total)                                                                     \
     REASON(MalformedCurve, "Fehlerhafte Kurven", ByName)                              \
+    REASON(OffGrid,                                                                   \
+           "Au\xDF"                                                                   \
+           "erhalb des Zahlenbereichs",                                               \
+           ByName)                                                                    \
     REASON(LayerMissing, "In der Installationsdatei fehlende Layer", ByName)          \
     REASON(LayerOff, "Auf 0 gesetzte Layer", ByName)                                  \
     REASON(LineTypeMissing, "In der Installationsdatei fehlende Linientypen", ByName) \
@@ -147,6 +152,11 @@ void notePassedOver(LossTally& t, LossReason reason, EntityKind kind);
 // under NoPlane, any other under the reason of its first such vertex.
 void noteHeldVertexNotTransferred(LossTally& t, const CurrentEntity& vertex);
 void noteLightweightEnd(LossTally& t, bool noPlane);
+
+// An entity of paper space, passed over: counted by its keyword when it is
+// one the converter draws (the rest are counted already, or structure).  A
+// polyline in paper space counts once, whatever its vertices.
+void notePaperSpace(LossTally& t, EntityKind kind);
 
 // An INSERT whose block was converted as its geometry (the A record).
 void notePlacedBlock(LossTally& t, std::string_view block);

@@ -13,6 +13,7 @@ namespace {
 void drainScratch(ScratchFile& s) {
     if (s.used > 0 && !s.failed && std::fwrite(s.buffer, 1, s.used, s.file) != s.used)
         s.failed = true;
+    s.drained += s.used;
     s.used = 0;
 }
 
@@ -30,8 +31,19 @@ void rewindScratch(ScratchFile& s) {
     s.used = s.readPos = 0;
 }
 
+void truncateScratch(ScratchFile& s, uint64_t size) {
+    if (size >= s.drained) {
+        s.used = static_cast<std::size_t>(size - s.drained);
+        return;
+    }
+    s.used = 0;
+    s.drained = size;
+    if (std::fseek(s.file, static_cast<long>(size), SEEK_SET) != 0) s.failed = true;
+}
+
 void clearScratch(ScratchFile& s) {
     s.used = s.readPos = 0;
+    s.drained = 0;
     if (std::fseek(s.file, 0, SEEK_SET) != 0) s.failed = true;
 }
 

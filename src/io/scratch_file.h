@@ -14,6 +14,7 @@ struct ScratchFile {
     unsigned char buffer[1 << 16];
     std::size_t used = 0;  // bytes buffered for writing, or bytes available for reading
     std::size_t readPos = 0;
+    uint64_t drained = 0;  // bytes written to the file since it was emptied
     bool failed = false;  // a write or a read went wrong; reported at the end of the run
     ScratchFile() = default;
     ScratchFile(const ScratchFile&) = delete;
@@ -34,6 +35,13 @@ inline void appendScratch(ScratchFile& s, const unsigned char* record, std::size
     std::memcpy(s.buffer + s.used, record, size);
     s.used += size;
 }
+// The bytes appended since the file was emptied; and the return to such a
+// size, which drops what was appended after it (the file may keep bytes
+// beyond it: its records are read back by their count).
+inline uint64_t scratchSize(const ScratchFile& s) {
+    return s.drained + s.used;
+}
+void truncateScratch(ScratchFile& s, uint64_t size);
 // Flushes what was written and positions the file at its first byte for reading.
 void rewindScratch(ScratchFile& s);
 // Empties the file for a fresh set of records.

@@ -101,6 +101,26 @@ uint32_t searchSlot(const DrawingModel& m, uint32_t x, uint32_t y, uint64_t key,
 
 }  // namespace
 
+ModelMark markModel(const DrawingModel& m) {
+    return ModelMark{m.pointCount, m.lineCount, m.arcCount, scratchSize(*m.lineScratch),
+                     scratchSize(*m.arcScratch)};
+}
+
+void rollBackModel(DrawingModel& m, const ModelMark& mark) {
+    // The latest points first: each took an empty slot, which is emptied again,
+    // so the probes of the points before them run as they did.
+    while (m.pointCount > mark.points) {
+        uint32_t i = --m.pointCount;
+        uint32_t slot = pointSlotOf(m, m.points[i].x, m.points[i].y);
+        while ((m.slots[slot] & 0xFFFF) != i + 1) slot = (slot + 1) & (kPointIndexSlots - 1);
+        m.slots[slot] = 0;
+    }
+    m.lineCount = mark.lines;
+    m.arcCount = mark.arcs;
+    truncateScratch(*m.lineScratch, mark.lineBytes);
+    truncateScratch(*m.arcScratch, mark.arcBytes);
+}
+
 uint32_t pointProbes(const DrawingModel& m, uint32_t x, uint32_t y) {
     bool found = false;
     uint32_t probes = 0;

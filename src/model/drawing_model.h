@@ -94,6 +94,17 @@ void resetModel(DrawingModel& model);
 // table is full, a new point is refused: `model.overflow` is set and 0 returned.
 uint32_t findOrAppendPoint(DrawingModel& model, uint32_t x, uint32_t y, bool& isNew);
 
+// The model as it stands, and the return to it: every point and record
+// added after the mark is dropped, and the index finds the points as it did
+// (a point refused by the full table stays refused).
+struct ModelMark {
+    uint32_t points;
+    uint64_t lines, arcs;
+    uint64_t lineBytes, arcBytes;
+};
+ModelMark markModel(const DrawingModel& model);
+void rollBackModel(DrawingModel& model, const ModelMark& mark);
+
 // The number of index slots a search for these coordinates reads, the
 // last one included (1: found, or found missing, at its first slot).
 uint32_t pointProbes(const DrawingModel& model, uint32_t x, uint32_t y);

@@ -115,13 +115,16 @@ void writeLines(TextWriter& w, DrawingModel& m) {
     }
 }
 
-void writeArcs(TextWriter& w, DrawingModel& m) {
+// False when an arc refers to a line index that no triple holds.
+bool writeArcs(TextWriter& w, DrawingModel& m) {
     writeChar(w, '\n');
     writeTag(w, tzp::kArcTag);
+    bool stored = true;
     for (uint64_t k = 1; k <= m.arcCount; ++k) {
         unsigned char raw[kArcRecordSize];
         readScratch(*m.arcScratch, raw, sizeof raw);
         ArcRecord arc = decodeArcRecord(raw);
+        if (arc.lineIndex >= tzp::kTripleModulus) stored = false;
         uint32_t magnitude = static_cast<uint32_t>(arc.value);
         if (arc.value < 0) magnitude = 0u - magnitude;
         RecordWord record{};
@@ -132,6 +135,7 @@ void writeArcs(TextWriter& w, DrawingModel& m) {
         writeRecord(w, record);
         endRecord(w, k);
     }
+    return stored;
 }
 
 }  // namespace
@@ -145,7 +149,7 @@ uint64_t estimateFileSize(const MappingTables& t, uint64_t points, uint64_t line
     return size;
 }
 
-void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
+bool writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
     DrawingModel& m = *in.model;
     writeTag(w, tzp::kOpeningTag);
     writeTag(w, tzp::kOpeningData);
@@ -160,7 +164,7 @@ void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
     if (m.lineCount > 0) writeLines(w, m);
     consolePrint(console, "  Linien: %llu\n",
                  static_cast<unsigned long long>(m.lineCount - m.arcCount));
-    if (m.arcCount > 0) writeArcs(w, m);
+    bool arcsStored = m.arcCount == 0 || writeArcs(w, m);
     writeChar(w, '\n');
     writeTag(w, tzp::kEndTag);
     consolePrintIn(console, CodePage::Cp850, "  B\x94gen : %llu\n",
@@ -170,6 +174,7 @@ void writeEncodedFile(TextWriter& w, const OutputInput& in, Console& console) {
                    "Dateigr\x94\xE1"
                    "e: %llukb",
                    static_cast<unsigned long long>(estimate >> 10));
+    return arcsStored;
 }
 
 }  // namespace dxftzp

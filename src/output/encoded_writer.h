@@ -16,7 +16,9 @@
 
 namespace dxftzp {
 
-void writeEncodedFile(TextWriter& out, const OutputInput& in, Console& console);
+// False when an arc refers to a line record at kTripleModulus or beyond,
+// whose index no triple holds (the file is written to its end all the same).
+bool writeEncodedFile(TextWriter& out, const OutputInput& in, Console& console);
 
 // The size estimate printed after an encoded run, in bytes.
 uint64_t estimateFileSize(const MappingTables& tables, uint64_t points, uint64_t lines,

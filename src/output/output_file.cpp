@@ -5,17 +5,17 @@
 
 namespace dxftzp {
 
-void writeOutputFile(TextWriter& w, const OutputInput& in, bool textListing, Console& console) {
+bool writeOutputFile(TextWriter& w, const OutputInput& in, bool textListing, Console& console) {
     consolePrint(console, "Schreibe TZP-Datei %s.TZP ", in.projectName);
     rewindScratch(*in.model->lineScratch);
     rewindScratch(*in.model->arcScratch);
     if (textListing) {
         consolePrint(console, "im Textmodus\n");
         writeTextListing(w, in);
-    } else {
-        consolePrint(console, "\n");
-        writeEncodedFile(w, in, console);
+        return true;
     }
+    consolePrint(console, "\n");
+    return writeEncodedFile(w, in, console);
 }
 
 }  // namespace dxftzp

@@ -25,6 +25,9 @@ struct OutputInput {
 };
 
 // Prints the announcement, rewinds the scratch files and writes the file.
-void writeOutputFile(TextWriter& out, const OutputInput& in, bool textListing, Console& console);
+// False when the encoded file cannot hold an arc: one that refers to a line
+// record beyond what a triple holds (kTripleModulus and on); the caller
+// ends the run, the file being of no use.
+bool writeOutputFile(TextWriter& out, const OutputInput& in, bool textListing, Console& console);
 
 }  // namespace dxftzp

@@ -74,7 +74,8 @@ void finishCollected(EntityReader& r) {
     r.vertexPending = false;
     if (!converting(r)) return;
     finishEntity(*r.geometry, r.entity);
-    if (r.entity.kind == EntityKind::Insert && r.entity.insert.definition >= 0)
+    if (r.entity.kind == EntityKind::Insert && r.entity.insert.definition >= 0 &&
+        !r.entity.paperSpace)
         replayInsert(r, r.entity);
 }
 
@@ -105,6 +106,7 @@ bool handleKeyword(EntityReader& r, const GroupPair& pair) {
     e.normalZ = 1;
     e.z1 = e.z2 = 0;
     e.ownFlags = 0;
+    e.paperSpace = false;
     e.kind = recogniseKeyword(pair);
     switch (e.kind) {
         case EntityKind::Polyline:
@@ -476,6 +478,18 @@ bool handleFlags(EntityReader& r, const GroupPair& pair) {
     return false;
 }
 
+// Group 67, the entity's space, as "%d" reads it: blanks, a sign and digits;
+// 1 is paper space.  A value without digits changes nothing.
+bool handleSpace(EntityReader& r, const GroupPair& pair) {
+    const char* p = pair.valueLine;
+    const char* end = p + pair.length;
+    while (p != end && isBlank(*p)) ++p;
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || !isDigit(*p)) return false;
+    r.entity.paperSpace = groupCodeOf(pair.valueLine, end) == 1;
+    return false;
+}
+
 bool handleNormalX(EntityReader& r, const GroupPair& pair) {
     return readNumber(pair, r.entity.normalX);
 }
@@ -504,8 +518,9 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {41, kConverting, handleGroup41},     {44, kConverting, handleInsertGroup},
     {45, kConverting, handleInsertGroup}, {71, kConverting, handleGroup71},
     {72, kConverting, handleSplineCount}, {73, kConverting, handleSplineCount},
-    {74, kConverting, handleSplineCount}, {210, kConverting, handleNormalX},
-    {220, kConverting, handleNormalY},    {230, kConverting, handleNormalZ},
+    {74, kConverting, handleSplineCount}, {67, kConverting, handleSpace},
+    {210, kConverting, handleNormalX},    {220, kConverting, handleNormalY},
+    {230, kConverting, handleNormalZ},
 };
 
 }  // namespace

@@ -11,7 +11,8 @@
 // normal and elevation of the entity's plane are read into the current
 // entity, which keeps every field until a group writes it, but for the
 // normal, the elevation and the entity's own flags, which start afresh at
-// each group 0.  A lightweight polyline
+// each group 0, as does its space (group 67: 1 is paper space, whose
+// entities the geometry passes over).  A lightweight polyline
 // finishes a vertex at each of its group 10 and at its end.  An INSERT also
 // reads how it places its block (41, 42, 43, 44, 45, 50, 70, 71); one that names
 // a kept block definition replays it once finished (sections/block_replay.h).
@@ -55,7 +56,7 @@ struct EntityReader {
 
 // The groups of the ENTITIES section: 0, 2, 6 and 8 in both modes, and in
 // conversion mode the numbers 10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33,
-// 38, 40, 41, 42, 43, 44, 45, 50, 51, 70, 71, 72, 73, 74, 210, 220 and 230.
+// 38, 40, 41, 42, 43, 44, 45, 50, 51, 67, 70, 71, 72, 73, 74, 210, 220 and 230.
 extern const GroupTable<EntityReader> kEntityGroups;
 
 inline bool entityGroupUsed(unsigned mode, int32_t code) {

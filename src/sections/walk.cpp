@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/chars.h"
 #include "dxf/binary_groups.h"
 #include "dxf/group_reader.h"
 
@@ -130,6 +131,31 @@ inline bool deliver(DrawingWalk& w, bool entitiesOpen, const GroupPair& pair) {
     return inEntities(w);
 }
 
+}  // namespace
+
+void noteSectionMarkOf(SectionMarks& m, const GroupPair& pair) {
+    if (m.nameNext) {
+        m.nameNext = false;
+        std::string_view name = pair.value();
+        while (!name.empty() && isBlank(name.front())) name.remove_prefix(1);
+        while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
+        name = name.substr(0, kNameChars);
+        m.nameLength = static_cast<uint8_t>(name.size());
+        name.copy(m.name, name.size());
+        m.name[name.size()] = '\0';
+    }
+    if (pair.code != 0) return;
+    if (beginsWith(pair, "SECTION")) {
+        m.anySection = m.open = m.nameNext = true;
+        m.nameLength = 0;
+        m.name[0] = '\0';
+    } else if (beginsWith(pair, "ENDSEC")) {
+        m.open = false;
+    }
+}
+
+namespace {
+
 // Hands every pair of `groups` to its section: the same walk over the pairs
 // of the text form and of the binary form.
 template <class Groups>
@@ -139,10 +165,14 @@ void walkPairs(Groups& groups, DrawingWalk& w) {
     const unsigned mode = w.entities->mode;
     bool entities = inEntities(w);
     auto wanted = [&w, &entities, mode](int32_t code) {
+        if (sectionMarkWanted(w.marks, code)) return true;
         return entities ? entityGroupUsed(mode, code) : otherValueCounts(w, code);
     };
     GroupPair pair;
-    while (nextPair(groups, wanted, pair)) entities = deliver(w, entities, pair);
+    while (nextPair(groups, wanted, pair)) {
+        noteSectionMark(w.marks, pair);
+        entities = deliver(w, entities, pair);
+    }
 }
 
 // The binary form, in a function of its own: the loops over its pairs stay

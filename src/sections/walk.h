@@ -36,6 +36,36 @@ enum class SectionState {
 
 enum class SectionKind { NoSection, Header, Tables, Blocks, Entities, Eof };
 
+// What the drawing's pairs of group code 0 say of its sections, wherever
+// they stand (inside a section too): whether any begins with "SECTION", and
+// whether the last that begins with "SECTION" or "ENDSEC" is a SECTION, that
+// is, whether the drawing ends inside a section, with that section's name
+// (the value of the pair after its SECTION, blanks trimmed, cut as the
+// settings file cuts names).
+struct SectionMarks {
+    bool anySection = false;
+    bool open = false;
+    bool nameNext = false;  // the next pair, whatever its code, is the open section's name
+    uint8_t nameLength = 0;
+    char name[kNameChars + 1] = {};  // NUL-terminated
+};
+
+// Notes one pair of the drawing, in the order read: every pair of group
+// code 0, and the one after a SECTION.
+void noteSectionMarkOf(SectionMarks& marks, const GroupPair& pair);
+
+inline bool sectionMarkWanted(const SectionMarks& marks, int32_t code) {
+    return code == 0 || marks.nameNext;
+}
+
+// The same, for any pair; most are passed over by their first letter, since
+// nearly every pair of code 0 begins an entity.
+inline void noteSectionMark(SectionMarks& marks, const GroupPair& pair) {
+    if (!sectionMarkWanted(marks, pair.code)) return;
+    char first = pair.valueLine[0];
+    if (marks.nameNext || first == 'S' || first == 'E') noteSectionMarkOf(marks, pair);
+}
+
 struct DrawingWalk {
     SectionState state = SectionState::AwaitingSection;
     SectionKind kind = SectionKind::NoSection;
@@ -44,6 +74,7 @@ struct DrawingWalk {
     EntityReader* entities = nullptr;
     Console* console = nullptr;
     BlockStore* blocks = nullptr;  // conversion: where the wanted block definitions are kept
+    SectionMarks marks;
 };
 
 struct DrawingReading {

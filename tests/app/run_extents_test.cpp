@@ -72,9 +72,13 @@ TEST(Extents, WidenedOnlyWhenTheHeaderDoesNotFit) {
         {"a point outside: joined with the header",
          withHeader(extents("0", "0", "100", "100"), line("10", "20", "300", "40")), true,
          "    0 00 00     19.997      9.996\r\n"},
-        {"a point far beyond the limit takes no part",
-         withHeader(extents("0", "0", "100", "100"), line("10", "20", "1e12", "40")), false,
-         "    0 00 00     20.000      9.999\r\n"},
+        {"a point far beyond the limit takes no part (its line is passed over)",
+         withHeader(extents("0", "0", "100", "100"), line("10", "20", "1e12", "40") + inside),
+         false, "    0 00 00     20.000      9.999\r\n"},
+        {"a circle reaching beyond the header",
+         withHeader(extents("0", "0", "100", "100"),
+                    inside + Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "90"}, {20, "50"}, {40, "20"}}),
+         true, "    0 00 00     20.000     10.000\r\n"},
     };
     for (const ExtentsCase& c : cases) {
         Outcome o = convert(c.drawing);

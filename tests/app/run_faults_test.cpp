@@ -1,7 +1,7 @@
 // Runs that meet a fault: a full disk, a folder the user may not write, no
-// scratch files, drawings that are no drawing at all or end too early (in
-// the text and in the binary form),
-// and tables filled beyond their capacity.  Each run must end with its
+// scratch files, files that are no drawing or only part of one (in the text
+// and in the binary form), values the encoded file cannot hold, and tables
+// filled beyond their capacity.  Each run must end with its
 // message (or with none, where the input is merely useless), and a run that
 // ends with a message must leave the folder exactly as it was.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 
 #include "dxf/binary_drawing.h"
 #include "test_support.h"
+#include "tzp/tzp_file.h"
 
 namespace {
 
@@ -158,47 +159,59 @@ TEST(FullDisk, WrittenFileThatDoesNotFitLeavesTheFolderAsItWas) {
 
 // ---- a value the encoded file cannot hold ------------------------------------
 
-// A circle far larger than the drawing's extents (0..100, scale 65500 / 102):
-// its radius in file units is written as a triple, and from 2 160 000 to
-// 2 169 999 the first byte of that triple is 0x0A, which would reach the disk
-// as a line break.  Such a file is refused like one that did not fit.
-std::string circleDrawing(const char* radius) {
-    return testing_support::drawingWithEntities(
-        {{0, "CIRCLE"}, {8, "WAND"}, {10, "50"}, {20, "50"}, {40, radius}});
+// An arc after `lines` line records: a block of one LINE placed by an INSERT
+// as an array of `columns` by `rows`, then an ARC.  The arc record refers to
+// line record `lines` by a triple: from 2 160 000 to 2 169 999 its first byte
+// is 0x0A, which would reach the disk as a line break, and from 2 560 000 on
+// the first byte would wrap.
+std::string arcAfterLines(uint32_t columns, uint32_t rows) {
+    return testing_support::drawingWithBlocks(
+        {{0, "BLOCK"},
+         {8, "0"},
+         {2, "STRICH"},
+         {70, "0"},
+         {10, "0"},
+         {20, "0"},
+         {0, "LINE"},
+         {8, "0"},
+         {10, "10"},
+         {20, "10"},
+         {11, "20"},
+         {21, "20"},
+         {0, "ENDBLK"}},
+        {{0, "INSERT"},
+         {8, "WAND"},
+         {2, "STRICH"},
+         {10, "0"},
+         {20, "0"},
+         {70, std::to_string(columns)},
+         {71, std::to_string(rows)},
+         {0, "ARC"},
+         {8, "WAND"},
+         {10, "50"},
+         {20, "50"},
+         {40, "10"},
+         {50, "0"},
+         {51, "90"}});
 }
 
-TEST(UnstorableValue, TripleWithALineEndByteFailsTheEncodedFile) {
-    struct Case {
-        const char* radius;  // in drawing units; × 642.157 in file units
-        const char* option;
-        int exitCode;
-    } const cases[] = {
-        {"3363", "", 0},    // 2 159 573: the first byte 0x09, stored as it is
-        {"3364", "", 2},    // 2 160 215: the first byte 0x0A
-        {"3379", "", 2},    // 2 169 848: still 0x0A
-        {"3380", "", 0},    // 2 170 490: the first byte 0x0B
-        {"3370", "-t", 0},  // the listing writes numbers as text
-    };
-    const std::string settings = "E 001 001 001 WAND\r\n";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.radius) + " " + c.option);
-        Files files = {{"PLAN.DXF", crlf(circleDrawing(c.radius))},
-                       {"PLAN.INS", settings},
-                       {"PLAN.TZP", kEarlierTzp}};
-        std::vector<std::string> args{"PLAN"};
-        if (*c.option != '\0') args.push_back(c.option);
-        TempDir dir;
-        putFiles(dir, files);
-        RunResult r = runIn(dir.path, args);
-        EXPECT_EQ(r.exitCode, c.exitCode);
-        if (c.exitCode == 0) {
-            EXPECT_NE(readFile(dir.file("PLAN.TZP")), kEarlierTzp);
-            continue;
-        }
-        EXPECT_EQ(r.console.substr(r.console.size() - kCannotWriteTzp.size()), kCannotWriteTzp);
-        EXPECT_NE(r.console.find("Dateigr"), std::string::npos);  // reported after the estimate
-        expectFolder(dir, files);
-    }
+// The encoded file cannot hold the arc on line record 2 560 000: the run ends
+// with its message after the statistics, and the earlier file stays.  (The
+// boundaries of the triple are the encoded writer's tests.)
+TEST(UnstorableValue, AnArcAfterTooManyLinesFailsTheEncodedFile) {
+    const std::string tooMany = "Zu viele Linien vor einem Bogen, maximal 2559999!\n";
+    Files files = {{"PLAN.DXF", crlf(arcAfterLines(1600, 1600))},
+                   {"PLAN.INS", "E 001 001 001 WAND\r\nA STRICH\r\n"},
+                   {"PLAN.TZP", kEarlierTzp}};
+    TempDir dir;
+    putFiles(dir, files);
+    RunResult r = runIn(dir.path, {"PLAN"});
+    EXPECT_EQ(r.exitCode, 12);
+    ASSERT_GE(r.console.size(), tooMany.size());
+    EXPECT_EQ(r.console.substr(r.console.size() - tooMany.size()), tooMany);
+    EXPECT_NE(r.console.find("  Linien: 2560000\n  B\x94gen : 1\nDateigr"), std::string::npos)
+        << "reported after the statistics";
+    expectFolder(dir, files);
 }
 
 // ---- a folder the user may not write -----------------------------------------
@@ -495,10 +508,8 @@ TEST(NoMemory, MemoryThatRunsOutGivesMessage5) {
     expectFolder(dir, files);
 }
 
-// ---- drawings that are no ASCII drawing, or end too early ----------------------
+// ---- files that are no drawing, or only part of one ---------------------------
 
-// A binary drawing: its sentinel holds the 0x1A that ends a text file.  What
-// follows would convert if it were read.
 // Bytes of every value but 0x1A, so that the whole file is read: NULs, CRs,
 // lone LFs and lines far beyond 254 characters.
 std::string randomBytes() {
@@ -512,79 +523,131 @@ std::string randomBytes() {
     return bytes;
 }
 
-TEST(UnreadableDrawing, RandomBytesReadLikeAnEmptyDrawing) {
-    const std::pair<const char*, std::string> drawings[] = {
-        {"random bytes", randomBytes()},
-    };
-    struct Mode {
-        const char* name;
-        Files files;  // the project besides its drawing
-        std::vector<std::string> args;
-    };
-    const Mode modes[] = {
+// The example with LF line ends, so that positions are simple.
+std::string exampleWithLf() {
+    std::string drawing;
+    for (char c : exampleDrawing())
+        if (c != '\r') drawing += c;
+    return drawing;
+}
+
+struct Mode {
+    const char* name;
+    Files files;  // the project besides its drawing
+    std::vector<std::string> args;
+};
+
+// Every mode of a run, each with the files a run must leave as they are.
+std::vector<Mode> everyMode() {
+    Files settings{{"PLAN.INS", exampleSettings()}, {"PLAN.TZP", kEarlierTzp}};
+    return {
         {"settings generation", {}, {"PLAN"}},
-        {"conversion", {{"PLAN.INS", exampleSettings()}}, {"PLAN"}},
-        {"text listing", {{"PLAN.INS", exampleSettings()}}, {"PLAN", "-t"}},
+        {"conversion", settings, {"PLAN"}},
+        {"text listing", settings, {"PLAN", "-t"}},
+        {"update", {{"PLAN.INS", exampleSettings()}}, {"PLAN", "-u"}},
     };
-    for (const Mode& mode : modes) {
-        Files empty = mode.files;
-        empty["PLAN.DXF"] = "";
-        Reference expected = referenceRun(empty, mode.args);
-        ASSERT_EQ(expected.result.exitCode, 0);
-        for (const auto& [name, bytes] : drawings) {
-            SCOPED_TRACE(std::string(name) + ", " + mode.name);
-            Files files = mode.files;
-            files["PLAN.DXF"] = bytes;
-            Reference got = referenceRun(files, mode.args);
-            EXPECT_EQ(got.result.exitCode, 0);
-            EXPECT_EQ(got.result.console, expected.result.console);
-            EXPECT_EQ(namesOf(got.after), namesOf(expected.after));
-            for (const auto& [file, content] : expected.after) {
-                if (file == "PLAN.DXF") continue;
-                EXPECT_TRUE(got.after[file] == content) << file << " differs";
-            }
-        }
+}
+
+// A run on `drawing` in every mode ends with `message` (the last line of the
+// console) and exit code `exitCode`, after the drawing is read and before
+// anything is written: the folder stays as it was.
+void expectRefused(const std::string& drawing, int exitCode, const std::string& message) {
+    for (const Mode& mode : everyMode()) {
+        SCOPED_TRACE(mode.name);
+        Files files = mode.files;
+        files["PLAN.DXF"] = drawing;
+        TempDir dir;
+        putFiles(dir, files);
+        RunResult r = runIn(dir.path, mode.args);
+        EXPECT_EQ(r.exitCode, exitCode);
+        EXPECT_NE(r.console.find("Lese DXF-Datei PLAN.DXF\n"), std::string::npos);
+        ASSERT_GE(r.console.size(), message.size());
+        EXPECT_EQ(r.console.substr(r.console.size() - message.size()), message);
+        EXPECT_EQ(r.console.find("Schreibe"), std::string::npos);
+        expectFolder(dir, files);
     }
 }
 
-// A drawing cut off inside an entity converts like the drawing cut right after
-// that entity's keyword: the unfinished entity is dropped, nothing else changes.
-TEST(TruncatedDrawing, EntityCutOffIsDroppedWithoutAMessage) {
-    std::string drawing;  // the example with LF line ends, so that positions are simple
-    for (char c : exampleDrawing())
-        if (c != '\r') drawing += c;
-    // The fifth LINE of the ENTITIES section, from 700,0 to 700,500.
-    const std::string entity = "  0\nLINE\n  8\nWAND\n 10\n700.0\n 20\n0.0\n";
-    const std::size_t at = drawing.find(entity);
-    ASSERT_NE(at, std::string::npos);
-    const std::size_t afterKeyword = at + std::string("  0\nLINE\n").size();
-    const Files settings{{"PLAN.INS", exampleSettings()}};
-
-    Files cutAtKeyword = settings;
-    cutAtKeyword["PLAN.DXF"] = drawing.substr(0, afterKeyword);
-    Reference expected = referenceRun(cutAtKeyword, {"PLAN"});
-    ASSERT_EQ(expected.result.exitCode, 0);
-    EXPECT_EQ(expected.result.console.find("Kann"), std::string::npos);
-    EXPECT_NE(expected.result.console.find("  Lese ENTITIES\nSchreibe TZP-Datei PLAN.TZP \n"),
-              std::string::npos);
-
-    const std::string withCrLf = crlf(drawing.substr(0, at + entity.size()));
-    const std::pair<const char*, std::string> cuts[] = {
-        {"inside a group code line", drawing.substr(0, afterKeyword + 2)},
-        {"after a group code line", drawing.substr(0, afterKeyword + 4)},
-        {"inside a name", drawing.substr(0, afterKeyword + 6)},
-        {"after a whole group", drawing.substr(0, afterKeyword + 9)},
-        {"inside a number", drawing.substr(0, afterKeyword + 16)},
-        {"between CR and LF", withCrLf.substr(0, withCrLf.size() - 1)},
+TEST(UnreadableDrawing, AFileWithoutSectionsIsNoDrawing) {
+    const std::string message =
+        "Datei PLAN.DXF enth\xE4"
+        "lt keine DXF-Zeichnung!\n";
+    const std::pair<const char*, std::string> drawings[] = {
+        {"an empty file", ""},
+        {"random bytes", randomBytes()},
+        {"a document of another kind", "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"},
+        {"sections in lower case", "  0\nsection\n  2\nENTITIES\n  0\nendsec\n  0\neof\n"},
+        {"SECTION under another group code", "  2\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n"},
+        {"a binary drawing of no pairs", std::string("AutoCAD Binary DXF\r\n\x1A\x00", 22)},
     };
-    for (const auto& [name, bytes] : cuts) {
+    for (const auto& [name, bytes] : drawings) {
         SCOPED_TRACE(name);
-        Files files = settings;
-        files["PLAN.DXF"] = bytes;
-        Reference got = referenceRun(files, {"PLAN"});
-        EXPECT_EQ(got.result.exitCode, 0);
-        EXPECT_EQ(got.result.console, expected.result.console);
-        EXPECT_TRUE(got.after["PLAN.TZP"] == expected.after["PLAN.TZP"]) << "PLAN.TZP differs";
+        expectRefused(bytes, 10, message);
+    }
+}
+
+// A drawing cut off inside a section (an interrupted copy) names that
+// section, whatever kind it is and wherever the cut lies.
+TEST(TruncatedDrawing, ACutInsideASectionNamesIt) {
+    const std::string drawing = exampleWithLf();
+    auto cutInside = [&drawing](const std::string& section, std::size_t further) {
+        std::size_t at = drawing.find("  2\n" + section + "\n");
+        return drawing.substr(0, at + 5 + section.size() + further);
+    };
+    const std::string line = "  0\nLINE\n  8\nWAND\n 10\n700.0\n 20\n0.0\n";
+    const std::size_t lineAt = drawing.find(line);
+    const std::string crlfDrawing = crlf(drawing.substr(0, lineAt + 20));
+    const std::string withoutEof = drawing.substr(0, drawing.rfind("  0\nEOF\n"));
+    const struct {
+        const char* purpose;
+        std::string bytes;
+        const char* section;
+    } cuts[] = {
+        {"in the header", cutInside("HEADER", 40), "HEADER"},
+        {"in the tables", cutInside("TABLES", 200), "TABLES"},
+        {"in the blocks", cutInside("BLOCKS", 30), "BLOCKS"},
+        {"right after the name of the entities", cutInside("ENTITIES", 0), "ENTITIES"},
+        {"inside an entity's name", drawing.substr(0, lineAt + 15), "ENTITIES"},
+        {"inside a number", drawing.substr(0, lineAt + 25), "ENTITIES"},
+        {"between CR and LF", crlfDrawing.substr(0, crlfDrawing.size() - 1), "ENTITIES"},
+        {"in a section the converter does not read",
+         withoutEof + "  0\nSECTION\n  2\n  OBJECTS \n  0\nDICTIONARY\n", "OBJECTS"},
+        {"a name of more than 31 characters, cut",
+         withoutEof + "  0\nSECTION\n  2\nA23456789B123456789C123456789D123456789\n",
+         "A23456789B123456789C123456789D1"},
+        {"right after SECTION: no name", withoutEof + "  0\nSECTION\n", ""},
+        {"a SECTION inside the entities", drawing.substr(0, lineAt) + "  0\nSECTION\n  2\nX\n",
+         "X"},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.purpose);
+        expectRefused(c.bytes, 11,
+                      std::string("Datei PLAN.DXF ist unvollst\xE4ndig: Abschnitt ") + c.section +
+                          " endet nicht!\n");
+    }
+}
+
+// A drawing whose last section is closed reads as before without its EOF,
+// and so does one whose last SECTION is closed by ENDSEC inside another's
+// contents.
+TEST(TruncatedDrawing, AClosedLastSectionWithoutEofReadsAsBefore) {
+    const std::string drawing = exampleWithLf();
+    const std::string withoutEof = drawing.substr(0, drawing.rfind("  0\nEOF\n"));
+    for (const Mode& mode : everyMode()) {
+        SCOPED_TRACE(mode.name);
+        Files whole = mode.files, cut = mode.files;
+        whole["PLAN.DXF"] = drawing;
+        cut["PLAN.DXF"] = withoutEof;
+        Reference expected = referenceRun(whole, mode.args);
+        Reference got = referenceRun(cut, mode.args);
+        EXPECT_EQ(got.result.exitCode, expected.result.exitCode);
+        std::string lines = expected.result.console;
+        lines.erase(lines.find("  Lese EOF\n"), 11);
+        EXPECT_EQ(got.result.console, lines);
+        for (const auto& [file, content] : expected.after) {
+            if (file == "PLAN.DXF") continue;
+            EXPECT_TRUE(got.after[file] == content) << file << " differs";
+        }
     }
 }
 

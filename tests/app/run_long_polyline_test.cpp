@@ -19,7 +19,9 @@ using Groups = std::vector<std::pair<int, std::string>>;
 const char* const kSettings = "E 001 002 001 WAND\nL 005 STRICH\nP 007\n";
 
 // Vertex i: on a grid of 100 by 100 drawing units (or wider than the header's
-// extents, so that the drawing is read a second time), a bulge on every third,
+// extents, so that the drawing is read a second time), a bulge on every third
+// (but on the last of a row, whose arc back to the row's start would reach
+// beyond the header's extents),
 // and from vertex 3000 on (in the first block written to the scratch file)
 // the line type STRICH instead of the layer's.
 struct Vertex {
@@ -33,7 +35,7 @@ std::vector<Vertex> vertices(std::size_t count, int sign, int spread) {
         v.push_back(
             {std::to_string(sign * spread * static_cast<int>(i % 100)) + ".5",
              std::to_string(i / 100) + ".25",
-             i % 3 == 0 ? std::to_string(sign * 0.125 * static_cast<double>(i % 7 + 1)) : "",
+             i % 3 == 0 && i % 100 != 99 ? std::to_string(sign * 0.125 * static_cast<double>(i % 7 + 1)) : "",
              i == 3000});
     return v;
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -119,13 +121,13 @@ TEST(Geometry, WorkedExample) {
 TEST(Geometry, BulgedPolylineSegment) {
     Fixture f;
     f.finish(entity(EntityKind::Polyline, 0, 0));
-    CurrentEntity v = entity(EntityKind::Vertex, 0, 0);
+    CurrentEntity v = entity(EntityKind::Vertex, 0, 50);  // the half circle below stays on the grid
     v.bulge = 1;
     v.hasBulge = true;
     f.finish(v);
-    v = entity(EntityKind::Vertex, 10, 0);
+    v = entity(EntityKind::Vertex, 10, 50);
     f.finish(v);
-    EXPECT_EQ(f.points(), (Points{{642, 642}, {7063, 642}}));
+    EXPECT_EQ(f.points(), (Points{{642, 32749}, {7063, 32749}}));
     std::vector<ArcRecord> arcs = f.arcRecords();
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_EQ(arcs[0].value, -3210);
@@ -172,7 +174,7 @@ TEST(Geometry, Polylines) {
         p.flags = c.polylineFlags;
         f.finish(p);
         for (const auto& vx : c.vertices) {
-            CurrentEntity v = entity(EntityKind::Vertex, vx.first, 0);
+            CurrentEntity v = entity(EntityKind::Vertex, vx.first, 50);
             v.flags = c.vertexFlags;
             v.hasBulge = !std::isnan(vx.second);
             v.bulge = v.hasBulge ? vx.second : 0;
@@ -221,19 +223,147 @@ TEST(Geometry, PointTypesAndTransferRules) {
     EXPECT_EQ(f.model->arcCount, 0u);
 }
 
-TEST(Geometry, OutOfRangeValuesAreDefined) {
-    Fixture f;
-    CurrentEntity line = entity(EntityKind::Line, 1e300, -INFINITY);
-    line.x2 = NAN;
-    line.y2 = -5;
-    f.finish(line);
-    CurrentEntity circle = entity(EntityKind::Circle, 0, 0);
-    circle.radius = 1e30;
-    f.finish(circle);
-    ASSERT_EQ(f.model->pointCount, 3u);
-    EXPECT_EQ(f.model->points[0].x, 0u);
-    EXPECT_EQ(f.model->points[1].y, static_cast<uint32_t>(-2568));  // below the minimum
-    EXPECT_EQ(f.arcRecords()[0].value, 0);
+// ---- nothing leaves the grid ------------------------------------------------
+
+CurrentEntity circleAt(double x, double y, double radius) {
+    CurrentEntity e = entity(EntityKind::Circle, x, y);
+    e.radius = radius;
+    return e;
+}
+
+CurrentEntity arcAt(double x, double y, double radius, double start, double end) {
+    CurrentEntity e = circleAt(x, y, radius);
+    e.kind = EntityKind::Arc;
+    e.startAngle = start * kDegreesToRadians;
+    e.endAngle = end * kDegreesToRadians;
+    return e;
+}
+
+CurrentEntity lineTo(double x1, double y1, double x2, double y2) {
+    CurrentEntity e = entity(EntityKind::Line, x1, y1);
+    e.x2 = x2;
+    e.y2 = y2;
+    return e;
+}
+
+// The entities of a polyline: x, y and bulge (NAN: none) per vertex.
+std::vector<CurrentEntity> polylineOf(std::vector<std::array<double, 3>> vertices, bool closed) {
+    std::vector<CurrentEntity> out{entity(EntityKind::Polyline, 0, 0)};
+    out[0].flags = closed ? 1 : 0;
+    for (const auto& v : vertices) {
+        CurrentEntity e = entity(EntityKind::Vertex, v[0], v[1]);
+        e.hasBulge = !std::isnan(v[2]);
+        e.bulge = e.hasBulge ? v[2] : 0;
+        out.push_back(e);
+    }
+    out.push_back(entity(EntityKind::SequenceEnd, 0, 0));
+    out.back().flags = out[0].flags;
+    return out;
+}
+
+// A SPLINE of degree 1 through (10, 50), (20, 50), (1e10, 50) and (30, 50).
+CurrentEntity brokenSpline() {
+    static SplineGroups groups = [] {
+        SplineGroups s;
+        s.degree = 1;
+        s.knots = {0, 0, 1, 2, 3, 3};
+        s.controlPoints = {{10, 50}, {20, 50}, {1e10, 50}, {30, 50}};
+        return s;
+    }();
+    CurrentEntity e = entity(EntityKind::Spline, 0, 0);
+    e.spline = &groups;
+    return e;
+}
+
+// The grid holds -1 to 101 drawing units in both axes (65500 / 102 a unit).
+TEST(Grid, EntitiesThatWouldLeaveItArePassedOverWhole) {
+    const double none = NAN;
+    // Where x maps onto the grid line 32750.
+    const double straddle = 32750 / static_cast<double>(static_cast<float>(65500.0 / 102)) - 1;
+    struct Case {
+        const char* purpose;
+        std::vector<CurrentEntity> entities;
+        uint32_t lines, arcs;
+        const char* offGrid;  // the tally's names, "" for none
+    } const cases[] = {
+        {"a line inside", {lineTo(10, 20, 30, 40)}, 1, 0, ""},
+        {"a line to 5e9", {lineTo(10, 20, 5e9, 40)}, 0, 0, "LINE 1"},
+        {"ends not finite", {lineTo(1e300, -INFINITY, NAN, -5)}, 0, 0, "LINE 1"},
+        {"a line below the minimum", {lineTo(10, 20, -5, 40)}, 0, 0, "LINE 1"},
+        {"a circle touching both sides", {circleAt(50, 50, 51)}, 1, 1, ""},
+        {"a circle a unit and more beyond", {circleAt(50, 50, 52.01)}, 0, 0, "CIRCLE 1"},
+        {"a radius of 1e30", {circleAt(0, 0, 1e30)}, 0, 0, "CIRCLE 1"},
+        {"a radius of NaN", {circleAt(50, 50, NAN)}, 0, 0, "CIRCLE 1"},
+        {"an arc whose top lies between its ends", {arcAt(50, 60, 45, 30, 150)}, 0, 0, "ARC 1"},
+        {"the other arc of that circle: the top is not on it",
+         {arcAt(50, 60, 45, 150, 30)},
+         1,
+         1,
+         ""},
+        {"an arc of radius 1e12", {arcAt(50, 50, 1e12, 0, 90)}, 0, 0, "ARC 1"},
+        {"a point beyond", {entity(EntityKind::Point, 200, 50)}, 0, 0, "POINT 1"},
+        {"an INSERT beyond", {[] {
+             CurrentEntity e = entity(EntityKind::Insert, 50, -30);
+             e.typeNumber = 4;
+             return e;
+         }()},
+         0,
+         0,
+         "INSERT 1"},
+        {"a polyline loses the segments of a vertex beyond, once counted",
+         polylineOf({{10, 50, none}, {20, 50, none}, {500, 50, none}, {30, 50, none}}, true),
+         2,
+         0,
+         "POLYLINE 1"},
+        {"a bulge that reaches beyond: that segment alone",
+         polylineOf({{10, 50, none}, {10, 95, -2}, {20, 95, none}, {20, 50, none}}, false),
+         2,
+         0,
+         "POLYLINE 1"},
+        {"the same bulge on the closing segment",
+         polylineOf({{20, 95, none}, {20, 50, none}, {10, 50, none}, {10, 95, -2}}, true),
+         3,
+         0,
+         "POLYLINE 1"},
+        {"a bulge within the grid", polylineOf({{10, 95, -1}, {20, 95, none}}, false), 1, 1, ""},
+        {"a SPLINE is one entity: a part beyond drops the whole of it, its points too",
+         {lineTo(10, 50, 20, 50), brokenSpline()},
+         1,
+         0,
+         "SPLINE 1"},
+        {"a chord of 1e-5 across a grid line under a bulge of 1e7: a circle of radius 25, but "
+         "its record, a chord of one unit, would have a height of 5e6",
+         polylineOf({{straddle - 5e-6, 50, 1e7}, {straddle + 5e-6, 50, none}}, false),
+         0,
+         0,
+         "POLYLINE 1"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        for (const CurrentEntity& e : c.entities) f.finish(e);
+        EXPECT_EQ(f.model->lineCount, c.lines) << c.purpose;
+        EXPECT_EQ(f.lineRecords().size(), c.lines) << c.purpose;
+        EXPECT_EQ(f.model->arcCount, c.arcs) << c.purpose;
+        for (uint32_t i = 0; i < f.model->pointCount; ++i) {
+            EXPECT_LE(f.model->points[i].x, 65500u) << c.purpose;
+            EXPECT_LE(f.model->points[i].y, 65500u) << c.purpose;
+            bool isNew = true;  // every point held is found where it is
+            EXPECT_EQ(findOrAppendPoint(*f.model, f.model->points[i].x, f.model->points[i].y, isNew),
+                      i)
+                << c.purpose;
+            EXPECT_FALSE(isNew) << c.purpose;
+        }
+        for (const LineRecord& l : f.lineRecords()) {
+            EXPECT_LT(l.fromPoint, f.model->pointCount) << c.purpose;
+            EXPECT_LT(l.toPoint, f.model->pointCount) << c.purpose;
+        }
+        const ReasonCount& r = f.geometry.losses.reasons[static_cast<int>(LossReason::OffGrid)];
+        std::string names;
+        for (uint32_t i = 0; i < r.namesKept; ++i)
+            names += std::string(r.names[i].text, r.names[i].length) + " " +
+                     std::to_string(r.names[i].count);
+        EXPECT_EQ(names, c.offGrid) << c.purpose;
+    }
 }
 
 TEST(PointTable, FullTableRefusesNewPoints) {

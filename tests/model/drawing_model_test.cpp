@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <utility>
@@ -183,6 +184,56 @@ TEST(PointIndex, ResetLeavesTheIndexEmpty) {
             findOrAppendPoint(*model, points.back().first, points.back().second, isNew);
         EXPECT_TRUE(isNew && index == 0) << name;
         resetModel(*model);
+    }
+}
+
+// A roll-back to a mark leaves the model as it stood: the points after the
+// mark gone from the index (also those sharing a first slot with earlier
+// ones), the records after it dropped, also when they reached the file
+// beyond the scratch buffer; what follows is appended as if they had never been.
+TEST(ModelMark, RollBackLeavesTheModelAsItStood) {
+    for (uint32_t lines : {10u, 20000u}) {  // in the buffer; beyond it, on the file
+        SCOPED_TRACE(lines);
+        auto model = emptyModel();
+        std::vector<Point> sameSlot;
+        for (uint32_t x = 0; sameSlot.size() < 20; ++x)
+            if (pointSlotOf(*model, x, 3) == pointSlotOf(*model, 0, 3)) sameSlot.push_back({x, 3});
+        ScratchFile lineFile, arcFile;
+        lineFile.file = std::tmpfile();
+        arcFile.file = std::tmpfile();
+        model->lineScratch = &lineFile;
+        model->arcScratch = &arcFile;
+        bool isNew = false;
+        for (std::size_t i = 0; i < 10; ++i)
+            findOrAppendPoint(*model, sameSlot[i].first, sameSlot[i].second, isNew);
+        appendLineRecord(*model, LineRecord{1, 1, 0, 1});
+        appendArcRecord(*model, ArcRecord{0, 5});
+        ModelMark mark = markModel(*model);
+        for (std::size_t i = 10; i < 20; ++i)
+            findOrAppendPoint(*model, sameSlot[i].first, sameSlot[i].second, isNew);
+        for (uint32_t k = 0; k < lines; ++k) {
+            appendArcRecord(*model, ArcRecord{static_cast<uint32_t>(model->lineCount), 9});
+            appendLineRecord(*model, LineRecord{2, 2, 7, 7});
+        }
+        rollBackModel(*model, mark);
+        EXPECT_EQ(model->pointCount, 10u);
+        for (std::size_t i = 0; i < 20; ++i) {
+            uint32_t index =
+                findOrAppendPoint(*model, sameSlot[i].first, sameSlot[i].second, isNew);
+            EXPECT_EQ(index, i);
+            EXPECT_EQ(isNew, i >= 10) << i;
+        }
+        appendLineRecord(*model, LineRecord{3, 3, 2, 3});
+        ASSERT_EQ(model->lineCount, 2u);
+        ASSERT_EQ(model->arcCount, 1u);
+        rewindScratch(lineFile);
+        unsigned char raw[kLineRecordSize];
+        readScratch(lineFile, raw, sizeof raw);
+        EXPECT_EQ(decodeLineRecord(raw).level, 1);
+        readScratch(lineFile, raw, sizeof raw);
+        EXPECT_EQ(decodeLineRecord(raw).level, 3);
+        EXPECT_FALSE(lineFile.failed || arcFile.failed);
+        model->lineScratch = model->arcScratch = nullptr;
     }
 }
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "tzp/tzp_file.h"
 
 #include "output_test_support.h"
 
@@ -77,6 +81,45 @@ TEST(EncodedFile, LengthAndEstimate) {
     EXPECT_NE(w.console.find("  Punkte: 1000\n  Linien: 1400\n  B\x94gen : 100\nDateigr\x94\xE1"
                              "e: 17kb"),
               std::string::npos);
+}
+
+// Arcs on line records far down the file: the triple of the line index holds
+// values below 2 560 000, but from 2 160 000 to 2 169 999 its first byte is
+// 0x0A, a line break on the disk, which fails the writer; from 2 560 000 on it
+// would wrap, and the writer says that it cannot hold the arc.
+TEST(EncodedFile, ArcLineIndicesUpToWhatATripleHolds) {
+    struct Case {
+        std::vector<uint32_t> arcLines;
+        bool failed, arcsStored;
+    } const cases[] = {
+        {{2159999, 2559999}, false, true},  // the first bytes 0x09 and 0x31: read back whole
+        {{2160000}, true, true},
+        {{2560000}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arcLines.back());
+        Model m(2, c.arcLines.back() + 1, 0);
+        for (uint32_t line : c.arcLines) appendArcRecord(*m.model, ArcRecord{line, 7});
+        std::FILE* out = std::tmpfile();
+        Console console{nullptr, false};
+        auto w = std::make_unique<TextWriter>();
+        startWriting(*w, out);
+        OutputInput in{"PLAN", Mapping{-1, -1, 65.5f}, m.tables.get(), m.model.get()};
+        EXPECT_EQ(writeOutputFile(*w, in, false, console), c.arcsStored);
+        flushWriter(*w);
+        EXPECT_EQ(w->failed, c.failed);
+        if (!c.failed && c.arcsStored) {
+            std::string file(static_cast<std::size_t>(std::ftell(out)), '\0');
+            std::rewind(out);
+            ASSERT_EQ(std::fread(&file[0], 1, file.size(), out), file.size());
+            tzp::Drawing d;
+            tzp::ReadError error;
+            ASSERT_TRUE(tzp::decodeTzp(file, d, error)) << error.offset << ": " << error.reason;
+            ASSERT_EQ(d.arcs.size(), c.arcLines.size());
+            for (std::size_t k = 0; k < d.arcs.size(); ++k) EXPECT_EQ(d.arcs[k].line, c.arcLines[k]);
+        }
+        std::fclose(out);
+    }
 }
 
 }  // namespace

@@ -150,8 +150,8 @@ TEST(EntityGroups, LayerLineTypeAndBlockNames) {
 TEST(EntityGroups, FlagsBulgesAndAngles) {
     Converted c = convert(drawingWithEntities({
         {0, "POLYLINE"}, {8, "WAND"},   {70, "1"},  {0, "VERTEX"}, {10, "0"},
-        {20, "0"},       {42, "1"},     {70, "32"},  // its own flags do not open it
-        {0, "VERTEX"},   {10, "10"},    {20, "0"},  {0, "SEQEND"}, {0, "POLYLINE"},
+        {20, "20"},      {42, "1"},     {70, "32"},  // its own flags do not open it
+        {0, "VERTEX"},   {10, "10"},    {20, "20"}, {0, "SEQEND"}, {0, "POLYLINE"},
         {42, "1"},  // a bulge outside a vertex does not count
         {0, "VERTEX"},   {10, "0"},     {20, "50"}, {0, "VERTEX"}, {10, "10"},
         {20, "50"},      {0, "SEQEND"}, {0, "ARC"}, {10, "50"},    {20, "50"},
@@ -470,6 +470,69 @@ TEST(EntityPlanes, EntitiesConvertAsTheirTwinsInTheDrawingsPlane) {
         EXPECT_FALSE(section(convert(drawingWithEntities(c.twin)).listing, "* Punkte").empty())
             << c.name;
     }
+}
+
+// ---- paper space ---------------------------------------------------------------
+
+// The sheet's entities (own group 67 read as 1 by "%d") are passed over as if
+// absent: a POLYLINE with its vertices, whatever their own 67, an LWPOLYLINE
+// with its vertices, an INSERT with its point and its block's geometry.  Their
+// places (around 500, 500) lie far beyond the model's extents, which stay.
+TEST(PaperSpace, TheSheetsEntitiesArePassedOverAndCounted) {
+    const Groups blocks{{0, "BLOCK"}, {8, "0"},        {2, "KASTEN"}, {70, "0"}, {10, "0"},
+                        {20, "0"},    {0, "LINE"},     {8, "0"},      {10, "0"}, {20, "0"},
+                        {11, "5"},    {21, "5"},       {0, "ENDBLK"}};
+    auto line = [](const char* space, const char* x) {
+        Groups g{{0, "LINE"}, {8, "WAND"}};
+        if (*space != '\0') g.push_back({67, space});
+        g.insert(g.end(), {{10, x}, {20, "10"}, {11, "20"}, {21, "30"}});
+        return g;
+    };
+    const Groups model = line("", "10") + line("0", "11") + line("-1", "12") + line("2", "13") +
+                         line("x", "14") +
+                         Groups{{0, "POLYLINE"}, {8, "FENSTER"}, {70, "1"}, {0, "VERTEX"},
+                                {10, "30"},      {20, "30"},      {0, "VERTEX"}, {10, "40"},
+                                {20, "30"},      {0, "SEQEND"}};
+    const Groups sheet =
+        line("1", "500") + line(" 1", "510") + line("01", "520") +
+        Groups{{0, "POLYLINE"}, {8, "WAND"},   {67, "1"},  {70, "1"},     {0, "VERTEX"},
+               {10, "500"},     {20, "500"},   {0, "VERTEX"}, {67, "1"},  {10, "600"},
+               {20, "500"},     {42, "1"},     {0, "SEQEND"}, {67, "1"},  {0, "LWPOLYLINE"},
+               {8, "WAND"},     {67, "1"},     {90, "2"},     {70, "1"},  {10, "500"},
+               {20, "600"},     {10, "600"},   {20, "600"},   {0, "INSERT"}, {8, "WAND"},
+               {67, "1"},       {2, "TUER"},   {10, "550"},   {20, "550"}, {0, "INSERT"},
+               {8, "WAND"},     {67, "1"},     {2, "KASTEN"}, {10, "560"},   {20, "560"}};
+    const std::string settings = std::string(kSettings) + "A KASTEN\n";
+    // The sheet between the model's entities, and after them: the model's own
+    // groups follow, so nothing of the sheet stays in the entity's fields.
+    const Groups drawn = sheet + model + sheet;
+    for (const char* option : {"-t", ""}) {
+        SCOPED_TRACE(option);
+        Converted withSheet = convert(drawingWithBlocks(blocks, drawn), settings, option);
+        Converted without = convert(drawingWithBlocks(blocks, model), settings, option);
+        EXPECT_EQ(withSheet.exitCode, 0);
+        EXPECT_EQ(withSheet.console, without.console);
+        EXPECT_EQ(withSheet.listing, without.listing);
+    }
+    EXPECT_EQ(lineRecords(convert(drawingWithBlocks(blocks, model), settings)).size(), 7u);
+
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"), drawingWithBlocks(blocks, drawn));
+    writeFile(dir.file("PLAN.INS"), settings);
+    RunResult r = runIn(dir.path, {"PLAN"});
+    EXPECT_EQ(r.errors,
+              "Nicht \xC3\xBC"
+              "bertragen:\n  Im Papierbereich: LINE (6), POLYLINE (2), LWPOLYLINE (2), "
+              "INSERT (4)\n");
+
+    // Settings generation still proposes the sheet's names.
+    TempDir gen;
+    writeFile(gen.file("PLAN.DXF"),
+              drawingWithEntities(Groups{{0, "LINE"}, {8, "BLATT"}, {67, "1"}, {6, "RAHMEN"}}));
+    ASSERT_EQ(runIn(gen.path, {"PLAN"}).exitCode, 0);
+    std::string proposed = readFile(gen.file("PLAN.INS"));
+    EXPECT_NE(proposed.find("BLATT"), std::string::npos);
+    EXPECT_NE(proposed.find("RAHMEN"), std::string::npos);
 }
 
 }  // namespace

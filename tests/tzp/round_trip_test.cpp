@@ -466,31 +466,167 @@ TEST(RoundTrip, LargeAndSmallScales) {
 
 // ---- the corpus -------------------------------------------------------------
 
-std::string corpusDir() {
-    return std::string(DXF_TZP_SOURCE_DIR) + "/../shared/corpus/real";
+// Where an arc record draws, as a reader draws it: the circle through its two
+// points with its height over the chord (positive: clockwise from the first
+// point to the second, y upwards), or, from a point to itself, the circle of
+// that radius about it; sampled densely.  How far the farthest sample lies
+// beyond the grid 0..65500 (0 when none does).
+double arcExcess(const tzp::Drawing& d, const tzp::Arc& a) {
+    const tzp::Line& l = d.lines[a.line];
+    double fx = d.points[l.from].x, fy = d.points[l.from].y;
+    double tx = d.points[l.to].x, ty = d.points[l.to].y;
+    double h = a.value, cx = fx, cy = fy, r = std::fabs(h), start = 0, sweep = 2 * M_PI;
+    double dx = tx - fx, dy = ty - fy, c = std::hypot(dx, dy);
+    if (c > 0) {
+        if (h == 0) return 0;  // a straight segment between two points of the grid
+        r = (c * c / 4 + h * h) / (2 * std::fabs(h));
+        // The middle of the arc lies h to the left of the chord (right when negative).
+        double nx = -dy / c, ny = dx / c;
+        double mx = (fx + tx) / 2 + nx * h, my = (fy + ty) / 2 + ny * h;
+        cx = mx - nx * (h > 0 ? r : -r);
+        cy = my - ny * (h > 0 ? r : -r);
+        start = std::atan2(fy - cy, fx - cx);
+        double end = std::atan2(ty - cy, tx - cx);
+        // Clockwise (the angle falling) for a positive height.
+        double turn = h > 0 ? start - end : end - start;
+        turn -= 2 * M_PI * std::floor(turn / (2 * M_PI));
+        sweep = h > 0 ? -turn : turn;
+    }
+    double excess = 0;
+    for (int i = 0; i <= 512; ++i) {
+        double t = start + sweep * i / 512.0;
+        double x = cx + r * std::cos(t), y = cy + r * std::sin(t);
+        excess = std::max({excess, -x, -y, x - 65500.0, y - 65500.0});
+    }
+    return excess;
+}
+
+// The drawings: those of the shared corpus (real and extra) and the fuzz seeds.
+std::string sharedCorpus() {
+    return std::string(DXF_TZP_SOURCE_DIR) + "/../shared/corpus";
 }
 
 std::vector<std::string> corpusDrawings() {
     std::vector<std::string> names;
-    for (const std::string& n : testing_support::listDir(corpusDir()))
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dxf") == 0) names.push_back(n);
-    if (names.empty()) names.push_back("");  // one test that says why it skips
+    const std::string folders[] = {sharedCorpus() + "/real", sharedCorpus() + "/extra",
+                                   std::string(DXF_TZP_SOURCE_DIR) + "/fuzz/seeds/dxf"};
+    bool shared = false;
+    for (const std::string& folder : folders) {
+        for (const std::string& n : testing_support::listDir(folder)) {
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dxf") == 0) {
+                names.push_back(folder + "/" + n);
+                shared = shared || folder.compare(0, sharedCorpus().size(), sharedCorpus()) == 0;
+            }
+        }
+    }
+    if (!shared) names.push_back("");  // one test that says why the shared drawings are missing
     return names;
 }
 
 class CorpusRoundTrip : public testing::TestWithParam<std::string> {};
 
-TEST_P(CorpusRoundTrip, DecodesToTheListedModel) {
-    if (GetParam().empty()) GTEST_SKIP() << "no drawings in " << corpusDir();
-    roundTrip(readFile(corpusDir() + "/" + GetParam()), "DRAWING");
+// Every drawing converted with every layer, line type and block transferred:
+// the reader gets back the listed model, and no arc leaves the grid.  A file
+// the converter refuses as no drawing or as cut off is skipped.
+TEST_P(CorpusRoundTrip, DecodesToTheListedModelOnTheGrid) {
+    if (GetParam().empty()) GTEST_SKIP() << "no drawings in " << sharedCorpus();
+    TempDir dir;
+    writeFile(dir.file("DRAWING.DXF"), readFile(GetParam()));
+    Conversion c = convertTwice(dir.path, "DRAWING");
+    if (!c.ok && (c.exitCode == 10 || c.exitCode == 11))
+        GTEST_SKIP() << "refused with message " << c.exitCode;
+    ASSERT_TRUE(c.ok) << c.failure;
+    {
+        SCOPED_TRACE("model");
+        expectSameModel(c, "DRAWING");
+    }
+    tzp::Drawing d;
+    tzp::ReadError error;
+    ASSERT_TRUE(tzp::decodeTzp(c.encoded, d, error));
+    double worst = 0;
+    std::size_t worstArc = 0;
+    for (std::size_t k = 0; k < d.arcs.size(); ++k) {
+        double e = arcExcess(d, d.arcs[k]);
+        if (e > worst) worst = e, worstArc = k;
+    }
+    EXPECT_LE(worst, 1.0) << "arc " << worstArc << " reaches beyond the grid";
+    SCOPED_TRACE("pictures");
+    expectPictures(dir.path, c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Real, CorpusRoundTrip, testing::ValuesIn(corpusDrawings()),
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTrip, testing::ValuesIn(corpusDrawings()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param.empty() ? "absent" : info.param;
+                             std::size_t slash = name.rfind('/', name.rfind('/') - 1);
+                             if (slash != std::string::npos) name = name.substr(slash + 1);
                              for (char& ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+// ---- nothing leaves the grid --------------------------------------------------
+
+std::string entitiesOnly(const std::string& entities) {
+    return "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Values far beyond every range: each file is one the reader accepts, no arc
+// leaves the grid, and what cannot be drawn there is passed over and counted.
+TEST(RoundTrip, NothingLeavesTheGrid) {
+    std::string torus;  // circles about the drawing's only point
+    for (int r = 1; r <= 5; ++r) torus += circle("A", 0, 0, r);
+    const std::string plain = line("A", 0, 0, 100, 100);
+    std::string knots, control;
+    for (double k : {0, 0, 0, 0, 1, 1, 1, 1}) knots += "40\n" + num(k) + "\n";
+    for (double v : {0.0, 1e99, 50.0, 100.0})
+        control += "10\n" + num(v) + "\n20\n" + num(v == 100.0 ? 0.0 : v) + "\n";
+    const std::string scaledBlock =
+        "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n9\n$EXTMAX\n10\n100\n20\n100\n0\nENDSEC\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nKASTEN\n70\n0\n10\n0\n20\n0\n" +
+        line("0", 0, 0, 100, 0) + "0\nENDBLK\n0\nENDSEC\n";
+    const struct {
+        const char* purpose;
+        std::string dxf;
+        const char* settings;  // besides the layer A
+        const char* lost;      // the kind counted as out of range, "" for none
+        std::size_t arcs;
+    } cases[] = {
+        {"a torus of circles about one point", entitiesOnly(torus), "", "", 5},
+        {"a LINE to 5e9", dxfDrawing(plain + line("A", 10, 10, 5e9, 20), 100), "", "LINE", 0},
+        {"an ARC of radius 1e12", dxfDrawing(plain + arc("A", 50, 50, 1e12, 0, 90), 100), "",
+         "ARC", 0},
+        {"an INSERT scaled 1e8",
+         scaledBlock + "0\nSECTION\n2\nENTITIES\n" + plain +
+             "0\nINSERT\n8\nA\n2\nKASTEN\n10\n0\n20\n0\n41\n1e8\n42\n1e8\n0\nENDSEC\n0\nEOF\n",
+         "A KASTEN\r\n", "LINE", 0},
+        {"an ELLIPSE of major axis 1e20",
+         dxfDrawing(plain + "0\nELLIPSE\n8\nA\n10\n50\n20\n50\n11\n1e20\n21\n0\n40\n0.5\n", 100),
+         "", "ELLIPSE", 0},
+        {"a SPLINE with a control point at 1e99",
+         dxfDrawing(plain + "0\nSPLINE\n8\nA\n70\n0\n71\n3\n" + knots + control, 100), "",
+         "SPLINE", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.purpose);
+        TempDir dir;
+        writeFile(dir.file("PLAN.DXF"), c.dxf);
+        writeFile(dir.file("PLAN.INS"), std::string("E 001 001 001 A\r\nP 000\r\n") + c.settings);
+        testing_support::RunResult r = testing_support::runIn(dir.path, {"PLAN"});
+        ASSERT_EQ(r.exitCode, 0) << r.console;
+        tzp::Drawing d;
+        tzp::ReadError error;
+        ASSERT_TRUE(tzp::decodeTzp(readFile(dir.file("PLAN.TZP")), d, error))
+            << "byte " << error.offset << ": " << error.reason;
+        EXPECT_EQ(d.arcs.size(), c.arcs);
+        for (const tzp::Arc& a : d.arcs) EXPECT_LE(arcExcess(d, a), 1.0) << "arc on line " << a.line;
+        std::string counted = std::string("  Au\xC3\x9F") + "erhalb des Zahlenbereichs: " + c.lost +
+                              " (1)\n";
+        if (*c.lost == '\0') {
+            EXPECT_EQ(r.errors.find("Zahlenbereichs"), std::string::npos) << r.errors;
+        } else {
+            EXPECT_NE(r.errors.find(counted), std::string::npos) << r.errors;
+        }
+    }
+}
 
 }  // namespace

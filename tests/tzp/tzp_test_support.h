@@ -152,6 +152,7 @@ inline std::string nonZeroSettings(const std::string& generated) {
 struct Conversion {
     bool ok = false;
     std::string failure;  // what went wrong when not ok
+    int exitCode = 0;     // of the run that went wrong
     std::string settings, encoded, listing;
 };
 
@@ -164,6 +165,7 @@ inline Conversion convertTwice(const std::string& dir, const std::string& name) 
     RunResult gen = runIn(dir, {name});
     if (gen.exitCode != 0) {
         c.failure = "settings generation ended with " + std::to_string(gen.exitCode);
+        c.exitCode = gen.exitCode;
         return c;
     }
     c.settings = nonZeroSettings(readFile(dir + "/" + name + ".INS"));
@@ -171,12 +173,14 @@ inline Conversion convertTwice(const std::string& dir, const std::string& name) 
     RunResult enc = runIn(dir, {name});
     if (enc.exitCode != 0) {
         c.failure = "conversion ended with " + std::to_string(enc.exitCode);
+        c.exitCode = enc.exitCode;
         return c;
     }
     c.encoded = readFile(dir + "/" + name + ".TZP");
     RunResult text = runIn(dir, {name, "-t"});
     if (text.exitCode != 0) {
         c.failure = "text listing ended with " + std::to_string(text.exitCode);
+        c.exitCode = text.exitCode;
         return c;
     }
     c.listing = readFile(dir + "/" + name + ".TZP");
