@@ -554,6 +554,21 @@ TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
     add("a closed bulged LWPOLYLINE of the block at elevation 3", steep,
         lightweight(lw, 3, true), polylinePath(up, lw, 3, true));
 
+    const std::vector<V3> mirroredPl{{-2, 1, 0.5}, {-9, 3, 0}, {-7, 9, 0}};
+    Groups mirroredPolyline{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"},   {70, "0"},   {10, "0"},
+                            {20, "0"},       {30, "2"},   {210, "0"}, {220, "0"}, {230, "-1"}};
+    for (const V3& v : mirroredPl) {
+        mirroredPolyline = mirroredPolyline + Groups{{0, "VERTEX"},
+                                                     {8, "WAND"},
+                                                     {10, number(v.x)},
+                                                     {20, number(v.y)},
+                                                     {30, "2"}};
+        if (v.z != 0) mirroredPolyline.push_back({42, number(v.z)});
+    }
+    mirroredPolyline.push_back({0, "SEQEND"});
+    add("a bulged 2D POLYLINE of a mirrored plane of the block at elevation 2", steep,
+        mirroredPolyline, polylinePath(below, mirroredPl, 2, false));
+
     // Curves in the block's space: an ELLIPSE of a tilted plane with its
     // centre off the block's plane, and a quadratic SPLINE climbing.
     const V3 centre{5, 4, 3}, major{6, 0, 2};
@@ -600,6 +615,11 @@ TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
     add("a LINE at z = 5 under a tilted INSERT inside one of normal (1, 0, 0)", acrossX,
         innerInsert.groups("INNEN"),
         segmentPath([innerInsert](V3 p) { return innerInsert.place(p); }, l0, l1), 1, line);
+
+    const Inserted mirroredInner{below, {-3, 2, 4}, 1, 1, 0.5, 25, {0.5, -1, 2}};
+    add("a LINE at z = 5 under a mirrored INSERT inside a tilted one", steep,
+        mirroredInner.groups("INNEN"),
+        segmentPath([mirroredInner](V3 p) { return mirroredInner.place(p); }, l0, l1), 1, line);
 
     for (const TwinCase& c : cases) expectTwins(c);
 }
