@@ -514,13 +514,12 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {22, kConverting, handleTangent},     {13, kConverting, handleTangent},
     {23, kConverting, handleTangent},     {32, kConverting, handleTangent},
     {33, kConverting, handleTangent},     {43, kConverting, handleInsertGroup},
-    {70, kConverting, handleFlags},
-    {41, kConverting, handleGroup41},     {44, kConverting, handleInsertGroup},
-    {45, kConverting, handleInsertGroup}, {71, kConverting, handleGroup71},
-    {72, kConverting, handleSplineCount}, {73, kConverting, handleSplineCount},
-    {74, kConverting, handleSplineCount}, {67, kConverting, handleSpace},
-    {210, kConverting, handleNormalX},    {220, kConverting, handleNormalY},
-    {230, kConverting, handleNormalZ},
+    {70, kConverting, handleFlags},       {41, kConverting, handleGroup41},
+    {44, kConverting, handleInsertGroup}, {45, kConverting, handleInsertGroup},
+    {71, kConverting, handleGroup71},     {72, kConverting, handleSplineCount},
+    {73, kConverting, handleSplineCount}, {74, kConverting, handleSplineCount},
+    {67, kConverting, handleSpace},       {210, kConverting, handleNormalX},
+    {220, kConverting, handleNormalY},    {230, kConverting, handleNormalZ},
 };
 
 }  // namespace

@@ -209,9 +209,9 @@ struct Inserted {
                        at.y + bx * std::sin(a) + by * std::cos(a), at.z + (p.z - base.z) * sz);
     }
     Groups groups(const char* block) const {
-        return Groups{{0, "INSERT"},      {8, "WAND"},         {2, block},
-                      {10, number(at.x)}, {20, number(at.y)},  {30, number(at.z)},
-                      {41, number(sx)},   {42, number(sy)},    {43, number(sz)},
+        return Groups{{0, "INSERT"},        {8, "WAND"},        {2, block},
+                      {10, number(at.x)},   {20, number(at.y)}, {30, number(at.z)},
+                      {41, number(sx)},     {42, number(sy)},   {43, number(sz)},
                       {50, number(degrees)}} +
                f.groups();
     }
@@ -229,13 +229,11 @@ std::string drawing(const Groups& entities, const Groups& block, const Groups& i
              {9, "$EXTMAX"}, {10, "100"},   {20, "100"},    {0, "ENDSEC"}, {0, "SECTION"},
              {2, "BLOCKS"},  {0, "BLOCK"},  {8, "0"},       {2, "TEIL"},   {70, "0"},
              {10, "1"},      {20, "2"},     {30, "3"}};
-    g = g + block +
-        Groups{{0, "ENDBLK"}, {8, "0"},    {0, "BLOCK"}, {8, "0"},  {2, "INNEN"},
-               {70, "0"},     {10, "0.5"}, {20, "-1"},   {30, "2"}} +
-        inner +
-        Groups{{0, "ENDBLK"}, {8, "0"},       {0, "BLOCK"},   {8, "0"},      {2, "SYMBOL"},
-               {70, "0"},     {10, "0"},      {20, "0"},      {0, "ENDBLK"}, {8, "0"},
-               {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} +
+    g = g + block + Groups{{0, "ENDBLK"}, {8, "0"},    {0, "BLOCK"}, {8, "0"}, {2, "INNEN"},
+                           {70, "0"},     {10, "0.5"}, {20, "-1"},   {30, "2"}} +
+        inner + Groups{{0, "ENDBLK"}, {8, "0"},       {0, "BLOCK"},   {8, "0"},      {2, "SYMBOL"},
+                       {70, "0"},     {10, "0"},      {20, "0"},      {0, "ENDBLK"}, {8, "0"},
+                       {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} +
         entities + Groups{{0, "ENDSEC"}, {0, "EOF"}};
     return groups(g);
 }
@@ -513,15 +511,15 @@ TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
                         std::size_t records = 0, const Groups& inner = {}) {
         Path truth{[in, inBlock](double t) { return in.place(inBlock.at(t)); }, inBlock.from,
                    inBlock.to};
-        cases.push_back({name, in.groups("TEIL"), block, polylineTwin(truth), truth, false,
-                         records, inner});
+        cases.push_back(
+            {name, in.groups("TEIL"), block, polylineTwin(truth), truth, false, records, inner});
     };
 
     const Inserted acrossX{alongX, alongX.own({50, 50, 0}), 1, 1, 1, 0, base};
     const V3 l0{4, 5, 5}, l1{9, 7, 5};
-    const Groups line{{0, "LINE"},         {8, "WAND"},        {10, number(l0.x)},
-                      {20, number(l0.y)},  {30, number(l0.z)}, {11, number(l1.x)},
-                      {21, number(l1.y)},  {31, number(l1.z)}};
+    const Groups line{{0, "LINE"},        {8, "WAND"},        {10, number(l0.x)},
+                      {20, number(l0.y)}, {30, number(l0.z)}, {11, number(l1.x)},
+                      {21, number(l1.y)}, {31, number(l1.z)}};
     add("a LINE at z = 5 under an INSERT of normal (1, 0, 0)", acrossX, line,
         segmentPath([](V3 p) { return p; }, l0, l1), 1);
 
@@ -530,9 +528,8 @@ TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
     const std::vector<V3> climb{{2, 3, 1}, {10, 4, 6}, {8, 12, -2}, {0, 9, 4}};
     Groups polyline3d{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "8"}};
     for (const V3& v : climb)
-        polyline3d = polyline3d + Groups{{0, "VERTEX"},     {8, "WAND"},
-                                         {10, number(v.x)}, {20, number(v.y)},
-                                         {30, number(v.z)}, {70, "32"}};
+        polyline3d = polyline3d + Groups{{0, "VERTEX"},     {8, "WAND"},       {10, number(v.x)},
+                                         {20, number(v.y)}, {30, number(v.z)}, {70, "32"}};
     polyline3d.push_back({0, "SEQEND"});
     const Path climbPath{[climb](double t) {
                              std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(t), 2);
@@ -547,22 +544,29 @@ TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
         Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "4"}, {20, "5"}, {30, "4"}, {40, "3"}},
         circlePath(up, {4, 5, 4}, 3, 0, 2 * kPi));
     add("a mirrored ARC of the block at elevation 2", steep,
-        Groups{{0, "ARC"},  {8, "WAND"}, {10, "-6"}, {20, "5"},   {30, "2"},   {40, "3"},
-               {50, "20"}, {51, "250"}, {210, "0"}, {220, "0"}, {230, "-1"}},
+        Groups{{0, "ARC"},
+               {8, "WAND"},
+               {10, "-6"},
+               {20, "5"},
+               {30, "2"},
+               {40, "3"},
+               {50, "20"},
+               {51, "250"},
+               {210, "0"},
+               {220, "0"},
+               {230, "-1"}},
         circlePath(below, {-6, 5, 2}, 3, 20 * kPi / 180, 250 * kPi / 180));
     const std::vector<V3> lw{{2, 2, 0.4}, {9, 2, 0}, {9, 7, -0.7}, {3, 8, 0}};
-    add("a closed bulged LWPOLYLINE of the block at elevation 3", steep,
-        lightweight(lw, 3, true), polylinePath(up, lw, 3, true));
+    add("a closed bulged LWPOLYLINE of the block at elevation 3", steep, lightweight(lw, 3, true),
+        polylinePath(up, lw, 3, true));
 
     const std::vector<V3> mirroredPl{{-2, 1, 0.5}, {-9, 3, 0}, {-7, 9, 0}};
-    Groups mirroredPolyline{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"},   {70, "0"},   {10, "0"},
+    Groups mirroredPolyline{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"},  {70, "0"},  {10, "0"},
                             {20, "0"},       {30, "2"},   {210, "0"}, {220, "0"}, {230, "-1"}};
     for (const V3& v : mirroredPl) {
-        mirroredPolyline = mirroredPolyline + Groups{{0, "VERTEX"},
-                                                     {8, "WAND"},
-                                                     {10, number(v.x)},
-                                                     {20, number(v.y)},
-                                                     {30, "2"}};
+        mirroredPolyline =
+            mirroredPolyline +
+            Groups{{0, "VERTEX"}, {8, "WAND"}, {10, number(v.x)}, {20, number(v.y)}, {30, "2"}};
         if (v.z != 0) mirroredPolyline.push_back({42, number(v.z)});
     }
     mirroredPolyline.push_back({0, "SEQEND"});
@@ -575,13 +579,21 @@ TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
     const V3 normal{-2, 0, 6};
     const V3 minor = 0.5 * cross(unit(normal), major);
     add("an ELLIPSE of the block in space", steep,
-        Groups{{0, "ELLIPSE"},        {8, "WAND"},           {10, number(centre.x)},
-               {20, number(centre.y)}, {30, number(centre.z)}, {11, number(major.x)},
-               {21, number(major.y)},  {31, number(major.z)},  {40, "0.5"},
-               {41, "0"},              {42, number(2 * kPi)},  {210, number(normal.x)},
-               {220, number(normal.y)}, {230, number(normal.z)}},
-        {[=](double t) { return centre + std::cos(t) * major + std::sin(t) * minor; }, 0,
-         2 * kPi});
+        Groups{{0, "ELLIPSE"},
+               {8, "WAND"},
+               {10, number(centre.x)},
+               {20, number(centre.y)},
+               {30, number(centre.z)},
+               {11, number(major.x)},
+               {21, number(major.y)},
+               {31, number(major.z)},
+               {40, "0.5"},
+               {41, "0"},
+               {42, number(2 * kPi)},
+               {210, number(normal.x)},
+               {220, number(normal.y)},
+               {230, number(normal.z)}},
+        {[=](double t) { return centre + std::cos(t) * major + std::sin(t) * minor; }, 0, 2 * kPi});
     const V3 flatCentre{5, 4, 4}, flatMajor{6, 2, 0}, flatMinor = 0.4 * cross(up.n, flatMajor);
     add("an ELLIPSE of the block's plane at z = 4", steep,
         Groups{{0, "ELLIPSE"},
@@ -603,10 +615,8 @@ TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
     for (const V3& q : {s0, s1, s2})
         spline = spline + Groups{{10, number(q.x)}, {20, number(q.y)}, {30, number(q.z)}};
     add("a SPLINE of the block in space", steep, spline,
-        {[=](double t) {
-             return (1 - t) * (1 - t) * s0 + 2 * t * (1 - t) * s1 + t * t * s2;
-         },
-         0, 1});
+        {[=](double t) { return (1 - t) * (1 - t) * s0 + 2 * t * (1 - t) * s1 + t * t * s2; }, 0,
+         1});
 
     // Nested: TEIL holds a tilted INSERT of INNEN, which holds the LINE at z = 5.
     const Inserted innerInsert{back, {3, -2, 4}, 0.7, 1.2, 1.5, -40, {0.5, -1, 2}};
@@ -631,13 +641,19 @@ TEST(TiltedPlanes, PointsOfABlockUnderATiltedInsertAreTheirPointsInSpace) {
     const Inserted in{alongX, alongX.own({50, 50, 0}), 1, 1, 1, 0, {1, 2, 3}};
     const V3 inner = slope.own({0, 0, 0}) + V3{2, 4, 6};
     std::string console, report;
-    tzp::Drawing d = convert(
-        drawing(in.groups("TEIL"),
-                Groups{{0, "POINT"}, {8, "WAND"}, {10, "4"}, {20, "5"}, {30, "9"},
-                       {0, "INSERT"}, {8, "WAND"}, {2, "SYMBOL"}, {10, number(inner.x)},
-                       {20, number(inner.y)}, {30, number(inner.z)}} +
-                    slope.groups()),
-        console, report);
+    tzp::Drawing d = convert(drawing(in.groups("TEIL"), Groups{{0, "POINT"},
+                                                               {8, "WAND"},
+                                                               {10, "4"},
+                                                               {20, "5"},
+                                                               {30, "9"},
+                                                               {0, "INSERT"},
+                                                               {8, "WAND"},
+                                                               {2, "SYMBOL"},
+                                                               {10, number(inner.x)},
+                                                               {20, number(inner.y)},
+                                                               {30, number(inner.z)}} +
+                                                            slope.groups()),
+                             console, report);
     const struct {
         const char* name;
         V3 at;
