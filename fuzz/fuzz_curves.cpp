@@ -6,6 +6,9 @@
 // one; Circle and Arc pass none and have a finite positive radius; a Chain
 // passes at least two finite vertices with |bulge| <= 1, the last with bulge
 // 0, counted as the result says, and a closed chain repeats its first vertex.
+// The box of the curve (splineBox, ellipseBox) is given for what is not
+// Malformed and holds every vertex (points of the curve), give or take the
+// tolerance.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +98,21 @@ void expectConsistent(const CurveResult& r, const std::vector<ChainVertex>& chai
     }
 }
 
+// The vertices lie in the box, grown by the tolerance and by what rounding
+// may move them.
+void expectInBox(bool given, const CurveResult& r, const std::vector<ChainVertex>& chain,
+                 double tolerance, CurvePoint low, CurvePoint high) {
+    if (r.shape == CurveShape::Malformed) return;
+    if (!given) fail("no box for a curve");
+    for (const ChainVertex& v : chain) {
+        double slack = tolerance + 1e-9 * (std::fabs(v.x) + std::fabs(v.y) + std::fabs(low.x) +
+                                           std::fabs(low.y) + std::fabs(high.x) + std::fabs(high.y));
+        if (!(v.x >= low.x - slack && v.x <= high.x + slack && v.y >= low.y - slack &&
+              v.y <= high.y + slack))
+            fail("vertex outside the box");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e.endParameter = in.value();
         e.reversed = (what & 4) != 0;
         r = approximateEllipse(e, options, sink);
+        CurvePoint low, high;
+        bool given = ellipseBox(e, options.tolerance, low, high);
+        expectInBox(given, r, chain, options.tolerance, low, high);
     } else {
         SplineInput s;
         uint8_t shape = in.byte();
@@ -156,6 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.hasEndTangent = (what & 32) != 0;
         if (s.hasEndTangent) s.endTangent = in.point();
         r = approximateSpline(s, options, sink);
+        CurvePoint low, high;
+        bool given = splineBox(s, options.tolerance, low, high);
+        expectInBox(given, r, chain, options.tolerance, low, high);
     }
     expectConsistent(r, chain);
     return 0;

@@ -6,8 +6,9 @@
 # (one reading), and settings generation must find the layers, line types
 # and blocks that the generated settings file names; a long SPLINE of
 # bench/gen-long-spline.py converts in one reading, and bench/curve-corpus.py
-# counts more records for it with chords alone; bench/run-preview.sh draws
-# the corpus drawings, where ../shared/corpus exists.  The microbenchmarks (and
+# counts more records for it with chords alone; bench/curve-cost.py times
+# the curves of the fuzz seed against LINE records; bench/run-preview.sh
+# draws the corpus drawings, where ../shared/corpus exists.  The microbenchmarks (and
 # the chords-only converter) are skipped, with a message, where Google
 # Benchmark is missing.
 set -euo pipefail
@@ -64,6 +65,11 @@ if [ -n "${chords:-}" ]; then
                END { exit !(found && !bad) }' "$work/corpus.txt" ||
         { echo "bench-smoke: curve-corpus.py"; cat "$work/corpus.txt"; exit 1; }
 fi
+# The time per record of curves against LINE records: the table's rows.
+python3 bench/curve-cost.py "$binary" --runs 1 >"$work/cost.txt" ||
+    { cat "$work/cost.txt"; exit 1; }
+grep -q '^| fuzz seed curves x 2000 | [1-9]' "$work/cost.txt" ||
+    { echo "bench-smoke: curve-cost.py"; cat "$work/cost.txt"; exit 1; }
 # The preview over the corpus, each form drawn once.
 if [ -d ../shared/corpus/real ]; then
     cmake --build build-bench -j "$jobs" --target tzp-svg >/dev/null

@@ -159,7 +159,7 @@ void openBlockStore(Run& r) {
 // A fresh reading of the drawing: in the run's mode (an update collects the
 // drawing's names as generation does, into tables of their own), mapped by
 // the header's extents, or by `mapping` when one is given.
-void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
+void prepareWalk(Run& r, const Mapping* mapping = nullptr, bool kept = false) {
     bool generating = !r.state.settingsExist || updating(r);
     MappingTables& names = updating(r) ? r.drawingNames : r.tables;
     ReadingSetup setup{generating ? kGenerating : kConverting, limitsOf(r).maxCoordinate, &names,
@@ -170,6 +170,7 @@ void prepareWalk(Run& r, const Mapping* mapping = nullptr) {
     }
     setup.lightweight = &r.lightweight;
     setup.curveArcs = r.hooks->curveArcs;
+    setup.keptAnyway = kept;
     if (r.blocks.file.file != nullptr) setup.blocks = &r.blocks;
     startDrawingReading(r.reading, setup);
 }
@@ -203,12 +204,13 @@ void refuseIncompleteDrawing(Run& r) {
     }
 }
 
-// Reads the drawing again with a fixed mapping, silently.
-void readAgain(Run& r, const Mapping& mapping) {
+// Reads the drawing again with a fixed mapping, silently; `kept` when this
+// reading is the conversion's whatever its points.
+void readAgain(Run& r, const Mapping& mapping, bool kept) {
     std::FILE* source = r.replayCopy.file != nullptr ? r.replayCopy.file : r.dxfFile.file;
     if (r.reader.teeFailed || std::fseek(source, 0, SEEK_SET) != 0)
         exitWithMessage(r.console, kMsgNoScratch);
-    prepareWalk(r, &mapping);
+    prepareWalk(r, &mapping, kept);
     startReading(r.reader, source);
     r.console.muted = true;
     readDxfFile(r.reader, r.reading.walk);
@@ -230,12 +232,15 @@ bool settleExtents(Run& r, Mapping& kept) {
         kept = usable ? header : widenedMapping(c, e, false, maxCoordinate);
         return !usable;
     }
-    if (usable && !c.mixedMappings && c.firstMapping == header && c.allInside) {
+    // Read with the header's mapping throughout, the first reading is what
+    // a reading with it fixed would be.
+    bool headerThroughout = usable && !c.mixedMappings && c.firstMapping == header;
+    if (headerThroughout && c.allInside) {
         kept = header;
         return false;
     }
-    if (usable) {
-        readAgain(r, header);
+    if (usable && !headerThroughout) {
+        readAgain(r, header, false);
         if (r.reading.geometry.check.allInside) {
             kept = header;
             return false;
@@ -243,7 +248,7 @@ bool settleExtents(Run& r, Mapping& kept) {
     }
     DrawingExtents headerExtents = r.reading.walk.extents;
     kept = widenedMapping(r.reading.geometry.check, headerExtents, usable, maxCoordinate);
-    readAgain(r, kept);
+    readAgain(r, kept, true);
     return true;
 }
 

@@ -30,36 +30,122 @@ bool transferred(const CurrentEntity& e) {
 
 struct Tolerance {
     double value;
-    bool provisional;  // the mapping is not the one the conversion keeps
-    // A provisional reading is read again: only the reach of its chain
-    // counts, which chords alone give as well, in less time.
-    ChainOptions options(const Geometry& g) const {
-        return ChainOptions{value, g.curveArcs && !provisional};
-    }
+    bool provisional;  // the reading is read again
+    ChainOptions options(const Geometry& g) const { return ChainOptions{value, g.curveArcs}; }
 };
 
-// Half an output unit; in a provisional reading a share of the size that
-// `size` gives (only asked for then).
+// A box of drawing coordinates.
+struct Box {
+    double lowX = 0, lowY = 0, highX = 0, highY = 0;
+};
+
+// The tolerance of a provisional reading: a share of the curve's size.
 template <class Size>
-Tolerance toleranceFor(const Geometry& g, Size size) {
-    double t = 0.5 / static_cast<double>(currentMapping(g).scale);
-    bool provisional = !g.fixedMapping && !headerUsable(*g.extents);
-    if (!provisional && std::isfinite(t) && t > 0) return {t, false};
+Tolerance provisionalTolerance(Size size) {
     double share = kProvisionalShare * size();
     return {std::isfinite(share) && share > 0 ? share : 1.0, true};
 }
 
-// The diagonal of the box of some points (0 for none).
-double sizeOf(CurveSpan<CurvePoint> points) {
-    if (points.size == 0) return 0;
-    double lowX = points.data[0].x, highX = lowX, lowY = points.data[0].y, highY = lowY;
-    for (size_t i = 1; i < points.size; ++i) {
-        lowX = std::min(lowX, points.data[i].x);
-        highX = std::max(highX, points.data[i].x);
-        lowY = std::min(lowY, points.data[i].y);
-        highY = std::max(highY, points.data[i].y);
+// Whether the curve reaches so far off the grid that any chain of it within
+// the tolerance `t` (raised as the curve unit raises it) has a point that
+// lands off the grid, so that the reading is read again: a side of the box
+// of the curve (`reachBox`, with the provisional tolerance) lies that far
+// beyond it.  Asked only when the box that holds the curve (`box`) does not
+// map onto the grid.
+template <class Size, class ReachBox>
+bool leavesGrid(const Geometry& g, double t, const Box& box, Size size, ReachBox reachBox) {
+    Mapping m = currentMapping(g);
+    double scale = static_cast<double>(m.scale);
+    double top = static_cast<double>(g.maxCoordinate) + 1;
+    MappedPoint low = mapPoint(m, box.lowX, box.lowY, Minima::Exact);
+    MappedPoint high = mapPoint(m, box.highX, box.highY, Minima::Exact);
+    if (low.x > -1 && low.y > -1 && high.x < top && high.y < top) return false;
+    double magnitude = std::max(std::max(std::fabs(box.lowX), std::fabs(box.highX)),
+                                std::max(std::fabs(box.lowY), std::fabs(box.highY)));
+    double reach = std::max(t, std::max(1e-9 * size(), 1e-12 * magnitude));
+    // Beyond the grid by more than a unit, the chain's distance from the curve
+    // and the rounding of the minima to single precision, twice over.
+    double rounding = std::fabs(m.minX - static_cast<double>(static_cast<float>(m.minX))) +
+                      std::fabs(m.minY - static_cast<double>(static_cast<float>(m.minY)));
+    double margin = 1 + 2 * (reach + rounding) * scale;
+    double provisional = provisionalTolerance(size).value;
+    CurvePoint from{}, to{};
+    if (!std::isfinite(margin) || !reachBox(provisional, from, to)) return false;
+    // The curve has a point within `provisional` of each side; where it
+    // reaches the magnitude limit, its points may take no part in the check.
+    if (!withinLimit(from.x) || !withinLimit(from.y) || !withinLimit(to.x) || !withinLimit(to.y))
+        return false;
+    MappedPoint inner = mapPoint(m, from.x + provisional, from.y + provisional, Minima::Exact);
+    MappedPoint outer = mapPoint(m, to.x - provisional, to.y - provisional, Minima::Exact);
+    return inner.x < -margin || inner.y < -margin || outer.x > top + margin ||
+           outer.y > top + margin;
+}
+
+// Half an output unit.  A reading that is read again is provisional: one
+// whose mapping is only provisional (no usable header extents), and one
+// that is not kept anyway and in which a point landed off the grid, or this
+// curve lands so far off it that it will (leavesGrid, with the curve's
+// `box` and `reachBox`, a call of the curve unit).  Its tolerance is a share
+// of the size that `size` gives.
+template <class Size, class ReachBox>
+Tolerance toleranceFor(const Geometry& g, Size size, const Box& box, ReachBox reachBox) {
+    double t = 0.5 / static_cast<double>(currentMapping(g).scale);
+    bool provisional = !g.fixedMapping && !headerUsable(*g.extents);
+    if (!provisional && std::isfinite(t) && t > 0) {
+        bool again = !g.keptAnyway && (!g.check.allInside || leavesGrid(g, t, box, size, reachBox));
+        if (!again) return {t, false};
     }
-    return std::hypot(highX - lowX, highY - lowY);
+    return provisionalTolerance(size);
+}
+
+// A provisional reading is read again: of a curve, only where it reaches
+// counts, the box that holds it (reachBox) grown by the tolerance, so that
+// the points of a later reading lie inside the extents that it gives.
+template <class ReachBox>
+void noteReachOnly(Geometry& g, double t, ReachBox reachBox) {
+    CurvePoint low{}, high{};
+    if (!reachBox(t, low, high)) return;
+    noteReach(g, low.x - t, low.y - t);
+    noteReach(g, high.x + t, high.y + t);
+}
+
+// The box of some points (all 0 for none).
+Box boxOf(CurveSpan<CurvePoint> points) {
+    Box b;
+    if (points.size == 0) return b;
+    b.lowX = b.highX = points.data[0].x;
+    b.lowY = b.highY = points.data[0].y;
+    for (size_t i = 1; i < points.size; ++i) {
+        b.lowX = std::min(b.lowX, points.data[i].x);
+        b.highX = std::max(b.highX, points.data[i].x);
+        b.lowY = std::min(b.lowY, points.data[i].y);
+        b.highY = std::max(b.highY, points.data[i].y);
+    }
+    return b;
+}
+
+double diagonalOf(const Box& b) {
+    return std::hypot(b.highX - b.lowX, b.highY - b.lowY);
+}
+
+// The box that holds an ellipse: its centre -+ its major axis.
+Box boxOf(const EllipseInput& in) {
+    double major = std::hypot(in.majorAxis.x, in.majorAxis.y);
+    return Box{in.centre.x - major, in.centre.y - major, in.centre.x + major,
+               in.centre.y + major};
+}
+
+// The tolerance for an ellipse, and the box of its reach.
+auto ellipseReach(const EllipseInput& in) {
+    return [&in](double t, CurvePoint& low, CurvePoint& high) {
+        return ellipseBox(in, t, low, high);
+    };
+}
+
+Tolerance toleranceForEllipse(const Geometry& g, const EllipseInput& in) {
+    return toleranceFor(
+        g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); }, boxOf(in),
+        ellipseReach(in));
 }
 
 // ---- the chain as polyline vertices -----------------------------------------
@@ -267,8 +353,17 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
         noteNotTransferred(g.losses, e);
         return;
     }
-    Tolerance t = toleranceFor(
-        g, [&in] { return sizeOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints); });
+    // The curve lies in the hull of its control points; through fit points
+    // it may pass their box (the box then only tells when to look closer).
+    Box box = boxOf(in.controlPoints.size > 0 ? in.controlPoints : in.fitPoints);
+    auto reachBox = [&in](double tolerance, CurvePoint& low, CurvePoint& high) {
+        return splineBox(in, tolerance, low, high);
+    };
+    Tolerance t = toleranceFor(g, [&box] { return diagonalOf(box); }, box, reachBox);
+    if (t.provisional) {
+        noteReachOnly(g, t.value, reachBox);
+        return;
+    }
     OwnPolyline own(g, e.kind);
     ChainWriter w(g, e.level, e.typeNumber);
     approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
@@ -289,7 +384,12 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
         noteNotTransferred(g.losses, e);
         return;
     }
-    Tolerance t = toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
+    Tolerance t = toleranceForEllipse(g, in);
+    // Circular, it is written as a CIRCLE or an ARC is, in every reading.
+    if (t.provisional && !ellipseIsCircular(in, t.value)) {
+        noteReachOnly(g, t.value, ellipseReach(in));
+        return;
+    }
     CurveResult r;
     {
         OwnPolyline own(g, e.kind);
@@ -328,8 +428,7 @@ EllipseInput ellipseInputOf(const CurrentEntity& e, bool reversed) {
 // is seen as, else as a curve of its own.
 void finishSeenEllipse(Geometry& g, const CurrentEntity& e, const EllipseInput& in) {
     if (checkEllipse(in) == CurveFault::None && transferred(e)) {
-        Tolerance t =
-            toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
+        Tolerance t = toleranceForEllipse(g, in);
         EdgeOn edge = edgeOnOf(in, t.value);
         if (edge.thin) {
             writeEdgeOn(g, e, in, edge, t);
@@ -566,7 +665,11 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     if (!(std::fabs(arc.t1 - arc.t0) >= kChordSweep)) return;
     EllipseInput in = ellipseOfConjugates(arc);
     if (checkEllipse(in) != CurveFault::None) return;
-    Tolerance t = toleranceFor(g, [&in] { return 2 * std::hypot(in.majorAxis.x, in.majorAxis.y); });
+    Tolerance t = toleranceForEllipse(g, in);
+    if (t.provisional) {
+        noteReachOnly(g, t.value, ellipseReach(in));
+        return;
+    }
     ChainWriter w(g, level, lineType);
     w.withStart = withStart;
     w.withEnd = withEnd;

@@ -34,15 +34,18 @@
 // both are placed in space, with their z, and then seen from above.
 //
 // The tolerance is half an output unit in drawing units, 0.5 / scale of the
-// mapping in effect, so a reading with other extents recomputes it.  While
-// the mapping is only provisional (the header gives no usable extents, and
-// the drawing is read again once its points are known) it is 1e-5 of the
-// curve's size instead, and the chain is of chords alone (that reading is
-// not kept: only where its curves reach counts).  For the extents check, a
-// chain's points count as every point does, and besides them the farthest
-// points of its arcs (noteReach); in a provisional reading the rectangle of
-// all of them, grown by the tolerance, so that it holds the whole curve and
-// the points of any later reading lie inside the extents that it gives.
+// mapping in effect, so a reading with other extents recomputes it.  A
+// reading that is read again is provisional: one whose mapping is only
+// provisional (the header gives no usable extents, and the drawing is read
+// again once its points are known), and one, not the last, in which a point
+// landed off the grid already or the curve reaches so far off it that any
+// chain of it will.  There a curve writes nothing: only where it reaches
+// counts, the box that holds it (curves.h: splineBox, ellipseBox, to 1e-5 of
+// its size) grown by that much, so that the points of any later reading lie
+// inside the extents that it gives; a circular ellipse is written as its
+// circle or arc in every reading.  For the extents check, a chain's points
+// count as every point does, and besides them the farthest points of its
+// arcs (noteReach).
 #pragma once
 
 #include <cstdint>

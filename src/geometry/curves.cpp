@@ -11,18 +11,29 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kLargest = 1e100;
-// Shares of the tolerance: Bezier pieces to their chords, and how close the
+// Shares of the tolerance: Bezier pieces to their chords (the flattened
+// curve, whose vertices are where chain pieces may end), and how close the
 // end must come to the start for the curve to count as closed.  The chain
-// pieces get the rest.
-constexpr double kFlatShare = 0.05;
+// pieces are checked against the Bezier pieces themselves, with the rest.
+constexpr double kFlatShare = 0.5;
+// With arcs, the flattened curve gives only where pieces may end, as
+// finely as arcs need; where a chord is tried, its piece is split further.
+constexpr double kCandidateShare = 6.0;
+// An arc over this many pieces is taken without trying chords.
+constexpr size_t kSureArc = 3;
+// How many pieces a chord is extended by, split finer, at most.
+constexpr int kMaxChordSteps = 64;
 constexpr double kSnapShare = 0.001;
+// A piece of the flattened curve that the bound of an arc cannot decide is
+// split, at most this many times over.
+constexpr int kMaxArcSplitDepth = 6;
 // A join where the tangent turns by more than this (radians) keeps its vertex.
 constexpr double kCornerAngle = 0.05;
 // Splitting stops here whatever the flatness (reached only when weights
 // differ by many orders of magnitude).
 constexpr int kMaxSplitDepth = 48;
 // The longest chain piece, in vertices of the flattened curve; bounds memory.
-constexpr size_t kMaxPieceSpan = size_t{1} << 16;
+constexpr size_t kMaxPieceSpan = size_t{1} << 14;
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
 // ---------------------------------------------------------------- plane helpers
@@ -74,10 +85,12 @@ CurveFault pointsFault(CurveSpan<CurvePoint> points) {
 
 // ---------------------------------------------------------------- Bezier pieces
 
+// Not initialised by default: a piece is filled up to its degree, and most
+// of the work makes and splits pieces.
 struct Homogeneous {
-    double x = 0.0;
-    double y = 0.0;
-    double w = 1.0;
+    double x;
+    double y;
+    double w;
 };
 
 Homogeneous lerp(const Homogeneous& a, const Homogeneous& b, double t) {
@@ -223,7 +236,8 @@ struct EllipsePieces {
 // ---------------------------------------------------------------- the flattened curve
 
 // A vertex of the flattened curve: a point of the curve, its distance along
-// the flattened curve, and whether a chain piece must end here.
+// the flattened curve, and whether a chain piece must end here.  The Bezier
+// piece of the curve that ends at it is kept beside it (FlatCurve::hulls).
 struct FlatVertex {
     double x = 0.0;
     double y = 0.0;
@@ -246,10 +260,26 @@ struct FlatCurve {
     bool exhausted = false;  // every vertex is in `vertices`
     bool closed = false;
     std::vector<FlatVertex> vertices;
+    // Per vertex, the weighted control points of the piece of the curve from
+    // the vertex before it (degree + 1 of them; the first vertex: its point).
+    int degree = 0;
+    std::vector<Homogeneous> hulls;
+    // Per vertex, the square of that piece (squareOf), squareSize values.
+    std::vector<double> squares;
+    size_t squareSize = 0;
+    const double* pairWeights = nullptr;  // pairWeightsFor(degree)
     size_t base = 0;  // index of vertices[0] along the whole curve
     CurvePoint first;
     CurvePoint direction;  // at the end of the last piece flattened
     bool hasDirection = false;
+    // The Bezier piece being flattened, split only as far as vertices are
+    // asked for: its parts not yet flattened, the next one last, with their
+    // depths of splitting.
+    Bezier piece;
+    bool pieceLast = false;
+    Bezier parts[kMaxSplitDepth + 1];
+    int partDepths[kMaxSplitDepth + 1] = {};
+    int partCount = 0;
 };
 
 size_t lastIndex(const FlatCurve& f) {
@@ -263,22 +293,113 @@ CurvePoint pointAt(const FlatCurve& f, size_t index) {
     return {v.x, v.y};
 }
 
-void push(FlatCurve& f, CurvePoint p) {
+// For the square of a piece of degree n: pairWeightsFor(n)[i (n + 1) + l]
+// is C(n, i) C(n, l) / C(2 n, i + l), halved for i = l (squareOfDegree adds
+// each pair once for both orders).  Computed once.
+const double* pairWeightsFor(int n) {
+    using Table = std::vector<double>;
+    static const std::vector<Table> tables = [] {
+        double binomial[2 * kMaxSplineDegree + 1][2 * kMaxSplineDegree + 1] = {};
+        for (int m = 0; m <= 2 * kMaxSplineDegree; ++m) {
+            binomial[m][0] = 1.0;
+            for (int k = 1; k <= m; ++k)
+                binomial[m][k] = binomial[m - 1][k - 1] + binomial[m - 1][k];
+        }
+        std::vector<Table> all(kMaxSplineDegree + 1);
+        for (int d = 0; d <= kMaxSplineDegree; ++d) {
+            all[static_cast<size_t>(d)].resize(static_cast<size_t>((d + 1) * (d + 1)));
+            for (int i = 0; i <= d; ++i)
+                for (int l = 0; l <= d; ++l)
+                    all[static_cast<size_t>(d)][static_cast<size_t>(i * (d + 1) + l)] =
+                        binomial[d][i] * binomial[d][l] / binomial[2 * d][i + l] *
+                        (i == l ? 0.5 : 1.0);
+        }
+        return all;
+    }();
+    return tables[static_cast<size_t>(n)].data();
+}
+
+// The square of a piece of degree n about its start point o, what an arc
+// needs of it (pieceNearArc): with E = w (P - o), the Bernstein
+// coefficients (degree 2 n) of |E|^2, of w E (x, then y) and of w^2, after
+// o itself; 2 + 4 (2 n + 1) values.  Computed once per piece, as every arc
+// that may end beyond it asks.
+// Marks a square not computed yet.
+constexpr double kNoSquare = std::numeric_limits<double>::quiet_NaN();
+
+size_t squareSizeOf(int n) {
+    return static_cast<size_t>(2 + 4 * (2 * n + 1));
+}
+
+// The loops for a degree known when compiled (N > 0; the degrees of nearly
+// every curve), which the compiler unrolls, or for any (N = 0): the square
+// is the most of the work of a curve.
+template <int N>
+void squareOfDegree(const Homogeneous* h, int degree, const double* pairWeights, double* out) {
+    const int n = N > 0 ? N : degree;
+    double ox = h[0].x / h[0].w, oy = h[0].y / h[0].w;
+    constexpr int kSize = (N > 0 ? N : kMaxSplineDegree) + 1;
+    double ex[kSize] = {}, ey[kSize] = {};
+    for (int k = 0; k <= n; ++k) {
+        ex[k] = h[k].x - ox * h[k].w;
+        ey[k] = h[k].y - oy * h[k].w;
+    }
+    int m = 2 * n + 1;
+    out[0] = ox;
+    out[1] = oy;
+    double *s = out + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
+    std::fill(s, s + 4 * m, 0.0);
+    for (int i = 0; i <= n; ++i)
+        for (int l = i; l <= n; ++l) {
+            double c = pairWeights[i * (n + 1) + l];
+            s[i + l] += 2.0 * c * (ex[i] * ex[l] + ey[i] * ey[l]);
+            vx[i + l] += c * (h[i].w * ex[l] + h[l].w * ex[i]);
+            vy[i + l] += c * (h[i].w * ey[l] + h[l].w * ey[i]);
+            w[i + l] += 2.0 * c * h[i].w * h[l].w;
+        }
+}
+
+void squareOf(const Homogeneous* h, int n, const double* pairWeights, double* out) {
+    switch (n) {
+        case 1:
+            return squareOfDegree<1>(h, n, pairWeights, out);
+        case 2:
+            return squareOfDegree<2>(h, n, pairWeights, out);
+        case 3:
+            return squareOfDegree<3>(h, n, pairWeights, out);
+        default:
+            return squareOfDegree<0>(h, n, pairWeights, out);
+    }
+}
+
+// The control points of the piece that ends at vertex `index`.
+const Homogeneous* hullAt(const FlatCurve& f, size_t index) {
+    return &f.hulls[(index - f.base) * static_cast<size_t>(f.degree + 1)];
+}
+
+// A piece whose end is the last vertex again lies within `flat` of it and
+// leaves no piece of its own.
+void push(FlatCurve& f, const Bezier& b) {
+    CurvePoint p = b.at(b.degree);
     const FlatVertex& last = f.vertices.back();
     if (p.x == last.x && p.y == last.y) return;
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
     f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
+    f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
+    f.squares.resize(f.squares.size() + f.squareSize, kNoSquare);
 }
 
-void flatten(FlatCurve& f, const Bezier& b, int depth) {
-    if (depth >= kMaxSplitDepth || flatWithin(b, f.flat)) {
-        push(f, b.at(b.degree));
-        return;
-    }
-    Bezier left, right;
-    split(b, left, right);
-    flatten(f, left, depth + 1);
-    flatten(f, right, depth + 1);
+// The square of the piece that ends at vertex `index`, computed when first
+// asked for (most pieces split for chords are never asked).
+const double* squareAt(FlatCurve& f, size_t index) {
+    double* q = &f.squares[(index - f.base) * f.squareSize];
+    if (std::isnan(q[0])) squareOf(hullAt(f, index), f.degree, f.pairWeights, q);
+    return q;
+}
+
+void assign(Bezier& to, const Bezier& from) {
+    to.degree = from.degree;
+    std::copy(from.p, from.p + from.degree + 1, to.p);
 }
 
 void startFlat(FlatCurve& f) {
@@ -286,18 +407,21 @@ void startFlat(FlatCurve& f) {
     f.exhausted = !f.hasAhead;
 }
 
-// Flattens the next Bezier piece; false when there is none.
-bool produce(FlatCurve& f) {
-    if (!f.hasAhead) {
-        f.exhausted = true;
-        return false;
-    }
-    Bezier b = f.ahead;
+// Takes the next Bezier piece to flatten; false when there is none.
+bool beginPiece(FlatCurve& f) {
+    if (!f.hasAhead) return false;
+    Bezier& b = f.piece;
+    assign(b, f.ahead);
     f.hasAhead = f.next(f.ahead);
-    bool last = !f.hasAhead;
+    f.pieceLast = !f.hasAhead;
     if (f.vertices.empty()) {
         f.first = b.at(0);
         f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false});
+        f.degree = b.degree;
+        f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
+        f.pairWeights = pairWeightsFor(b.degree);
+        f.squareSize = squareSizeOf(b.degree);
+        f.squares.assign(f.squareSize, kNoSquare);
     } else {
         CurvePoint leaving;
         if (f.hasDirection && endDirection(b, true, f.apart, leaving) &&
@@ -305,22 +429,56 @@ bool produce(FlatCurve& f) {
             f.vertices.back().corner = true;
     }
     int n = b.degree;
-    if (last && distance(b.at(n), f.first) <= f.snap) {
+    if (f.pieceLast && distance(b.at(n), f.first) <= f.snap) {
         f.closed = true;
         b.p[n] = Homogeneous{f.first.x * b.p[n].w, f.first.y * b.p[n].w, b.p[n].w};
     }
-    flatten(f, b, 0);
-    if (last && f.closed && lastIndex(f) > 0) {
+    assign(f.parts[0], b);
+    f.partDepths[0] = 0;
+    f.partCount = 1;
+    return true;
+}
+
+// After the last part of a piece.
+void finishPiece(FlatCurve& f) {
+    if (f.pieceLast && f.closed && lastIndex(f) > 0) {
         // The start point exactly, not the quotient of its weighted form.
         f.vertices.back().x = f.first.x;
         f.vertices.back().y = f.first.y;
     }
     CurvePoint arriving;
-    if (endDirection(b, false, f.apart, arriving)) {
+    if (endDirection(f.piece, false, f.apart, arriving)) {
         f.direction = arriving;
         f.hasDirection = true;
     }
-    if (last) f.exhausted = true;
+    if (f.pieceLast) f.exhausted = true;
+}
+
+// Flattens the next part of the piece: a vertex, or two parts.
+void step(FlatCurve& f) {
+    int top = --f.partCount;
+    int depth = f.partDepths[top];
+    if (depth >= kMaxSplitDepth || flatWithin(f.parts[top], f.flat)) {
+        push(f, f.parts[top]);
+        if (f.partCount == 0) finishPiece(f);
+        return;
+    }
+    Bezier whole;
+    assign(whole, f.parts[top]);
+    split(whole, f.parts[top + 1], f.parts[top]);
+    f.partDepths[top] = f.partDepths[top + 1] = depth + 1;
+    f.partCount = top + 2;
+}
+
+// Flattens on to the next vertex (or to the end of the piece); false when
+// the curve has no more.
+bool produce(FlatCurve& f) {
+    if (f.partCount == 0 && !beginPiece(f)) {
+        f.exhausted = true;
+        return false;
+    }
+    size_t before = f.vertices.size();
+    while (f.partCount > 0 && f.vertices.size() == before) step(f);
     return true;
 }
 
@@ -336,9 +494,14 @@ struct ArcPiece {
 struct Fitter {
     FlatCurve flat;
     double tolerance = 0.0;
-    double budget = 0.0;      // for chain pieces against the flattened curve
+    double budget = 0.0;      // for chain pieces against the pieces of the curve
+    double fineFlat = 0.0;    // the flattening of chords alone
     double minSagitta = 0.0;  // of an arc
     bool arcs = true;
+    // How far the last chord and the last arc reached, in vertices: where
+    // the search for the next one starts.
+    size_t chordSpan = 0, arcSpan = 0;
+    size_t arcEnd = kNone;  // the arc found from `start`, kept while chords are tried
     const ChainSink* sink = nullptr;
     CurveResult result;
     size_t start = 0;       // first vertex of the piece being fitted
@@ -370,89 +533,167 @@ size_t limitFrom(const Fitter& f, size_t from) {
     return std::min(limit, from + kMaxPieceSpan);
 }
 
-// The chord from vertex i to vertex j stays within the budget of the
-// flattened curve between them.  Distance to a segment is convex, so the
-// vertices decide for the segments between them.
+CurvePoint pointOf(const Homogeneous& h) {
+    return {h.x / h.w, h.y / h.w};
+}
+
+// The chord from vertex i to vertex j stays within the budget of the curve
+// between them.  The points within a distance of a segment form a convex
+// set, and each piece lies in the hull of its control points: these decide.
+// (The first control point of a piece is the last of the piece before.)
 bool chordFits(const Fitter& f, size_t i, size_t j) {
     CurvePoint a = pointAt(f.flat, i), b = pointAt(f.flat, j);
-    for (size_t k = i + 1; k < j; ++k)
-        if (!(distanceToSegment(pointAt(f.flat, k), a, b) <= f.budget)) return false;
+    int n = f.flat.degree;
+    for (size_t k = i + 1; k <= j; ++k) {
+        const Homogeneous* h = hullAt(f.flat, k);
+        for (int q = k == i + 1 ? 1 : 0; q <= n; ++q)
+            if (!(distanceToSegment(pointOf(h[q]), a, b) <= f.budget)) return false;
+    }
     return true;
 }
 
-// Where a linear function g(t) = g0 + (g1 - g0) t is >= 0 on [lo, hi]
-// (narrowed in place); false when nowhere.
-bool keepNonNegative(double g0, double g1, double& lo, double& hi) {
-    if (g0 >= 0.0 && g1 >= 0.0) return lo <= hi;
-    if (g0 < 0.0 && g1 < 0.0) return false;
-    double cut = g0 / (g0 - g1);
-    if (g0 < 0.0)
-        lo = std::max(lo, cut);
-    else
-        hi = std::min(hi, cut);
-    return lo <= hi;
+// Near the ends of an arc, the curve may pass the rays from the centre
+// through them by this share of the tolerance when it stays in the ring of
+// kNearRing of it: such points lie within the tolerance of the end (the
+// square root of 0.3^2 + (0.85 + 0.09)^2 is below 1, the 0.09 from the
+// radius being at least twice the tolerance).
+constexpr double kPastRay = 0.3;
+constexpr double kNearRing = 0.85;
+
+// An arc about c from a to b (orientation s) and the tolerance t about it.
+struct ArcBand {
+    CurvePoint a, b, ra, rb;  // the ends, and their offsets from the centre
+    double s = 1.0;
+    double t = 0.0;
+    double r = 0.0;     // |a - c|
+    double turn = 0.0;  // s cross(ra, rb)
+    // |P - c|^2 - r^2 = |P - a|^2 + 2 (P - a).(a - c) lies within low .. high
+    // when |P - c| lies within r -+ t, within nearLow .. nearHigh when it
+    // lies within r -+ kNearRing t.
+    double low = 0.0, high = 0.0, nearLow = 0.0, nearHigh = 0.0;
+};
+
+
+
+bool allNear(const Homogeneous* h, int n, CurvePoint p, double t) {
+    for (int k = 0; k <= n; ++k)
+        if (!(distance(pointOf(h[k]), p) <= t)) return false;
+    return true;
 }
 
-CurvePoint along(CurvePoint p, CurvePoint q, double t) {
-    return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+// The piece of the curve of control points h (degree n, its square `q`)
+// lies within the tolerance of the arc: within the arc's wedge (convex, the
+// arc being at most a half-turn) in the ring about it, elsewhere near one of
+// its ends.  The ring: |P - c|^2 - r^2, from the square as
+// (|E|^2 + 2 w E.(o - c) + (|o - c|^2 - r^2) w^2) / w^2, must stay within
+// [low, high]; numerator and w^2 are polynomials of degree 2 n, and such a
+// polynomial lies between its smallest and largest Bernstein coefficient.
+// The wedge is linear in the weighted points: the control points decide.  A
+// piece that these bounds do not decide is split.
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
+                  int depth);
+
+// Splits the piece and checks both halves.
+bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
+    Bezier whole, left, right;
+    int n = f.flat.degree;
+    whole.degree = n;
+    std::copy(h, h + n + 1, whole.p);
+    split(whole, left, right);
+    double square[2 + 4 * (2 * kMaxSplineDegree + 1)];
+    squareOf(left.p, n, f.flat.pairWeights, square);
+    if (!pieceNearArc(f, band, left.p, square, depth + 1)) return false;
+    squareOf(right.p, n, f.flat.pairWeights, square);
+    return pieceNearArc(f, band, right.p, square, depth + 1);
 }
 
-// The part of segment p..q where g < 0 (g linear, g0 at p, g1 at q) lies
-// within t of a or within t of b (a disc is convex: the part's ends decide).
-bool outsideNearEnd(CurvePoint p, CurvePoint q, double g0, double g1, CurvePoint a, CurvePoint b,
-                    double t) {
-    if (g0 >= 0.0 && g1 >= 0.0) return true;
-    double lo = 0.0, hi = 1.0;
-    keepNonNegative(-g0, -g1, lo, hi);
-    CurvePoint from = along(p, q, lo), to = along(p, q, hi);
-    return (distance(from, a) <= t && distance(to, a) <= t) ||
-           (distance(from, b) <= t && distance(to, b) <= t);
-}
+enum class BandAnswer { Outside, Inside, Undecided };
 
-// The segment p..q lies within `t` of the arc from a to b (centre c, radius
-// r, orientation sign s): inside the arc's wedge (convex, the arc being at
-// most a half-turn) it lies in the ring r +- t; beyond the ray through a
-// (through b) within t of a (of b).  Distance to the centre is convex along
-// the segment, distance to a point too: ends and the nearest point decide.
-bool segmentNearArc(CurvePoint p, CurvePoint q, CurvePoint a, CurvePoint b, CurvePoint c, double r,
-                    double s, double t) {
-    CurvePoint ra = minus(a, c), rb = minus(b, c), rp = minus(p, c), rq = minus(q, c);
-    double inA0 = s * cross(ra, rp), inA1 = s * cross(ra, rq);
-    double inB0 = s * cross(rp, rb), inB1 = s * cross(rq, rb);
-    double lo = 0.0, hi = 1.0;
-    if (keepNonNegative(inA0, inA1, lo, hi) && keepNonNegative(inB0, inB1, lo, hi)) {
-        double outer = r + t, inner = r - t;
-        if (!(distance(along(p, q, lo), c) <= outer && distance(along(p, q, hi), c) <= outer))
-            return false;
-        CurvePoint d = minus(q, p);
-        double squared = dot(d, d);
-        double nearest = squared > 0.0 ? -dot(rp, d) / squared : lo;
-        nearest = std::min(hi, std::max(lo, nearest));
-        if (!(distance(along(p, q, nearest), c) >= inner)) return false;
+// The bounds of pieceNearArc for a degree known when compiled (N > 0), as
+// squareOfDegree: Outside when an end of the piece is off the band.
+template <int N>
+BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const double* q, int degree) {
+    const int n = N > 0 ? N : degree;
+    // Inside the wedge, and at most kPastRay of the tolerance past its rays.
+    bool inWedge = true, nearWedge = true;
+    double past = -kPastRay * band.r * band.t;
+    for (int k = 0; k <= n; ++k) {
+        double w = h[k].w;
+        double ex = h[k].x - band.a.x * w, ey = h[k].y - band.a.y * w;
+        double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
+        double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + w * band.turn;
+        double side = fromA < toB ? fromA : toB;
+        // The ends are points of the curve: one inside the wedge and outside
+        // the ring fails the arc, however the piece is split.
+        if ((k == 0 || k == n) && side > 0.0) {
+            double value = ex * ex + ey * ey + 2.0 * w * (ex * band.ra.x + ey * band.ra.y);
+            if (!(value >= band.low * w * w && value <= band.high * w * w))
+                return BandAnswer::Outside;
+        }
+        inWedge = inWedge && side >= 0.0;
+        nearWedge = nearWedge && side >= past * w;
     }
-    // Beyond the ray through a (where inA < 0, one interval) and beyond the
-    // ray through b: within t of one end of the arc.  (Either end will do:
-    // for a half-turn both rays lie on one line, and rounding puts the
-    // points near b just beyond the ray through a.)
-    return outsideNearEnd(p, q, inA0, inA1, a, b, t) && outsideNearEnd(p, q, inB0, inB1, a, b, t);
+    // o - c, and |o - c|^2 - r^2 by way of a (see ArcBand).
+    double ax = q[0] - band.a.x, ay = q[1] - band.a.y;
+    double cx = ax + band.ra.x, cy = ay + band.ra.y;
+    double d = ax * ax + ay * ay + 2.0 * (ax * band.ra.x + ay * band.ra.y);
+    const int m = 2 * n + 1;
+    const double *s = q + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
+    double g[2 * kMaxSplineDegree + 1];
+    bool inRing = inWedge;
+    for (int j = 0; j < m; ++j) {
+        g[j] = s[j] + 2.0 * (vx[j] * cx + vy[j] * cy) + d * w[j];
+        inRing = inRing && g[j] >= band.low * w[j] && g[j] <= band.high * w[j];
+    }
+    if (inRing) return BandAnswer::Inside;
+    bool nearRing = nearWedge;
+    for (int j = 0; j < m && nearRing; ++j)
+        nearRing = g[j] >= band.nearLow * w[j] && g[j] <= band.nearHigh * w[j];
+    return nearRing ? BandAnswer::Inside : BandAnswer::Undecided;
 }
 
-// The arc from vertex i to vertex j through the vertex halfway along, if it
-// is at most a half-turn, not tiny, and stays within the budget of every
-// flattened segment between them.  (Whether it bends enough to be worth an
-// arc record is decided on the longest one.)
-bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
-    if (j < i + 2) return false;
-    const FlatVertex& vi = vertexAt(f.flat, i);
-    const FlatVertex& vj = vertexAt(f.flat, j);
-    double half = 0.5 * (vi.along + vj.along);
-    auto first = f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(i + 1 - f.flat.base);
-    auto end = f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(j - f.flat.base);
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
+                  int depth) {
+    int n = f.flat.degree;
+    BandAnswer answer = n == 2   ? pieceInBand<2>(band, h, q, n)
+                        : n == 3 ? pieceInBand<3>(band, h, q, n)
+                                 : pieceInBand<0>(band, h, q, n);
+    if (answer != BandAnswer::Undecided) return answer == BandAnswer::Inside;
+    if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
+    return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
+}
+
+// The point of the piece of control points h (degree n) at parameter u.
+CurvePoint pieceAt(const Homogeneous* h, int n, double u) {
+    Homogeneous work[kMaxSplineDegree + 1];
+    std::copy(h, h + n + 1, work);
+    for (int r = 1; r <= n; ++r)
+        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], u);
+    return pointOf(work[0]);
+}
+
+// A point of the curve about halfway along it from vertex i to vertex j:
+// in the piece where the flattened curve is halfway, at the parameter of
+// that share of the piece.
+CurvePoint halfwayPoint(const Fitter& f, size_t i, size_t j) {
+    const FlatCurve& c = f.flat;
+    double half = 0.5 * (vertexAt(c, i).along + vertexAt(c, j).along);
+    auto first = c.vertices.begin() + static_cast<std::ptrdiff_t>(i + 1 - c.base);
+    auto end = c.vertices.begin() + static_cast<std::ptrdiff_t>(j + 1 - c.base);
     auto it = std::lower_bound(first, end, half,
                                [](const FlatVertex& v, double value) { return v.along < value; });
     if (it == end) --it;
-    if (it != first && half - (it - 1)->along < it->along - half) --it;
-    CurvePoint a{vi.x, vi.y}, b{vj.x, vj.y}, m{it->x, it->y};
+    size_t k = static_cast<size_t>(it - c.vertices.begin()) + c.base;
+    double from = vertexAt(c, k - 1).along, to = it->along;
+    double u = to > from ? std::min(1.0, std::max(0.0, (half - from) / (to - from))) : 0.5;
+    return pieceAt(hullAt(c, k), c.degree, u);
+}
+
+bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
+    if (j < i + 1) return false;
+    const FlatVertex& vi = vertexAt(f.flat, i);
+    const FlatVertex& vj = vertexAt(f.flat, j);
+    CurvePoint a{vi.x, vi.y}, b{vj.x, vj.y}, m = halfwayPoint(f, i, j);
 
     CurvePoint u = minus(a, m), v = minus(b, m);
     double uv = length(u) * length(v);
@@ -472,35 +713,63 @@ bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     CurvePoint centre{0.5 * (a.x + b.x) + normal.x * offset, 0.5 * (a.y + b.y) + normal.y * offset};
     if (!(std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y)))
         return false;
-    double sign = bulge > 0.0 ? 1.0 : -1.0;
-    for (size_t k = i; k < j; ++k)
-        if (!segmentNearArc(pointAt(f.flat, k), pointAt(f.flat, k + 1), a, b, centre, radius, sign,
-                            f.budget))
-            return false;
+    ArcBand band;
+    band.a = a;
+    band.b = b;
+    band.ra = minus(a, centre);
+    band.rb = minus(b, centre);
+    band.s = bulge > 0.0 ? 1.0 : -1.0;
+    band.t = f.budget;
+    band.r = length(band.ra);
+    double t = band.t, near = kNearRing * t;
+    band.low = t * t - 2.0 * band.r * t;
+    band.high = t * t + 2.0 * band.r * t;
+    band.nearLow = near * near - 2.0 * band.r * near;
+    band.nearHigh = near * near + 2.0 * band.r * near;
+    band.turn = band.s * cross(band.ra, band.rb);
+    // From the far end: an arc that reaches too far fails there first.
+    for (size_t k = j; k > i; --k)
+        if (!pieceNearArc(f, band, hullAt(f.flat, k), squareAt(f.flat, k), 0)) return false;
     arc = ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5};
     return true;
 }
 
-// The farthest vertex from `from` that a piece reaches by `fits`, trying
-// `first` onwards: doubling steps, then halving between the last fit and the
-// first failure.  kNone when `first` does not fit or is out of reach.
+// The farthest vertex from `from` that a piece reaches by `fits`, from
+// `first` on: first `guess` (how far the piece before reached, as the next
+// one mostly reaches about as far), then steps of 1, 2, 4 ... onwards from
+// a fit or back from a failure, then halving between the last fit and the
+// first failure.  kNone when nothing from `first` to the guess fits or
+// `first` is out of reach.  The last call of `fits` that fitted is the one
+// of the vertex returned.
 template <typename Fits>
-size_t reach(Fitter& f, size_t from, size_t first, Fits fits) {
+size_t reach(Fitter& f, size_t from, size_t first, size_t guess, Fits fits) {
     ensure(f, first);
-    if (first > limitFrom(f, from) || !fits(first)) return kNone;
-    size_t good = first, bad = kNone, step = 1;
-    for (;;) {
+    if (first > limitFrom(f, from)) return kNone;
+    ensure(f, guess);
+    size_t good = kNone, bad = kNone;
+    size_t start = std::max(first, std::min(guess, limitFrom(f, from)));
+    if (fits(start))
+        good = start;
+    else
+        bad = start;
+    for (size_t step = 1; good != kNone && bad == kNone; step *= 2) {
         size_t candidate = good + step;
         ensure(f, candidate);
         candidate = std::min(candidate, limitFrom(f, from));
         if (candidate <= good) break;
-        if (!fits(candidate)) {
+        if (fits(candidate))
+            good = candidate;
+        else
             bad = candidate;
-            break;
-        }
-        good = candidate;
-        step *= 2;
     }
+    for (size_t step = 1; good == kNone && bad > first; step *= 2) {
+        size_t candidate = bad - std::min(step, bad - first);
+        if (fits(candidate))
+            good = candidate;
+        else
+            bad = candidate;
+    }
+    if (good == kNone) return kNone;
     if (bad != kNone) {
         while (bad - good > 1) {
             size_t middle = good + (bad - good) / 2;
@@ -511,6 +780,44 @@ size_t reach(Fitter& f, size_t from, size_t first, Fits fits) {
         }
     }
     return good;
+}
+
+// Splits the piece that ends at vertex k at its middle, which becomes a
+// vertex of its own; false when the middle is one of its ends.
+bool refine(Fitter& f, size_t k) {
+    FlatCurve& c = f.flat;
+    int n = c.degree;
+    size_t at = k - c.base, stride = static_cast<size_t>(n + 1);
+    Bezier whole, left, right;
+    whole.degree = n;
+    std::copy(hullAt(c, k), hullAt(c, k) + n + 1, whole.p);
+    split(whole, left, right);
+    CurvePoint middle = left.at(n);
+    const FlatVertex &before = c.vertices[at - 1], &after = c.vertices[at];
+    if ((middle.x == before.x && middle.y == before.y) ||
+        (middle.x == after.x && middle.y == after.y))
+        return false;
+    FlatVertex v{middle.x, middle.y, 0.5 * (before.along + after.along), false};
+    c.vertices.insert(c.vertices.begin() + static_cast<std::ptrdiff_t>(at), v);
+    std::copy(right.p, right.p + n + 1, c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride));
+    c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left.p,
+                   left.p + n + 1);
+    c.squares.insert(c.squares.begin() + static_cast<std::ptrdiff_t>(at * c.squareSize),
+                     c.squareSize, kNoSquare);
+    c.squares[(at + 1) * c.squareSize] = kNoSquare;
+    if (f.corner != kNone && f.corner >= k) ++f.corner;
+    if (f.scanned >= k) ++f.scanned;
+    if (f.arcEnd != kNone && f.arcEnd >= k) ++f.arcEnd;
+    return true;
+}
+
+// Makes the piece after vertex i short enough for a chord (pieces are
+// flattened only as far as arcs need), if it is not at the end.
+void chordable(Fitter& f, size_t i) {
+    ensure(f, i + 1);
+    if (i + 1 > limitFrom(f, i)) return;
+    for (int depth = 0; depth < kMaxSplitDepth && !chordFits(f, i, i + 1); ++depth)
+        if (!refine(f, i + 1)) return;
 }
 
 void emit(Fitter& f, CurvePoint p, double bulge) {
@@ -528,9 +835,16 @@ void advance(Fitter& f, size_t index) {
         scanCorners(f);
     }
     size_t drop = index - f.flat.base;
-    if (drop > 4096 && drop * 2 > f.flat.vertices.size()) {
+    if (drop > 1024 && drop * 2 > f.flat.vertices.size()) {
         f.flat.vertices.erase(f.flat.vertices.begin(),
                               f.flat.vertices.begin() + static_cast<std::ptrdiff_t>(drop));
+        f.flat.hulls.erase(
+            f.flat.hulls.begin(),
+            f.flat.hulls.begin() +
+                static_cast<std::ptrdiff_t>(drop * static_cast<size_t>(f.flat.degree + 1)));
+        f.flat.squares.erase(
+            f.flat.squares.begin(),
+            f.flat.squares.begin() + static_cast<std::ptrdiff_t>(drop * f.flat.squareSize));
         f.flat.base = index;
     }
 }
@@ -538,6 +852,45 @@ void advance(Fitter& f, size_t index) {
 // Fits the chain piece by piece: the longest chord, and the longest arc when
 // arcs are allowed; the arc (two records) is taken when it reaches beyond
 // what two chords reach, else the chord.
+// Whether the piece that ends at vertex k is flattened as finely as chords
+// alone would flatten it.
+bool pieceFine(const Fitter& f, size_t k) {
+    Bezier b;
+    b.degree = f.flat.degree;
+    std::copy(hullAt(f.flat, k), hullAt(f.flat, k) + b.degree + 1, b.p);
+    return flatWithin(b, f.fineFlat);
+}
+
+// A chord from i that reaches `end` reaches on into the pieces beyond it,
+// split as finely as chords alone would split them, as far as it fits: the
+// chords are those of the finely flattened curve.
+size_t extendChord(Fitter& f, size_t i, size_t end) {
+    for (int step = 0; step < kMaxChordSteps; ++step) {
+        ensure(f, end + 1);
+        if (end + 1 > limitFrom(f, i)) break;
+        if (chordFits(f, i, end + 1)) {
+            ++end;
+        } else {
+            if (pieceFine(f, end + 1) || !refine(f, end + 1)) break;
+        }
+    }
+    return end;
+}
+
+// How far a chord from i reaches (at least to the next vertex: a piece that
+// cannot be split further is its chord, as a piece split to the deepest is).
+template <typename Fits>
+size_t chordReach(Fitter& f, size_t i, size_t guess, Fits fits) {
+    size_t end = reach(f, i, i + 1, i + guess, fits);
+    return end == kNone ? i + 1 : extendChord(f, i, end);
+}
+
+void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
+    f.arcSpan = end - i;
+    emit(f, pointAt(f.flat, i), arc.bulge);
+    advance(f, end);
+}
+
 void fitChain(Fitter& f) {
     startFlat(f.flat);
     produce(f.flat);
@@ -547,21 +900,37 @@ void fitChain(Fitter& f) {
         ensure(f, f.start + 1);
         if (f.start + 1 > limitFrom(f, f.start)) break;  // at the end
         size_t i = f.start;
+        // The arc first: where it spans kSureArc pieces, two chords do not
+        // reach as far (a piece is one that a chord mostly does not span),
+        // and the pieces need not be split for chords.
+        ArcPiece arc;
+        f.arcEnd = kNone;
+        if (f.arcs) {
+            auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
+            size_t end = reach(f, i, i + 1, i + f.arcSpan, arcTest);
+            // `arc` is the fit of `end`, the last one that fitted.
+            if (end != kNone && arc.sagitta >= f.minSagitta) f.arcEnd = end;
+            if (f.arcEnd != kNone && f.arcEnd >= i + kSureArc) {
+                takeArc(f, i, f.arcEnd, arc);
+                knownFrom = kNone;
+                continue;
+            }
+        }
+        // Splitting pieces for chords moves f.arcEnd along.
+        if (knownFrom != i) chordable(f, i);
         auto chord = [&f, i](size_t j) { return chordFits(f, i, j); };
-        size_t chordEnd = knownFrom == i ? knownReach : reach(f, i, i + 1, chord);
+        size_t chordEnd = knownReach;
+        if (knownFrom != i) chordEnd = chordReach(f, i, f.chordSpan, chord);
+        f.chordSpan = chordEnd - i;
         knownFrom = kNone;
         size_t boundary = limitFrom(f, i);
         if (f.arcs && chordEnd < boundary) {
             size_t from2 = chordEnd;
+            chordable(f, from2);
             auto chord2 = [&f, from2](size_t j) { return chordFits(f, from2, j); };
-            size_t twoChords = reach(f, from2, from2 + 1, chord2);
-            ArcPiece arc;
-            auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
-            size_t arcEnd = reach(f, i, i + 2, arcTest);
-            if (arcEnd != kNone && arcEnd > twoChords && arcFits(f, i, arcEnd, arc) &&
-                arc.sagitta >= f.minSagitta) {
-                emit(f, pointAt(f.flat, i), arc.bulge);
-                advance(f, arcEnd);
+            size_t twoChords = chordReach(f, from2, f.chordSpan, chord2);
+            if (f.arcEnd != kNone && f.arcEnd > twoChords) {
+                takeArc(f, i, f.arcEnd, arc);
                 continue;
             }
             knownFrom = from2;
@@ -584,21 +953,56 @@ double effectiveTolerance(double tolerance, double size, double magnitude) {
     return std::max(tolerance, std::max(1e-9 * size, 1e-12 * magnitude));
 }
 
+// The vectors of a flattened curve.
+struct FlatStore {
+    std::vector<FlatVertex> vertices;
+    std::vector<Homogeneous> hulls;
+    std::vector<double> squares;
+};
+
+// Takes the vectors of one thread's curves in turn (`into` true), or gives
+// them back: fresh ones would cost page faults for every curve, which is
+// most of the time of a small one.  What one curve needed beyond a megabyte
+// is given up.
+void reuseFlatStore(FlatCurve& flat, bool into) {
+    thread_local FlatStore store;
+    if (into) {
+        flat.vertices.swap(store.vertices);
+        flat.hulls.swap(store.hulls);
+        flat.squares.swap(store.squares);
+        flat.vertices.clear();
+        flat.hulls.clear();
+        flat.squares.clear();
+        return;
+    }
+    constexpr size_t kKept = size_t{1} << 20;
+    if (flat.squares.capacity() * sizeof(double) + flat.hulls.capacity() * sizeof(Homogeneous) +
+            flat.vertices.capacity() * sizeof(FlatVertex) >
+        kKept)
+        return;
+    flat.vertices.swap(store.vertices);
+    flat.hulls.swap(store.hulls);
+    flat.squares.swap(store.squares);
+}
+
 // Shared set-up: the shares of the tolerance, and the fit.
 CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs,
                      const ChainSink& sink) {
     Fitter f;
+    reuseFlatStore(f.flat, true);
     f.tolerance = t;
     f.flat.next = std::move(next);
-    f.flat.flat = kFlatShare * t;
+    f.flat.flat = (arcs ? kCandidateShare : kFlatShare) * t;
     f.flat.snap = kSnapShare * t;
     f.flat.apart = 1e-9 * t;
     f.flat.cornerCos = std::cos(kCornerAngle);
-    f.budget = t - f.flat.flat - f.flat.snap;
+    f.budget = t - f.flat.snap;
+    f.fineFlat = kFlatShare * t;
     f.minSagitta = 2.0 * t;
     f.arcs = arcs;
     f.sink = &sink;
     fitChain(f);
+    reuseFlatStore(f.flat, false);
     return f.result;
 }
 
@@ -871,6 +1275,93 @@ CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
     return runChain([&pieces](Bezier& b) { return pieces.next(b); }, tolerance, options.arcs, sink);
 }
 
+namespace {
+
+struct EllipseSpan {
+    CurveFault fault = CurveFault::None;
+    bool point = false;  // equal parameters
+    bool full = false;
+    double tolerance = 0.0;  // in effect
+};
+
+// The pieces of the ellipse (before begin()), whether it is full, and the
+// tolerance in effect.
+EllipseSpan setUpEllipse(const EllipseInput& e, double given, EllipsePieces& pieces) {
+    EllipseSpan r;
+    pieces.centre = e.centre;
+    pieces.major = e.majorAxis;
+    double turn = e.reversed ? -e.ratio : e.ratio;
+    pieces.minor = CurvePoint{-e.majorAxis.y * turn, e.majorAxis.x * turn};
+    // The start within one turn (the ellipse repeats itself), for precision.
+    pieces.start = e.startParameter - kTwoPi * std::floor(e.startParameter / kTwoPi);
+
+    // The span of the parameter from start to end, t increasing: in [0, 2 pi).
+    double difference = e.endParameter - e.startParameter;
+    if (!std::isfinite(difference)) {
+        r.fault = CurveFault::TooLarge;
+        return r;
+    }
+    r.point = difference == 0.0;
+    double span = difference - kTwoPi * std::floor(difference / kTwoPi);
+    double major = length(e.majorAxis);
+    r.tolerance = effectiveTolerance(
+        given, 2.0 * major, std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
+    // Full also when the ends lie within the tolerance of each other, as
+    // writers that end a full ellipse at 6.28318 mean it: no point moves
+    // faster than the major axis along the parameter.
+    r.full = !(span > 1e-9 && span < kTwoPi - 1e-9 && (kTwoPi - span) * major > r.tolerance);
+    pieces.sweep = r.full ? kTwoPi : span;
+    return r;
+}
+
+// Axes within the tolerance of each other: a circle will do.
+bool circularWithin(double major, double minor, double tolerance) {
+    return major - minor <= tolerance;
+}
+
+// The box of the points of some Bezier pieces (box), grown by the hulls of
+// the parts that reach beyond it by more than `tolerance`, split until they
+// do not or are within it themselves.
+struct BoxFinder {
+    double tolerance = 0.0;
+    bool any = false;
+    CurvePoint low, high;
+    void add(CurvePoint p) {
+        if (!any) {
+            low = high = p;
+            any = true;
+        }
+        low = CurvePoint{std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = CurvePoint{std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    void piece(const Bezier& b, int depth) {
+        add(b.at(0));
+        add(b.at(b.degree));
+        CurvePoint hullLow = b.at(0), hullHigh = hullLow;
+        for (int k = 1; k <= b.degree; ++k) {
+            CurvePoint q = b.at(k);
+            hullLow = CurvePoint{std::min(hullLow.x, q.x), std::min(hullLow.y, q.y)};
+            hullHigh = CurvePoint{std::max(hullHigh.x, q.x), std::max(hullHigh.y, q.y)};
+        }
+        double t = tolerance;
+        bool within = hullLow.x >= low.x - t && hullLow.y >= low.y - t && hullHigh.x <= high.x + t &&
+                      hullHigh.y <= high.y + t;
+        if (within) return;
+        bool small = hullHigh.x - hullLow.x <= t && hullHigh.y - hullLow.y <= t;
+        if (small || depth >= kMaxSplitDepth) {
+            add(hullLow);
+            add(hullHigh);
+            return;
+        }
+        Bezier left, right;
+        split(b, left, right);
+        piece(left, depth + 1);
+        piece(right, depth + 1);
+    }
+};
+
+}  // namespace
+
 CurveFault checkEllipse(const EllipseInput& e) {
     const double values[] = {e.centre.x, e.centre.y,       e.majorAxis.x, e.majorAxis.y,
                              e.ratio,    e.startParameter, e.endParameter};
@@ -889,26 +1380,13 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
     if (fault != CurveFault::None) return malformed(fault);
 
     EllipsePieces pieces;
-    pieces.centre = e.centre;
-    pieces.major = e.majorAxis;
-    double turn = e.reversed ? -e.ratio : e.ratio;
-    pieces.minor = CurvePoint{-e.majorAxis.y * turn, e.majorAxis.x * turn};
-    // The start within one turn (the ellipse repeats itself), for precision.
-    pieces.start = e.startParameter - kTwoPi * std::floor(e.startParameter / kTwoPi);
-
-    // The span of the parameter from start to end, t increasing: in [0, 2 pi).
-    double difference = e.endParameter - e.startParameter;
-    if (!std::isfinite(difference)) return malformed(CurveFault::TooLarge);
-    if (difference == 0.0) return singlePoint(pieces.at(pieces.start), sink);
-    double span = difference - kTwoPi * std::floor(difference / kTwoPi);
-    bool full = !(span > 1e-9 && span < kTwoPi - 1e-9);
-    pieces.sweep = full ? kTwoPi : span;
-
+    EllipseSpan spanned = setUpEllipse(e, options.tolerance, pieces);
+    if (spanned.fault != CurveFault::None) return malformed(spanned.fault);
+    if (spanned.point) return singlePoint(pieces.at(pieces.start), sink);
+    bool full = spanned.full;
+    double tolerance = spanned.tolerance;
     double major = length(e.majorAxis);
     double minor = major * e.ratio;
-    double tolerance =
-        effectiveTolerance(options.tolerance, 2.0 * major,
-                           std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
     CurvePoint origin = pieces.at(pieces.start);
     // Tiny: every control point of the pieces within the tolerance of the start.
     pieces.begin();
@@ -918,7 +1396,7 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
         for (int k = 0; k <= b.degree && tiny; ++k) tiny = distance(b.at(k), origin) <= tolerance;
     if (tiny) return singlePoint(origin, sink);
 
-    if (major - minor <= tolerance) {
+    if (circularWithin(major, minor, tolerance)) {
         // A circle of the mean radius stays within half the difference of the
         // axes of the ellipse, point by point at the same parameter.
         CurveResult r;
@@ -938,6 +1416,65 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
     pieces.begin();
     return runChain([&pieces](Bezier& piece) { return pieces.next(piece); }, tolerance,
                     options.arcs, sink);
+}
+
+bool splineBox(const SplineInput& s, double tolerance, CurvePoint& low, CurvePoint& high) {
+    if (!toleranceUsable(tolerance) || checkSpline(s) != CurveFault::None) return false;
+    if (s.controlPoints.size == 0) {
+        std::vector<double> knots;
+        std::vector<CurvePoint> points;
+        if (interpolateFitPoints(s, knots, points) != CurveFault::None) return false;
+        if (points.size() == 1) {
+            low = high = points[0];
+            return true;
+        }
+        SplineInput cubic;
+        cubic.degree = 3;
+        cubic.knots = spanOf(knots);
+        cubic.controlPoints = spanOf(points);
+        return splineBox(cubic, tolerance, low, high);
+    }
+    SplinePieces pieces;
+    pieces.degree = s.degree;
+    pieces.count = s.controlPoints.size;
+    pieces.knots = s.knots.data;
+    pieces.points = s.controlPoints.data;
+    pieces.weights = s.weights.size != 0 ? s.weights.data : nullptr;
+    BoxFinder box;
+    box.tolerance = tolerance;
+    pieces.start();
+    Bezier b;
+    while (pieces.next(b)) box.piece(b, 0);
+    low = box.low;
+    high = box.high;
+    return box.any;
+}
+
+bool ellipseIsCircular(const EllipseInput& e, double tolerance) {
+    if (!toleranceUsable(tolerance) || checkEllipse(e) != CurveFault::None) return false;
+    EllipsePieces pieces;
+    EllipseSpan spanned = setUpEllipse(e, tolerance, pieces);
+    double major = length(e.majorAxis);
+    return spanned.fault == CurveFault::None &&
+           circularWithin(major, major * e.ratio, spanned.tolerance);
+}
+
+bool ellipseBox(const EllipseInput& e, double tolerance, CurvePoint& low, CurvePoint& high) {
+    if (!toleranceUsable(tolerance) || checkEllipse(e) != CurveFault::None) return false;
+    EllipsePieces pieces;
+    EllipseSpan spanned = setUpEllipse(e, tolerance, pieces);
+    if (spanned.fault != CurveFault::None) return false;
+    BoxFinder box;
+    box.tolerance = tolerance;
+    box.add(pieces.at(pieces.start));
+    if (!spanned.point) {
+        pieces.begin();
+        Bezier b;
+        while (pieces.next(b)) box.piece(b, 0);
+    }
+    low = box.low;
+    high = box.high;
+    return true;
 }
 
 }  // namespace dxftzp

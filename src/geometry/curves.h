@@ -17,14 +17,19 @@
 // chain and every point of the chain within `tolerance` of the curve (the
 // caller passes half an output unit in drawing units, 0.5 / scale).  It holds
 // by construction: the curve is cut into rational Bezier pieces, which lie in
-// the hull of their control points; these are subdivided until each is
-// within a twentieth of the tolerance of its chord, and every chain piece is
-// checked, exactly, against those chords with the rest of the tolerance.
-// Since a chain piece starts and ends on the curve and the curve runs
-// continuously between, the curve near the piece also means the piece near
-// the curve.  Vertices are points of the curve.  Each piece is as long as
-// the tolerance allows; an arc is used only where it reaches beyond what two
-// chords reach (it costs two records), and only with a sagitta of at least
+// the hull of their control points, and split where a chain piece may end
+// (coarsely where arcs serve, finer where a chord is tried).  A chord is
+// checked against the hulls of the pieces it spans (the points near a
+// segment form a convex set); an arc against the pieces themselves: inside
+// its wedge the squared distance from its centre, a polynomial of the piece
+// whose Bernstein coefficients bound it, stays within the ring about the arc,
+// past its ends the piece stays near them; a piece these bounds do not
+// decide is split.  Since a chain piece starts and ends on the curve and the
+// curve runs continuously between, the curve near the piece also means the
+// piece near the curve.  Vertices are points of the curve.  Each piece is
+// about as long as the tolerance allows; an arc is used only where it reaches
+// beyond what two chords reach (it costs two records), and only with a
+// sagitta of at least
 // twice the tolerance (a whole output unit at half a unit of tolerance),
 // so that its stored value does not vanish.  At a join of two pieces where the tangent turns by
 // more than 0.05 radians (a knot of full multiplicity, a doubled control point) the chain keeps a
@@ -45,8 +50,9 @@
 // Callers guarantee: the spans of the input stay valid for the call; the sink
 // does not call back into this unit.  Time is linear in the number of control
 // points (or fit points) and in the number of vertices; memory is that of the
-// longest chain piece (at most 65536 vertices of the subdivided curve),
-// besides the cubic that a fit-point spline becomes (interpolateFitPoints).
+// longest chain piece (at most 16384 vertices of the subdivided curve, each
+// with its piece), besides the cubic that a fit-point spline becomes
+// (interpolateFitPoints).
 #pragma once
 
 #include <cstddef>
@@ -103,7 +109,9 @@ constexpr int kMaxSplineDegree = 15;
 // scaled by `ratio`, or, with `reversed`, turned by -90 degrees.  The curve
 // runs from startParameter with t increasing to endParameter, through 2 pi
 // when the start is the greater, and is full when the two differ by a
-// multiple of 2 pi (0 and 2 pi, pi and -pi); equal parameters are one point.
+// multiple of 2 pi (0 and 2 pi, pi and -pi), or by so nearly one that its
+// ends lie within the tolerance of each other (0 and 6.28318: the shortfall
+// times the major axis at most the tolerance); equal parameters are one point.
 //
 // `reversed` is the ELLIPSE whose extrusion is (0, 0, -1) given by its world
 // centre and world major axis as read: its minor axis is extrusion x major,
@@ -184,6 +192,18 @@ CurveResult approximateSpline(const SplineInput& spline, const ChainOptions& opt
                               const ChainSink& sink);
 CurveResult approximateEllipse(const EllipseInput& ellipse, const ChainOptions& options,
                                const ChainSink& sink);
+
+// The box that holds the curve, each of its sides within `tolerance` of a
+// point of the curve (> 0; not raised): far less work than a chain, for a
+// reading that needs only where the curve reaches.  False for input that
+// describes no curve (what approximateSpline and approximateEllipse answer
+// Malformed for).
+bool splineBox(const SplineInput& spline, double tolerance, CurvePoint& low, CurvePoint& high);
+bool ellipseBox(const EllipseInput& ellipse, double tolerance, CurvePoint& low, CurvePoint& high);
+
+// Whether approximateEllipse answers a Circle or an Arc at this tolerance
+// (or a Point: one that lies within the tolerance of its start).
+bool ellipseIsCircular(const EllipseInput& ellipse, double tolerance);
 
 // The curve of a spline without control points, as a cubic B-spline with
 // knots of multiplicity 3 (one Bezier piece between two fit points): the C2

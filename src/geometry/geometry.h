@@ -146,6 +146,9 @@ struct Geometry {
     PlacementState tiltedPolyline;  // while VertexUse::Tilted: the top view of its plane
     LossTally losses{};             // what this reading passed over, for the report
     bool curveArcs = true;          // false: curves as chords alone (to measure what the arcs save)
+    // The reading is kept even when a point lands off the grid (else it is
+    // read again then).
+    bool keptAnyway = false;
     // The placed points of a block's SPLINE, kept for the next one.
     std::vector<CurvePoint> placedControlPoints, placedFitPoints;
 };

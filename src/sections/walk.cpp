@@ -34,6 +34,7 @@ void startDrawingReading(DrawingReading& d, const ReadingSetup& s) {
     d.geometry.maxCoordinate = s.maxCoordinate;
     d.geometry.lightweight = s.lightweight;
     d.geometry.curveArcs = s.curveArcs;
+    d.geometry.keptAnyway = s.keptAnyway;
     if (s.lightweight != nullptr) resetLightweightVertices(*s.lightweight);
     resetModel(*s.model);
 }

@@ -98,6 +98,10 @@ struct ReadingSetup {
     LightweightVertices* lightweight = nullptr;
     BlockStore* blocks = nullptr;  // conversion with A records: kept across readings
     bool curveArcs = true;         // curves with arcs where they serve, or chords alone
+    // The reading is kept whatever its points: the conversion's own mapping,
+    // widened to hold them.  Otherwise a reading in which some point lands
+    // off the grid is read again.
+    bool keptAnyway = false;
 };
 
 // Wires a fresh reading and empties the model and the held vertices.

@@ -368,6 +368,11 @@ TEST(CurveEntities, WidenedExtentsHoldTheWholeChain) {
     const Case cases[] = {
         {"beyond the header's extents", drawing(round.groups())},
         {"without a header", drawing(round.groups(), {}, "")},
+        // The first ellipse shows that the reading is read again: the later
+        // ones, and it, are only approximated for good in the last reading.
+        {"a hundred million units beyond the header's extents",
+         drawing(Ellipse{50, 50, 1e8, 0, 0.5, 0, 2 * kPi}.groups() +
+                 Ellipse{50, 50, 0, 1e8, 0.25, 1, 4}.groups() + round.groups())},
         {"in a block beyond the header's extents",
          drawing(Insert{-20, 50, 1, 1.01, 0}.groups(),
                  Ellipse{1, 2, 20, 0, 0.999, 0.4, 6.5}.groups())},

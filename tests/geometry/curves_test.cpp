@@ -383,6 +383,15 @@ std::vector<SplineCase> splineCases() {
         s.knots = clampedKnots(5, 1);
         cases.push_back({"degree 1 polyline", s, 0.05, false, 5, 0});
     }
+    {  // Degree 2 over one span whose piece runs out and back to its ends: its
+        // middle is an end, so it cannot be split for a chord (once a
+        // chain without end).
+        Nurbs s;
+        s.degree = 2;
+        s.points = {{0, 0}, {0, -725.1875}, {0, 0}, {0, 0}, {-181.75, 0}};
+        s.knots = {3.25, 5.75, 8.25, 9.5, 9.5, 9.5, 9.5, 9.5};
+        cases.push_back({"piece out and back", s, 100, false, 20, 10});
+    }
     {  // A tight loop smaller than ten tolerances, within a wide cubic.
         Nurbs s;
         s.points = {{0, 0}, {100, 0}, {49.6, 0.6}, {50.4, 0.6}, {0, 0.2}, {100, 0.2}};
@@ -515,6 +524,31 @@ TEST(Curves, CirclesArcsAndPoints) {
         Outcome r = runEllipse(ellipse(0.999, 0, 2 * kPi, false, 10), 0.05);
         EXPECT_EQ(r.result.shape, CurveShape::Circle);
         EXPECT_DOUBLE_EQ(r.result.radius, 9.995);
+    }
+    // Ends within the tolerance of each other (6.28318 for 2 pi, as some
+    // writers end a full ellipse): full, the chain closed; beyond it, open.
+    struct NearlyFull {
+        const char* name;
+        double ratio, end, major;
+        CurveShape shape;
+        bool closed;
+    };
+    for (NearlyFull c : {NearlyFull{"circle to 6.28318", 1.0, 6.28318, 7.5, CurveShape::Circle, false},
+                         NearlyFull{"ellipse to 6.28318", 0.5, 6.28318, 100, CurveShape::Chain, true},
+                         NearlyFull{"ellipse short by 2 tolerances", 0.5, 2 * kPi - 0.1 / 100, 100,
+                                    CurveShape::Chain, false},
+                         NearlyFull{"circle short by 2 tolerances", 1.0, 2 * kPi - 0.1 / 7.5, 7.5,
+                                    CurveShape::Arc, false}}) {
+        EllipseInput in = ellipse(c.ratio, 0, c.end, false, c.major);
+        Outcome r = runEllipse(in, 0.05);
+        EXPECT_EQ(r.result.shape, c.shape) << c.name;
+        EXPECT_EQ(r.result.closed, c.closed) << c.name;
+        if (c.shape == CurveShape::Chain) {
+            ASSERT_FALSE(r.chain.empty()) << c.name;
+            bool joined = r.chain.front().x == r.chain.back().x &&
+                          r.chain.front().y == r.chain.back().y;
+            EXPECT_EQ(joined, c.closed) << c.name;
+        }
     }
     struct ArcCase {
         const char* name;
