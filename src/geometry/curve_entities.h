@@ -30,7 +30,8 @@
 // seen edge-on) is the segment it covers along its major axis, a piece of a
 // polyline the segments to where it turns back and on.  Placed in a block's INSERT, a SPLINE is the
 // curve of its placed points and directions (an affine map keeps a NURBS one); an ELLIPSE is the
-// ellipse of its placed conjugate semi-diameters, turned into its axes.
+// ellipse of its placed conjugate semi-diameters, turned into its axes.  Under a tilted INSERT
+// both are placed in space, with their z, and then seen from above.
 //
 // The tolerance is half an output unit in drawing units, 0.5 / scale of the
 // mapping in effect, so a reading with other extents recomputes it.  A
@@ -59,8 +60,9 @@ namespace dxftzp {
 // A fresh SPLINE: none of its fit points spilled.
 void resetSplineSpill(SplineSpill& spill);
 
-// The reader holds `heldLimit` fit points: all but the last go to the spill.
-void spillFitPoints(SplineSpill& spill, std::vector<CurvePoint>& held);
+// The reader holds `heldLimit` fit points (and their z, one each): all but
+// the last go to the spill.
+void spillFitPoints(SplineSpill& spill, std::vector<CurvePoint>& held, std::vector<double>& zs);
 
 // A SPLINE or ELLIPSE of the drawing, in the drawing's coordinates.
 void finishSpline(Geometry& g, const CurrentEntity& e);

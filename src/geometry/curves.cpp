@@ -1129,11 +1129,13 @@ struct FitReader {
     bool raw(CurvePoint& p) {
         if (left == 0) return false;
         --left;
-        unsigned char bytes[2 * sizeof(double)];
+        unsigned char bytes[3 * sizeof(double)];
         readScratch(*in.points, bytes, sizeof bytes);
         std::memcpy(&p.x, bytes, sizeof p.x);
         std::memcpy(&p.y, bytes + sizeof p.x, sizeof p.y);
-        if (in.place != nullptr) in.place(in.placeContext, p);
+        double z = 0;
+        std::memcpy(&z, bytes + 2 * sizeof(double), sizeof z);
+        if (in.place != nullptr) in.place(in.placeContext, p, z);
         return true;
     }
     bool isRepeat(CurvePoint p) const { return any && p.x == last.x && p.y == last.y; }

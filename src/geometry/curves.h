@@ -84,16 +84,16 @@ CurveSpan<T> spanOf(const std::vector<T>& values) {
 }
 
 // Fit points too many to hold in memory: `count` of them from the start of
-// the scratch file `points` (x, y, 8 bytes each as the machine stores a
-// double), each passed through `place` when it is set (a block's placement)
-// as it is read.  The interpolation works in `rows` and `solution`, which
+// the scratch file `points` (x, y, z, 8 bytes each as the machine stores a
+// double), each passed with its z through `place` when it is set (a block's
+// placement) as it is read; the curve is that of their x and y.  The interpolation works in `rows` and `solution`, which
 // it empties first; it keeps no more than a few kilobytes of its own.
 struct SpilledFitPoints {
     ScratchFile* points = nullptr;
     uint64_t count = 0;
     ScratchFile* rows = nullptr;
     ScratchFile* solution = nullptr;
-    void (*place)(const void* context, CurvePoint& point) = nullptr;
+    void (*place)(const void* context, CurvePoint& point, double z) = nullptr;
     const void* placeContext = nullptr;
 };
 

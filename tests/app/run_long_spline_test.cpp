@@ -23,7 +23,7 @@ const char* const kSettings = "E 001 002 001 WAND\nA TEIL\nP 007\n";
 // Fit points along a wave of 3000 points; `reach` scales it (above 1 it
 // passes the header's extents of 100); point 1200's x does not parse (it
 // keeps the x before), points 40 to 44 repeat, and a closed one (flags 1)
-// ends on its first point.
+// ends on its first point.  Their z (0 to 6) counts under a tilted INSERT.
 Groups spline(double reach, const char* flags, bool directions) {
     Groups g{{0, "SPLINE"}, {8, "WAND"}, {70, flags}, {71, "3"}, {74, "3000"}};
     if (directions) g.insert(g.end(), {{12, "0.0"}, {22, "1.0"}, {13, "1.0"}, {23, "-0.5"}});
@@ -33,7 +33,7 @@ Groups spline(double reach, const char* flags, bool directions) {
         double a = 0.004 * k;
         std::string x = std::to_string(reach * (50 + 45 * std::sin(3 * a))),
                     y = std::to_string(reach * (50 + 45 * std::sin(2 * a + 0.5)));
-        g.insert(g.end(), {{11, i == 1200 ? "x" : x}, {21, y}, {31, "0.0"}});
+        g.insert(g.end(), {{11, i == 1200 ? "x" : x}, {21, y}, {31, std::to_string(i % 7)}});
     }
     return g;
 }
@@ -60,6 +60,8 @@ TEST(LongSpline, SpilledFitPointsWriteTheBytesOfHeldOnes) {
     block.push_back({0, "ENDBLK"});
     Groups insert{{0, "INSERT"}, {8, "WAND"}, {2, "TEIL"}, {10, "10"}, {20, "5"},
                   {41, "1.5"},   {42, "0.75"}, {50, "30"}};
+    Groups tilted = insert;
+    tilted.insert(tilted.end(), {{210, "0.0"}, {220, "0.6"}, {230, "0.8"}});
     struct Case {
         const char* name;
         std::string drawing;
@@ -71,6 +73,7 @@ TEST(LongSpline, SpilledFitPointsWriteTheBytesOfHeldOnes) {
         {"closed on its first point", drawingWithEntities(spline(1, "11", false)), false},
         {"beyond the header's extents", drawingWithEntities(spline(1.6, "8", false)), true},
         {"in a block, beyond them", drawingWithBlocks(block, insert), true},
+        {"in a block under a tilted INSERT", drawingWithBlocks(block, tilted), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -722,7 +722,7 @@ struct Spilled {
         rows.file = std::tmpfile();
         solution.file = std::tmpfile();
         for (CurvePoint p : pts) {
-            unsigned char bytes[16];
+            unsigned char bytes[24] = {};
             std::memcpy(bytes, &p.x, 8);
             std::memcpy(bytes + 8, &p.y, 8);
             appendScratch(points, bytes, sizeof bytes);
