@@ -363,24 +363,31 @@ void appendFitPoints(SplineSpill& s, const CurvePoint* points, const double* zs,
     }
 }
 
-enum class Spilled : uint8_t { No, Yes, Failed };
-
 // A spline of fit points some of which were spilled: the held ones follow
-// them into the file (once), and `out` describes them all.
-Spilled spilledFitOf(Geometry& g, const SplineGroups& s, SpilledFitPoints& out) {
+// them into the file (once), `out` describes them all, placed by `p` when
+// given, and `in` takes them.  False when the scratch files failed (the run
+// reports them): the spline is left out.
+bool takeSpilledFit(Geometry& g, const SplineGroups& s, const Placement* p, SplineInput& in,
+                    SpilledFitPoints& out) {
     SplineSpill* spill = g.splineSpill;
-    if (spill == nullptr || spill->spilledCount == 0 || !s.controlPoints.empty())
-        return Spilled::No;
+    if (spill == nullptr || spill->spilledCount == 0 || !s.controlPoints.empty()) return true;
     if (!spill->complete) {
         appendFitPoints(*spill, s.fitPoints.data(), s.fitZ.data(), s.fitPoints.size());
         spill->complete = true;
     }
-    if (!openSpill(*spill)) return Spilled::Failed;
+    if (!openSpill(*spill)) return false;
     out.points = &spill->points;
     out.count = spill->spilledCount;
     out.rows = &spill->rows;
     out.solution = &spill->solution;
-    return Spilled::Yes;
+    if (p != nullptr) {
+        out.place = [](const void* placement, CurvePoint& q, double z) {
+            placePoint(*static_cast<const Placement*>(placement), q.x, q.y, z);
+        };
+        out.placeContext = p;
+    }
+    in.spilledFit = &out;
+    return true;
 }
 
 SplineInput splineInputOf(const SplineGroups& s, uint32_t flags) {
@@ -617,16 +624,7 @@ void finishSpline(Geometry& g, const CurrentEntity& e) {
     const SplineGroups& s = e.spline != nullptr ? *e.spline : kNone;
     SplineInput in = splineInputOf(s, e.ownFlags);
     SpilledFitPoints spilled;
-    switch (spilledFitOf(g, s, spilled)) {
-        case Spilled::Yes:
-            in.spilledFit = &spilled;
-            break;
-        case Spilled::Failed:
-            return;  // the run reports the scratch file
-        case Spilled::No:
-            break;
-    }
-    finishSplineInput(g, e, in);
+    if (takeSpilledFit(g, s, nullptr, in, spilled)) finishSplineInput(g, e, in);
 }
 
 namespace {
@@ -691,20 +689,7 @@ void finishPlacedSpline(Geometry& g, const Placement& p, const CurrentEntity& e)
     placeDirection(p, in.startTangent.x, in.startTangent.y, s.startTangentZ);
     placeDirection(p, in.endTangent.x, in.endTangent.y, s.endTangentZ);
     SpilledFitPoints spilled;
-    switch (spilledFitOf(g, s, spilled)) {
-        case Spilled::Yes:
-            spilled.place = [](const void* placement, CurvePoint& q, double z) {
-                placePoint(*static_cast<const Placement*>(placement), q.x, q.y, z);
-            };
-            spilled.placeContext = &p;
-            in.spilledFit = &spilled;
-            break;
-        case Spilled::Failed:
-            return;  // the run reports the scratch file
-        case Spilled::No:
-            break;
-    }
-    finishSplineInput(g, e, in);
+    if (takeSpilledFit(g, s, &p, in, spilled)) finishSplineInput(g, e, in);
 }
 
 void finishPlacedEllipse(Geometry& g, const Placement& p, const CurrentEntity& e) {

@@ -1888,6 +1888,19 @@ struct BoxFinder {
     }
 };
 
+// The box of the pieces of a spline (SplinePieces or WindowedPieces).
+template <class Pieces>
+bool boxOfPieces(Pieces& pieces, double tolerance, CurvePoint& low, CurvePoint& high) {
+    BoxFinder box;
+    box.tolerance = tolerance;
+    pieces.start();
+    Bezier b;
+    while (pieces.next(b)) box.piece(b, 0);
+    low = box.low;
+    high = box.high;
+    return box.any;
+}
+
 // splineBox of a spline of spilled fit points.
 bool spilledFitBoxOfCurve(const SplineInput& s, double tolerance, CurvePoint& low,
                           CurvePoint& high) {
@@ -1898,14 +1911,7 @@ bool spilledFitBoxOfCurve(const SplineInput& s, double tolerance, CurvePoint& lo
     }
     if (checkCubic(c).fault != CurveFault::None) return false;
     WindowedPieces pieces(c);
-    BoxFinder box;
-    box.tolerance = tolerance;
-    pieces.start();
-    Bezier b;
-    while (pieces.next(b)) box.piece(b, 0);
-    low = box.low;
-    high = box.high;
-    return box.any;
+    return boxOfPieces(pieces, tolerance, low, high);
 }
 
 }  // namespace
@@ -1996,14 +2002,7 @@ bool splineBox(const SplineInput& s, double tolerance, CurvePoint& low, CurvePoi
     pieces.knots = s.knots.data;
     pieces.points = s.controlPoints.data;
     pieces.weights = s.weights.size != 0 ? s.weights.data : nullptr;
-    BoxFinder box;
-    box.tolerance = tolerance;
-    pieces.start();
-    Bezier b;
-    while (pieces.next(b)) box.piece(b, 0);
-    low = box.low;
-    high = box.high;
-    return box.any;
+    return boxOfPieces(pieces, tolerance, low, high);
 }
 
 bool ellipseIsCircular(const EllipseInput& e, double tolerance) {
