@@ -23,6 +23,8 @@ constexpr double kCandidateShare = 6.0;
 constexpr size_t kSureArc = 3;
 // How many pieces a chord is extended by, split finer, at most.
 constexpr int kMaxChordSteps = 64;
+// How many times the piece beyond an arc's end is halved, at most.
+constexpr int kMaxArcSteps = 4;
 constexpr double kSnapShare = 0.001;
 // A piece of the flattened curve that the bound of an arc cannot decide is
 // split, at most this many times over.
@@ -54,13 +56,17 @@ double distance(CurvePoint a, CurvePoint b) {
     return length(minus(a, b));
 }
 
-double distanceToSegment(CurvePoint p, CurvePoint a, CurvePoint b) {
-    CurvePoint d = minus(b, a);
-    double squared = dot(d, d);
-    CurvePoint ap = minus(p, a);
-    if (!(squared > 0.0)) return length(ap);
-    double t = std::min(1.0, std::max(0.0, dot(ap, d) / squared));
-    return length(CurvePoint{ap.x - t * d.x, ap.y - t * d.y});
+// Whether p lies within `tolerance` of the segment a..b, compared in
+// squares: no square root or division, as the tests of flatness and of
+// chords make it for every control point they meet.
+bool nearSegment(CurvePoint p, CurvePoint a, CurvePoint b, double tolerance) {
+    CurvePoint d = minus(b, a), ap = minus(p, a);
+    double limit = tolerance * tolerance;
+    double along = dot(ap, d), squared = dot(d, d);
+    if (!(along > 0.0) || !(squared > 0.0)) return dot(ap, ap) <= limit;
+    if (along >= squared) return dot(minus(p, b), minus(p, b)) <= limit;
+    double across = cross(ap, d);
+    return across * across <= limit * squared;
 }
 
 // NotFinite or TooLarge for a value, None when it is usable.
@@ -127,7 +133,7 @@ void split(const Bezier& b, Bezier& left, Bezier& right) {
 bool flatWithin(const Bezier& b, double tolerance) {
     CurvePoint a = b.at(0), e = b.at(b.degree);
     for (int k = 1; k < b.degree; ++k)
-        if (!(distanceToSegment(b.at(k), a, e) <= tolerance)) return false;
+        if (!nearSegment(b.at(k), a, e, tolerance)) return false;
     return true;
 }
 
@@ -547,7 +553,7 @@ bool chordFits(const Fitter& f, size_t i, size_t j) {
     for (size_t k = i + 1; k <= j; ++k) {
         const Homogeneous* h = hullAt(f.flat, k);
         for (int q = k == i + 1 ? 1 : 0; q <= n; ++q)
-            if (!(distanceToSegment(pointOf(h[q]), a, b) <= f.budget)) return false;
+            if (!nearSegment(pointOf(h[q]), a, b, f.budget)) return false;
     }
     return true;
 }
@@ -885,6 +891,22 @@ size_t chordReach(Fitter& f, size_t i, size_t guess, Fits fits) {
     return end == kNone ? i + 1 : extendChord(f, i, end);
 }
 
+// An arc from i that reaches `end` reaches on into the piece beyond it:
+// that piece is halved, the arc tried to its middle, and the half where the
+// arc's end lies halved again, until the piece beyond is as fine as chords
+// alone would flatten it.  The pieces where arcs may end are coarse (that
+// saves most of the work); this puts the end of each arc about where a fine
+// flattening would, at a few more tries of the one arc.  `arc` is the fit
+// of the vertex returned.
+size_t extendArc(Fitter& f, size_t i, size_t end, ArcPiece& arc) {
+    for (int step = 0; step < kMaxArcSteps; ++step) {
+        ensure(f, end + 1);
+        if (end + 1 > limitFrom(f, i) || pieceFine(f, end + 1) || !refine(f, end + 1)) break;
+        if (arcFits(f, i, end + 1, arc)) ++end;
+    }
+    return end;
+}
+
 void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
     f.arcSpan = end - i;
     emit(f, pointAt(f.flat, i), arc.bulge);
@@ -908,6 +930,7 @@ void fitChain(Fitter& f) {
         if (f.arcs) {
             auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
             size_t end = reach(f, i, i + 1, i + f.arcSpan, arcTest);
+            if (end != kNone) end = extendArc(f, i, end, arc);
             // `arc` is the fit of `end`, the last one that fitted.
             if (end != kNone && arc.sagitta >= f.minSagitta) f.arcEnd = end;
             if (f.arcEnd != kNone && f.arcEnd >= i + kSureArc) {
