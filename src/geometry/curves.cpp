@@ -729,6 +729,17 @@ CurvePoint halfwayPoint(const Fitter& f, size_t i, size_t j) {
     return pieceAt(hullAt(c, k), c.degree, u);
 }
 
+// A point of the curve inside the arc's wedge lies in the ring about it
+// (pieceInBand's test of the ends of a piece).
+bool vertexNearArc(const ArcBand& band, CurvePoint p) {
+    double ex = p.x - band.a.x, ey = p.y - band.a.y;
+    double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
+    double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + band.turn;
+    if (!(std::min(fromA, toB) > 0.0)) return true;
+    double value = ex * ex + ey * ey + 2.0 * (ex * band.ra.x + ey * band.ra.y);
+    return value >= band.low && value <= band.high;
+}
+
 bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     if (j < i + 1) return false;
     const FlatVertex& vi = vertexAt(f.flat, i);
@@ -767,6 +778,11 @@ bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     band.nearLow = near * near - 2.0 * band.r * near;
     band.nearHigh = near * near + 2.0 * band.r * near;
     band.turn = band.s * cross(band.ra, band.rb);
+    // The vertices first, which are points of the curve: one inside the
+    // wedge and off the ring fails the arc at a fraction of the cost of the
+    // pieces' bounds (most arcs tried beyond the one that fits fail so).
+    for (size_t k = j - 1; k > i; --k)
+        if (!vertexNearArc(band, pointAt(f.flat, k))) return false;
     // From the far end: an arc that reaches too far fails there first.
     LazySquare q;
     q.curve = &f.flat;
