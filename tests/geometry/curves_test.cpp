@@ -798,9 +798,10 @@ TEST(Curves, SpilledFitPointsGiveTheSameCurve) {
         CurvePoint lowA, highA, lowB, highB;
         bool boxA = splineBox(held, 0.5, lowA, highA), boxB = splineBox(streamed, 0.5, lowB, highB);
         ASSERT_EQ(boxA, boxB);
-        if (boxA)
+        if (boxA) {
             EXPECT_TRUE(sameBits(lowA.x, lowB.x) && sameBits(lowA.y, lowB.y) &&
                         sameBits(highA.x, highB.x) && sameBits(highA.y, highB.y));
+        }
         EXPECT_FALSE(spilled.points.failed || spilled.rows.failed || spilled.solution.failed);
     }
 }
