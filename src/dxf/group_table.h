@@ -56,6 +56,12 @@ struct GroupTable {
     bool handle(unsigned mode, Context& context, const GroupPair& pair) const {
         return uses(mode, pair.code) && handlers[pair.code](context, pair);
     }
+
+    // Handles a pair whose code `uses` has accepted for the mode already: a
+    // walk that asks before it reads the value line need not ask twice.
+    bool handleUsed(Context& context, const GroupPair& pair) const {
+        return handlers[pair.code](context, pair);
+    }
 };
 
 }  // namespace dxftzp

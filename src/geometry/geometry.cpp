@@ -48,8 +48,9 @@ bool reachOnGrid(Geometry& g, const AxisPoints& reach) {
 // Whether the points of an arc within `box` would change nothing that its
 // ends did not: the box lies within the rectangle of the points noted so far,
 // and on the grid.  Most arcs of a drawing are settled so, without the angles
-// their points on the axes take.
-bool settledByBox(const Geometry& g, const ArcBox& box) {
+// their points on the axes take.  Inlined into its callers, since nearly
+// every circle, arc and bent segment asks, so that the box stays in registers.
+[[gnu::always_inline]] inline bool settledByBox(const Geometry& g, const ArcBox& box) {
     const ExtentsCheck& c = g.check;
     if (!c.anyPoint || !(box.lowX >= c.lowX && box.highX <= c.highX && box.lowY >= c.lowY &&
                          box.highY <= c.highY))

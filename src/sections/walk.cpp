@@ -176,7 +176,11 @@ void walkPairs(Groups& groups, DrawingWalk& w) {
     GroupPair pair;
     while (nextPair(groups, wanted, pair)) {
         if (direct && pair.code != 0) {
-            direct = deliver(w, true, pair);
+            // Its code was accepted for the ENTITIES section just now.
+            if (handleUsedEntityValue(*w.entities, pair)) {
+                w.state = SectionState::AwaitingSectionName;
+                direct = false;
+            }
             continue;
         }
         bool open = direct || inEntities(w);
