@@ -66,10 +66,13 @@ void countOffGrid(Geometry& g, EntityKind kind) {
     countLoss(g.losses, LossReason::OffGrid, keywordOf(kind));
 }
 
-// The output coordinates of a mapped point.
+// The output coordinates of a mapped point that onGrid accepted: above -1
+// and below the grid's top, so that a plain conversion truncates it as
+// trunc32 would, without trunc32's test for values beyond 64 bits (every
+// point written passes here).
 PointRecord gridPoint(const MappedPoint& v) {
-    return PointRecord{static_cast<uint32_t>(trunc32(v.x)), static_cast<uint32_t>(trunc32(v.y)), 0,
-                       0};
+    return PointRecord{static_cast<uint32_t>(static_cast<int32_t>(v.x)),
+                       static_cast<uint32_t>(static_cast<int32_t>(v.y)), 0, 0};
 }
 
 // Finds or appends a point on the grid; `isNew` tells whether it was

@@ -163,9 +163,10 @@ template <class Groups>
 void walkPairs(Groups& groups, DrawingWalk& w) {
     // `direct`: the ENTITIES section is open and no section's name is
     // awaited, so that a pair's code alone says whether it is read, and only
-    // a pair of code 0 can mark a section.  Held in a local, with the run's
-    // mode, so that both stay in registers: nearly every pair of a drawing
-    // takes this way, and only a delivered pair of code 0 can change it.
+    // a pair that mayMarkSection can mark a section.  Held in a local, with
+    // the run's mode, so that both stay in registers: nearly every pair of a
+    // drawing takes this way, and only such a pair, or one that ends the
+    // section, can change it.
     const unsigned mode = w.entities->mode;
     bool direct = inEntities(w) && !w.marks.nameNext;
     auto wanted = [&w, &direct, mode](int32_t code) {
@@ -175,7 +176,7 @@ void walkPairs(Groups& groups, DrawingWalk& w) {
     };
     GroupPair pair;
     while (nextPair(groups, wanted, pair)) {
-        if (direct && pair.code != 0) {
+        if (direct && !mayMarkSection(pair)) {
             // Its code was accepted for the ENTITIES section just now.
             if (handleUsedEntityValue(*w.entities, pair)) {
                 w.state = SectionState::AwaitingSectionName;

@@ -58,12 +58,15 @@ inline bool sectionMarkWanted(const SectionMarks& marks, int32_t code) {
     return code == 0 || marks.nameNext;
 }
 
-// The same, for any pair; most are passed over by their first letter, since
-// nearly every pair of code 0 begins an entity.
+// Whether a pair may be a SECTION or an ENDSEC: most pairs of code 0 are
+// passed over by their first letter, since nearly every one begins an entity.
+inline bool mayMarkSection(const GroupPair& pair) {
+    return pair.code == 0 && (pair.valueLine[0] == 'S' || pair.valueLine[0] == 'E');
+}
+
+// The same, for any pair.
 inline void noteSectionMark(SectionMarks& marks, const GroupPair& pair) {
-    if (!sectionMarkWanted(marks, pair.code)) return;
-    char first = pair.valueLine[0];
-    if (marks.nameNext || first == 'S' || first == 'E') noteSectionMarkOf(marks, pair);
+    if (marks.nameNext || mayMarkSection(pair)) noteSectionMarkOf(marks, pair);
 }
 
 struct DrawingWalk {
