@@ -5,7 +5,8 @@
 // The value lines of groups that no handler of the run's mode uses may be
 // passed over unread.  Codes outside 0..kGroupCodes-1 are used by no
 // section.  Callers guarantee that a handler is only called for a code the
-// mode uses (`handle` tests it).
+// mode uses (`handle` tests it; `handleUsed` is for a pair whose code `uses`
+// has just accepted).
 #pragma once
 
 #include <cstddef>
