@@ -72,6 +72,8 @@ int runConverter(std::initializer_list<const char*> options) {
     hooks.console = nullConsole;
     hooks.errors = nullConsole;  // the loss report too
     hooks.files = dxftzp::memoryFiles(folder);
+    // A fixed hash of the point index: an input replays as it ran.
+    hooks.pointIndexSeed = 0x5EED;
     return dxftzp::runDxfTzp(static_cast<int>(argv.size()), argv.data(), hooks);
 }
 

@@ -32,6 +32,10 @@ bool clearSlotsOfPoints(DrawingModel& m) {
 }  // namespace
 
 void seedPointIndex(DrawingModel& m, uint64_t seed) {
+    // Runs of a fixed seed (tests, fuzzers) do not draw the same tables again.
+    if (m.pointHashSeeded && m.pointHashSeed == seed) return;
+    m.pointHashSeeded = true;
+    m.pointHashSeed = seed;
     // splitmix64: every seed, 0 included, gives well-mixed tables.
     for (auto& table : m.pointHash) {
         for (uint32_t& entry : table) {

@@ -68,6 +68,8 @@ struct DrawingModel {
     uint32_t pointCount = 0;
     PointHashTables pointHash;       // all zero until seedPointIndex: a fixed hash
     uint32_t pointHashHighZero = 0;  // the entries of zero high bytes (2, 3 of x and y) XORed
+    bool pointHashSeeded = false;    // pointHash is drawn from pointHashSeed
+    uint64_t pointHashSeed = 0;
     uint64_t lineCount = 0;          // 64 bits: the geometry of blocks can ask for more than 2^32
     uint64_t arcCount = 0;
     uint64_t slots[kPointIndexSlots];  // coordinates or the mark, point index + 1; 0 is empty
@@ -76,8 +78,8 @@ struct DrawingModel {
     ScratchFile* arcScratch = nullptr;
 };
 
-// Draws the index's hash from `seed`.  Callers guarantee that the index is
-// empty (a new or reset model).
+// Draws the index's hash from `seed` (kept when it is drawn from that seed
+// already).  Callers guarantee that the index is empty (a new or reset model).
 void seedPointIndex(DrawingModel& model, uint64_t seed);
 
 // A seed from the system's random source, for one run.
