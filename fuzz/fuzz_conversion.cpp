@@ -48,10 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::putFile("PLAN.DXF", data, size);
     convertOnce({}, fuzzing::encodedHead(), fuzzing::kEncodedTail, true);
     convertOnce({"-t"}, "* Punkte\r\n", "\r\n", false);
-    fuzzing::expectNothingOpen(lowestFree);
-    // Nothing of this input stays in the folder: an input then frees what it
-    // allocates, and libFuzzer, which runs an input again to look for a leak
-    // whenever it allocated more than it freed, has no cause to.
-    fuzzing::removeFile("PLAN.TZP");
+    fuzzing::endInput(lowestFree, "PLAN.TZP");
     return 0;
 }

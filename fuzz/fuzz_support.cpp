@@ -115,4 +115,13 @@ void expectNothingOpen(int lowestBefore) {
     if (lowestFreeDescriptor() != lowestBefore) fail("a run left a file descriptor open", -1);
 }
 
+void endInput(int lowestBefore, const char* written) {
+    expectNothingOpen(lowestBefore);
+    // Nothing of an input stays behind it, so that an input frees as many
+    // blocks as it allocates: libFuzzer runs every input that allocated more
+    // than it freed a second time, to look for a leak (a written file kept
+    // until the next input made that half of all inputs).
+    removeFile(written);
+}
+
 }  // namespace fuzzing
