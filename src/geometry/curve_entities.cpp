@@ -453,29 +453,42 @@ bool ellipsePlane(const CurrentEntity& e, bool& reversed) {
     return false;
 }
 
-// M (x, y), without the move: a direction or a semi-diameter placed.
-void placeDirection(const Placement& p, double& x, double& y) {
-    double X = 0, Y = 0;
-    if (p.m00 != 0) X = p.m00 * x;
-    if (p.m01 != 0) X += p.m01 * y;
-    if (p.m10 != 0) Y = p.m10 * x;
-    if (p.m11 != 0) Y += p.m11 * y;
-    x = X;
-    y = Y;
+// An ELLIPSE in space: its centre (x1, y1, z1), its major axis (x2, y2, z2)
+// and its minor axis, ratio times normal x major axis, as conjugate
+// semi-diameters.  The normal of the drawing's plane and of its mirror is
+// exactly (0, 0, 1) or (0, 0, -1), as for the entities of those planes;
+// false when a tilted normal gives no axes.
+struct SpaceEllipse {
+    Vector3 centre, u, v;
+};
+
+bool spaceEllipseOf(const CurrentEntity& e, SpaceEllipse& s) {
+    Vector3 n{0, 0, 1};
+    Plane plane = planeOf(e);
+    if (plane == Plane::Mirrored) n.z = -1;
+    PlaneAxes axes;
+    if (plane == Plane::Tilted) {
+        if (!planeAxesOf(e.normalX, e.normalY, e.normalZ, axes)) return false;
+        n = axes.normal;
+    }
+    double k = e.ellipse.ratio;
+    s.centre = {e.x1, e.y1, e.z1};
+    s.u = {e.x2, e.y2, e.z2};
+    s.v = {k * (n.y * e.z2 - n.z * e.y2), k * (n.z * e.x2 - n.x * e.z2),
+           k * (n.x * e.y2 - n.y * e.x2)};
+    return true;
 }
 
-// The top view of an ELLIPSE of a tilted plane: its centre and the
-// conjugate semi-diameters that its major axis (x2, y2, z2) and its minor
-// axis, ratio times normal x major axis, are seen as; false when the normal
-// gives no axes.
-bool seenConjugates(const CurrentEntity& e, EllipticArc& arc) {
-    PlaneAxes axes;
-    if (!planeAxesOf(e.normalX, e.normalY, e.normalZ, axes)) return false;
-    const Vector3& n = axes.normal;
-    double k = e.ellipse.ratio;
-    arc = EllipticArc{
-        e.x1, e.y1, e.x2, e.y2, k * (n.y * e.z2 - n.z * e.y2), k * (n.z * e.x2 - n.x * e.z2), 0, 0};
-    return true;
+// Its top view through `p` when one is given (else as it is): the centre
+// and the conjugate semi-diameters that it is seen as.
+EllipticArc seenEllipse(const SpaceEllipse& s, const Placement* p) {
+    EllipticArc a{s.centre.x, s.centre.y, s.u.x, s.u.y, s.v.x, s.v.y, 0, 0};
+    if (p != nullptr) {
+        placePoint(*p, a.cx, a.cy, s.centre.z);
+        placeDirection(*p, a.ux, a.uy, s.u.z);
+        placeDirection(*p, a.vx, a.vy, s.v.z);
+    }
+    return a;
 }
 
 // The axes of the ellipse (cx, cy) + u cos t + v sin t: with s the shift of
@@ -550,10 +563,11 @@ EllipseInput conjugateEllipse(const EllipticArc& arc, double start, double end) 
 
 // An ELLIPSE of a tilted plane seen from above, through the placement `p`
 // when one is given (in a block, whose tilted entities without axes are
-// passed over as its other entities are).
+// passed over as its other entities are); under a placement with depth, one
+// of any plane.
 void finishTiltedEllipse(Geometry& g, const Placement* p, const CurrentEntity& e) {
-    EllipticArc arc;
-    if (!seenConjugates(e, arc)) {
+    SpaceEllipse space;
+    if (!spaceEllipseOf(e, space)) {
         if (p == nullptr) notePassedOver(g.losses, LossReason::NoPlane, e.kind);
         return;
     }
@@ -562,11 +576,7 @@ void finishTiltedEllipse(Geometry& g, const Placement* p, const CurrentEntity& e
         finishEllipseInput(g, e, read);  // refused as it was read
         return;
     }
-    if (p != nullptr) {
-        placePoint(*p, arc.cx, arc.cy);
-        placeDirection(*p, arc.ux, arc.uy);
-        placeDirection(*p, arc.vx, arc.vy);
-    }
+    EllipticArc arc = seenEllipse(space, p);
     finishSeenEllipse(g, e, conjugateEllipse(arc, read.startParameter, read.endParameter));
 }
 
@@ -588,19 +598,21 @@ void finishPlacedSpline(Geometry& g, const Placement& p, const CurrentEntity& e)
     std::vector<CurvePoint>& fit = g.placedFitPoints;
     control.assign(s.controlPoints.begin(), s.controlPoints.end());
     fit.assign(s.fitPoints.begin(), s.fitPoints.end());
-    for (CurvePoint& q : control) placePoint(p, q.x, q.y);
-    for (CurvePoint& q : fit) placePoint(p, q.x, q.y);
+    // Each point with its z (a run of z values keeps pace with its points).
+    for (std::size_t i = 0; i < control.size(); ++i)
+        placePoint(p, control[i].x, control[i].y, s.controlZ[i]);
+    for (std::size_t i = 0; i < fit.size(); ++i) placePoint(p, fit[i].x, fit[i].y, s.fitZ[i]);
     SplineInput in = splineInputOf(s, e.ownFlags);
     in.controlPoints = spanOf(control);
     in.fitPoints = spanOf(fit);
-    placeDirection(p, in.startTangent.x, in.startTangent.y);
-    placeDirection(p, in.endTangent.x, in.endTangent.y);
+    placeDirection(p, in.startTangent.x, in.startTangent.y, s.startTangentZ);
+    placeDirection(p, in.endTangent.x, in.endTangent.y, s.endTangentZ);
     finishSplineInput(g, e, in);
 }
 
 void finishPlacedEllipse(Geometry& g, const Placement& p, const CurrentEntity& e) {
     bool reversed = false;
-    if (!ellipsePlane(e, reversed)) {
+    if (!ellipsePlane(e, reversed) || hasDepth(p)) {
         finishTiltedEllipse(g, &p, e);
         return;
     }

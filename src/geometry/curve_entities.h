@@ -30,7 +30,8 @@
 // seen edge-on) is the segment it covers along its major axis, a piece of a
 // polyline the segments to where it turns back and on.  Placed in a block's INSERT, a SPLINE is the
 // curve of its placed points and directions (an affine map keeps a NURBS one); an ELLIPSE is the
-// ellipse of its placed conjugate semi-diameters, turned into its axes.
+// ellipse of its placed conjugate semi-diameters, turned into its axes.  Under a tilted INSERT
+// both are placed in space, with their z, and then seen from above.
 //
 // The tolerance is half an output unit in drawing units, 0.5 / scale of the
 // mapping in effect, so a reading with other extents recomputes it.  A

@@ -38,7 +38,7 @@ enum class EntityKind : uint8_t {
 // How an INSERT places its block: its own groups, reset when an INSERT is
 // recognised, so that an absent group means its default.
 struct InsertGroups {
-    double xScale = 1, yScale = 1;             // 41, 42
+    double xScale = 1, yScale = 1, zScale = 1;  // 41, 42, 43
     double rotation = 0;                       // 50, degrees
     uint32_t columns = 1, rows = 1;            // 70, 71: the array, each at least 1
     double columnSpacing = 0, rowSpacing = 0;  // 44, 45
@@ -54,8 +54,9 @@ struct EllipseGroups {
 };
 
 // The groups of a SPLINE, each run in the order read: a group 40 adds a knot,
-// 41 a weight, 10 a control point (its 20 gives the point's y), 11 a fit
-// point (21); 12/22 and 13/23 are the directions at its ends.  Its flags are
+// 41 a weight, 10 a control point (its 20 gives the point's y, its 30 its z,
+// kept in controlZ, which grows with the points), 11 a fit point (21, 31:
+// fitZ); 12/22/32 and 13/23/33 are the directions at its ends.  Its flags are
 // the entity's own group 70 (1 closed, 2 periodic, 4 rational).  Emptied when
 // a SPLINE is recognised, its storage kept, so that memory follows the
 // largest spline of the drawing.
@@ -63,8 +64,10 @@ struct SplineGroups {
     uint32_t degree = 3;  // 71
     std::vector<double> knots, weights;
     std::vector<CurvePoint> controlPoints, fitPoints;
+    std::vector<double> controlZ, fitZ;  // one for each point of the run
     bool hasStartTangent = false, hasEndTangent = false;
     CurvePoint startTangent, endTangent;
+    double startTangentZ = 0, endTangentZ = 0;
 };
 
 // Not cleared between entities: a field keeps its value until a group writes
@@ -91,7 +94,8 @@ struct CurrentEntity {
     // direction, groups 210, 220, 230); (0, 0, 1) is the drawing's own plane.
     double normalX = 0, normalY = 0, normalZ = 1;
     // The elevation of its plane: the z of its point (30), an LWPOLYLINE's 38;
-    // and an ELLIPSE's z of the end of its major axis (31).
+    // the z of a LINE's, a POINT's, a VERTEX's or an ELLIPSE's point (30);
+    // that of a LINE's second point and of an ELLIPSE's major axis (31).
     double z1 = 0, z2 = 0;
     uint32_t ownFlags = 0;  // the group 70 read in this entity, 0 without one
     bool paperSpace = false;  // its own group 67 read as 1: the sheet, not the model

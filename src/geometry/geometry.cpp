@@ -418,7 +418,7 @@ void finishPolylineVertex(Geometry& g, const CurrentEntity& e) {
             addPolylineVertex(g, mirroredVertex(vertexOf(e)));
             break;
         case VertexUse::Tilted:
-            addPlacedVertex(g, g.tiltedPolyline, vertexOf(e));
+            addPlacedVertex(g, g.tiltedPolyline, vertexOf(e), 0);
             break;
         case VertexUse::PassedOver:
             break;
@@ -476,7 +476,7 @@ void finishHeldVertices(Geometry& g, Plane plane, PlacementState* placed) {
         if (plane == Plane::Tilted) return;
         PolylineVertex own = plane == Plane::Mirrored ? mirroredVertex(vertex) : vertex;
         if (placed != nullptr) {
-            addPlacedVertex(g, *placed, own);
+            addPlacedVertex(g, *placed, own, 0);
         } else {
             addPolylineVertex(g, own);
         }

@@ -76,7 +76,7 @@ Plane planeOf(const CurrentEntity& e);
 enum class VertexUse : uint8_t {
     AsRead,      // in the drawing's coordinates
     Mirrored,    // x and bulge negated
-    Tilted,      // through the top view of the polyline's plane (Geometry::tiltedPolyline)
+    Tilted,      // through the map of the polyline's plane (Geometry::tiltedPolyline)
     PassedOver,  // a mesh, or a plane without axes: as if absent
 };
 

@@ -39,11 +39,17 @@ Placement topViewOf(const PlaneAxes& a, double elevation) {
     Placement p;
     p.m00 = a.x.x;
     p.m01 = a.y.x;
+    p.m02 = a.normal.x;
     p.m10 = a.x.y;
     p.m11 = a.y.y;
+    p.m12 = a.normal.y;
+    p.m20 = a.x.z;
+    p.m21 = a.y.z;
+    p.m22 = a.normal.z;
     // An elevation that is 0 (or a normal straight across) moves nothing.
     p.tx = elevation == 0 || a.normal.x == 0 ? 0.0 : a.normal.x * elevation;
     p.ty = elevation == 0 || a.normal.y == 0 ? 0.0 : a.normal.y * elevation;
+    p.tz = elevation == 0 || a.normal.z == 0 ? 0.0 : a.normal.z * elevation;
     p.uniform = false;
     p.scale = 1;
     return p;

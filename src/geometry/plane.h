@@ -27,23 +27,34 @@ struct PlaneAxes {
 // finite).  Any finite magnitude is taken, however large or small.
 bool planeAxesOf(double nx, double ny, double nz, PlaneAxes& axes);
 
-// An affine map into the drawing's plane: a point p becomes M p + t.  A
-// block's INSERT places its entities by one, the top view of a plane is one,
-// and the two compose (geometry/placement.h).
+// An affine map into the drawing's space: a point p = (x, y, z) becomes
+// M p + t, and what the drawing shows of it is its x and y (its top view).
+// A block's INSERT places its entities by one, the plane of an entity is
+// one, and the two compose (geometry/placement.h).  Under the drawing's own
+// plane and its mirror the x and y of a placed point do not depend on its z
+// (m02 = m12 = 0); under a tilted one they do (hasDepth).
 struct Placement {
-    double m00 = 1, m01 = 0, m10 = 0, m11 = 1;  // M, by rows
-    double tx = 0, ty = 0;
-    // Uniform: M is a rotation times `scale`, mirrored when `flip`; an arc's
-    // angle a becomes (flip ? kHalfTurn - a : a) + turn.
+    double m00 = 1, m01 = 0, m02 = 0;  // M, by rows
+    double m10 = 0, m11 = 1, m12 = 0;
+    double m20 = 0, m21 = 0, m22 = 1;
+    double tx = 0, ty = 0, tz = 0;
+    // Uniform: the top view's 2 x 2 part of M is a rotation times `scale`,
+    // mirrored when `flip`; an arc's angle a becomes
+    // (flip ? kHalfTurn - a : a) + turn.
     bool uniform = true;
     bool flip = false;
     double scale = 1;
     double turn = 0;
 };
 
-// The top view of the plane of `axes`: a point (x, y) at elevation z
-// becomes its x and y in the drawing.  Never uniform: a tilted plane is seen
-// shortened across its slope.
+// Whether the z of a point moves it in the top view of `p`.
+inline bool hasDepth(const Placement& p) {
+    return p.m02 != 0 || p.m12 != 0;
+}
+
+// The plane of `axes` at elevation z: a point (x, y, h) of the plane, h
+// above it, is x Ax + y Ay + (z + h) N in the drawing's space.  Never
+// uniform: a tilted plane is seen shortened across its slope.
 Placement topViewOf(const PlaneAxes& axes, double elevation);
 
 // What the geometry holds while entities are placed: the placement, and the
@@ -53,6 +64,7 @@ struct PlacementState {
     Placement placement;
     double firstX = 0, firstY = 0;        // the first vertex taken over
     double previousX = 0, previousY = 0;  // the vertex taken over last
+    double previousZ = 0;                 // its z, of a 3D polyline (0 in a plane)
     bool previousHasBulge = false;
     double previousBulge = 0;
 };

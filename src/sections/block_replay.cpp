@@ -94,7 +94,7 @@ void replayInsert(EntityReader& reader, const CurrentEntity& insert) {
         for (uint32_t column = 0; column < columns; ++column) {
             PlacementState cell;
             cell.placement = insertPlacement(outer, insert, definition.baseX, definition.baseY,
-                                             plane, column, row);
+                                             definition.baseZ, plane, column, row);
             g.placement = &cell;
             g.polyline = PolylineState{};
             checkBudget(reader, store, definition.entities, 1);  // nested ones took their share

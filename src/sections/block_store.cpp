@@ -102,6 +102,9 @@ void headerValue(BlockStore& s, const GroupPair& pair) {
         case 20:
             parseDouble(pair.valueLine, pair.length, s.pending.baseY);
             break;
+        case 30:
+            parseDouble(pair.valueLine, pair.length, s.pending.baseZ);
+            break;
         default:
             break;
     }
@@ -125,7 +128,7 @@ void beginBlockReading(BlockStore& s) {
 bool blockStoreUses(const BlockStore& s, int32_t code) {
     switch (s.state) {
         case BlockHeader::Header:
-            return code == 0 || code == 2 || code == 10 || code == 20;
+            return code == 0 || code == 2 || code == 10 || code == 20 || code == 30;
         case BlockHeader::Keeping:
             return entityGroupUsed(kConverting, code);
         case BlockHeader::Outside:

@@ -3,7 +3,7 @@
 // in a scratch file for the INSERTs that replay them.
 //
 // A definition runs from its "BLOCK" to its "ENDBLK": in its header, the
-// first group 2 names it and groups 10/20 give its base point; its entities
+// first group 2 names it and groups 10/20/30 give its base point; its entities
 // follow from the header's first group 0 on.  A definition is kept when its
 // name (not anonymous, "*") finds an A record by the name rule of the
 // settings file; of its entities, the groups that the entity reader uses are
@@ -33,7 +33,7 @@ namespace dxftzp {
 
 struct BlockDefinition {
     char name[kNameChars + 1];
-    double baseX, baseY;
+    double baseX, baseY, baseZ;
     uint64_t offset, size;  // its pairs in the scratch file
     uint64_t entities;      // the entities kept (their group 0 pairs)
     uint32_t reading;       // the last reading of the drawing that passed it

@@ -87,8 +87,11 @@ void startSpline(EntityReader& r) {
     s.weights.clear();
     s.controlPoints.clear();
     s.fitPoints.clear();
+    s.controlZ.clear();
+    s.fitZ.clear();
     s.hasStartTangent = s.hasEndTangent = false;
     s.startTangent = s.endTangent = CurvePoint{};
+    s.startTangentZ = s.endTangentZ = 0;
     r.entity.spline = &s;
 }
 
@@ -222,6 +225,9 @@ void readInsertGroup(InsertGroups& in, const GroupPair& pair) {
         case 42:
             parseDouble(v, pair.length, in.yScale);
             break;
+        case 43:
+            parseDouble(v, pair.length, in.zScale);
+            break;
         case 44:
             parseDouble(v, pair.length, in.columnSpacing);
             break;
@@ -267,21 +273,27 @@ void appendValue(std::vector<double>& run, const GroupPair& pair, double first) 
     run.push_back(v);
 }
 
-// One more point of a run, from its x; its y follows with the next group.
-void appendPoint(std::vector<CurvePoint>& run, const GroupPair& pair) {
+// One more point of a run, from its x; its y and z follow with the next
+// groups.  Its z starts as that of the point before it, as its y does.
+void appendPoint(std::vector<CurvePoint>& run, std::vector<double>& zs, const GroupPair& pair) {
     CurvePoint p = run.empty() ? CurvePoint{} : run.back();
     parseDouble(pair.valueLine, pair.length, p.x);
     run.push_back(p);
+    zs.push_back(zs.empty() ? 0.0 : zs.back());
 }
 
 void readLastY(std::vector<CurvePoint>& run, const GroupPair& pair) {
     if (!run.empty()) parseDouble(pair.valueLine, pair.length, run.back().y);
 }
 
+void readLastZ(std::vector<double>& zs, const GroupPair& pair) {
+    if (!zs.empty()) parseDouble(pair.valueLine, pair.length, zs.back());
+}
+
 bool handleX1(EntityReader& r, const GroupPair& pair) {
     CurrentEntity& e = r.entity;
     if (isSpline(r)) {
-        appendPoint(r.spline.controlPoints, pair);
+        appendPoint(r.spline.controlPoints, r.spline.controlZ, pair);
         return false;
     }
     if (e.kind == EntityKind::LightweightPolyline) {
@@ -304,7 +316,7 @@ bool handleY1(EntityReader& r, const GroupPair& pair) {
 
 bool handleX2(EntityReader& r, const GroupPair& pair) {
     if (isSpline(r)) {
-        appendPoint(r.spline.fitPoints, pair);
+        appendPoint(r.spline.fitPoints, r.spline.fitZ, pair);
         return false;
     }
     return readNumber(pair, r.entity.x2);
@@ -323,7 +335,15 @@ bool handleY2(EntityReader& r, const GroupPair& pair) {
 
 // The elevation of the plane of a CIRCLE, ARC, INSERT or POLYLINE: the z of
 // its point (30), and that of an LWPOLYLINE (38); the z of an ELLIPSE's major
-// axis (31).  Other entities are drawn by their x and y alone.
+// axis (31).  In a block, also the z of a LINE's, a POINT's, a VERTEX's and
+// an ELLIPSE's point (30), of a LINE's second point (31) and of a SPLINE's
+// last control and fit point: under a tilted INSERT they move the block's
+// top view.  In the ENTITIES section the drawing shows their x and y alone,
+// so their z is not read there (a number fewer to parse for every LINE).
+bool inBlock(const EntityReader& r) {
+    return r.frame != nullptr;
+}
+
 bool handleZ1(EntityReader& r, const GroupPair& pair) {
     switch (r.entity.kind) {
         case EntityKind::Circle:
@@ -331,6 +351,14 @@ bool handleZ1(EntityReader& r, const GroupPair& pair) {
         case EntityKind::Insert:
         case EntityKind::Polyline:
             return readNumber(pair, r.entity.z1);
+        case EntityKind::Line:
+        case EntityKind::Point:
+        case EntityKind::Vertex:
+        case EntityKind::Ellipse:
+            return inBlock(r) && readNumber(pair, r.entity.z1);
+        case EntityKind::Spline:
+            if (inBlock(r)) readLastZ(r.spline.controlZ, pair);
+            return false;
         default:
             return false;
     }
@@ -340,17 +368,27 @@ bool handleElevation(EntityReader& r, const GroupPair& pair) {
     return readNumber(pair, r.entity.z1);
 }
 bool handleZ2(EntityReader& r, const GroupPair& pair) {
-    if (!isEllipse(r)) return false;
-    return readNumber(pair, r.entity.z2);
+    if (isEllipse(r)) return readNumber(pair, r.entity.z2);
+    if (!inBlock(r)) return false;
+    if (isSpline(r)) {
+        readLastZ(r.spline.fitZ, pair);
+        return false;
+    }
+    return r.entity.kind == EntityKind::Line && readNumber(pair, r.entity.z2);
 }
 
-// A SPLINE's directions at its start (12/22) and its end (13/23).
+// A SPLINE's directions at its start (12/22/32) and its end (13/23/33).
 bool handleTangent(EntityReader& r, const GroupPair& pair) {
     if (!isSpline(r)) return false;
     SplineGroups& s = r.spline;
-    bool atStart = pair.code == 12 || pair.code == 22;
+    bool atStart = pair.code % 10 == 2;
+    if (pair.code > 30) {
+        // Its z alone gives no direction that the drawing shows.
+        parseDouble(pair.valueLine, pair.length, atStart ? s.startTangentZ : s.endTangentZ);
+        return false;
+    }
     CurvePoint& t = atStart ? s.startTangent : s.endTangent;
-    double& v = pair.code == 12 || pair.code == 13 ? t.x : t.y;
+    double& v = pair.code < 20 ? t.x : t.y;
     if (parseDouble(pair.valueLine, pair.length, v)) {
         bool& given = atStart ? s.hasStartTangent : s.hasEndTangent;
         given = true;
@@ -474,13 +512,14 @@ constexpr GroupUse<EntityReader> kEntityGroupList[] = {
     {42, kConverting, handleBulge},       {50, kConverting, handleStartAngle},
     {51, kConverting, handleEndAngle},    {12, kConverting, handleTangent},
     {22, kConverting, handleTangent},     {13, kConverting, handleTangent},
-    {23, kConverting, handleTangent},     {70, kConverting, handleFlags},
-    {41, kConverting, handleGroup41},     {44, kConverting, handleInsertGroup},
-    {45, kConverting, handleInsertGroup}, {71, kConverting, handleGroup71},
-    {72, kConverting, handleSplineCount}, {73, kConverting, handleSplineCount},
-    {74, kConverting, handleSplineCount}, {67, kConverting, handleSpace},
-    {210, kConverting, handleNormalX},    {220, kConverting, handleNormalY},
-    {230, kConverting, handleNormalZ},
+    {23, kConverting, handleTangent},     {32, kConverting, handleTangent},
+    {33, kConverting, handleTangent},     {43, kConverting, handleInsertGroup},
+    {70, kConverting, handleFlags},       {41, kConverting, handleGroup41},
+    {44, kConverting, handleInsertGroup}, {45, kConverting, handleInsertGroup},
+    {71, kConverting, handleGroup71},     {72, kConverting, handleSplineCount},
+    {73, kConverting, handleSplineCount}, {74, kConverting, handleSplineCount},
+    {67, kConverting, handleSpace},       {210, kConverting, handleNormalX},
+    {220, kConverting, handleNormalY},    {230, kConverting, handleNormalZ},
 };
 
 }  // namespace

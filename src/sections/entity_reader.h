@@ -14,7 +14,7 @@
 // each group 0, as does its space (group 67: 1 is paper space, whose
 // entities the geometry passes over).  A lightweight polyline
 // finishes a vertex at each of its group 10 and at its end.  An INSERT also
-// reads how it places its block (41, 42, 44, 45, 50, 70, 71); one that names
+// reads how it places its block (41, 42, 43, 44, 45, 50, 70, 71); one that names
 // a kept block definition replays it once finished (sections/block_replay.h).
 // A SPLINE and an ELLIPSE give some codes meanings of their own: a SPLINE's
 // 10/20, 11/21, 40 and 41 each add one more control point, fit point, knot
@@ -55,8 +55,8 @@ struct EntityReader {
 };
 
 // The groups of the ENTITIES section: 0, 2, 6 and 8 in both modes, and in
-// conversion mode the numbers 10, 20, 30, 11, 21, 31, 12, 22, 13, 23, 38, 40,
-// 41, 42, 44, 45, 50, 51, 67, 70, 71, 72, 73, 74, 210, 220 and 230.
+// conversion mode the numbers 10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33,
+// 38, 40, 41, 42, 43, 44, 45, 50, 51, 67, 70, 71, 72, 73, 74, 210, 220 and 230.
 extern const GroupTable<EntityReader> kEntityGroups;
 
 inline bool entityGroupUsed(unsigned mode, int32_t code) {

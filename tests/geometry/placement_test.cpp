@@ -39,7 +39,7 @@ struct Fixture {
         insert.y1 = 500;
         insert.insert.xScale = xScale;
         insert.insert.yScale = yScale;
-        state.placement = insertPlacement(Placement{}, insert, 0, 0, InsertPlane::Up, 0, 0);
+        state.placement = insertPlacement(Placement{}, insert, 0, 0, 0, InsertPlane::Up, 0, 0);
         geometry.placement = &state;
     }
     void finish(const CurrentEntity& e) { finishEntity(geometry, e); }

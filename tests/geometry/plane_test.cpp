@@ -196,21 +196,44 @@ Groups ellipseTwin(const Frame& f, V3 centre, double r, double t0, double t1) {
             {42, number(t1 - phi)}};
 }
 
+// An INSERT's placement in space: a block point scaled (x, y, z), turned
+// about z, its base point moved to the insertion point `at` of the plane f.
+struct Inserted {
+    Frame f;
+    V3 at;
+    double sx, sy, sz, degrees;
+    V3 base;
+    V3 place(V3 p) const {
+        double bx = (p.x - base.x) * sx, by = (p.y - base.y) * sy, a = degrees * kPi / 180;
+        return f.world(at.x + bx * std::cos(a) - by * std::sin(a),
+                       at.y + bx * std::sin(a) + by * std::cos(a), at.z + (p.z - base.z) * sz);
+    }
+    Groups groups(const char* block) const {
+        return Groups{{0, "INSERT"},        {8, "WAND"},        {2, block},
+                      {10, number(at.x)},   {20, number(at.y)}, {30, number(at.z)},
+                      {41, number(sx)},     {42, number(sy)},   {43, number(sz)},
+                      {50, number(degrees)}} +
+               f.groups();
+    }
+};
+
 // ---- conversions ----------------------------------------------------------------
 
-const char* const kSettings = "E 001 001 001 WAND\nP 003\nA TEIL\nB 004 SYMBOL\n";
+const char* const kSettings = "E 001 001 001 WAND\nP 003\nA TEIL\nA INNEN\nB 004 SYMBOL\n";
 
-// Extents 0,0 .. 100,100; a block TEIL of base point (1, 2) holding `block`,
-// an empty block SYMBOL.
-std::string drawing(const Groups& entities, const Groups& block) {
+// Extents 0,0 .. 100,100; a block TEIL of base point (1, 2, 3) holding
+// `block`, a block INNEN of base point (0.5, -1, 2) holding `inner`, an
+// empty block SYMBOL.
+std::string drawing(const Groups& entities, const Groups& block, const Groups& inner = {}) {
     Groups g{{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0"},     {20, "0"},
              {9, "$EXTMAX"}, {10, "100"},   {20, "100"},    {0, "ENDSEC"}, {0, "SECTION"},
              {2, "BLOCKS"},  {0, "BLOCK"},  {8, "0"},       {2, "TEIL"},   {70, "0"},
-             {10, "1"},      {20, "2"}};
-    g = g + block +
-        Groups{{0, "ENDBLK"}, {8, "0"},       {0, "BLOCK"},   {8, "0"},      {2, "SYMBOL"},
-               {70, "0"},     {10, "0"},      {20, "0"},      {0, "ENDBLK"}, {8, "0"},
-               {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} +
+             {10, "1"},      {20, "2"},     {30, "3"}};
+    g = g + block + Groups{{0, "ENDBLK"}, {8, "0"},    {0, "BLOCK"}, {8, "0"}, {2, "INNEN"},
+                           {70, "0"},     {10, "0.5"}, {20, "-1"},   {30, "2"}} +
+        inner + Groups{{0, "ENDBLK"}, {8, "0"},       {0, "BLOCK"},   {8, "0"},      {2, "SYMBOL"},
+                       {70, "0"},     {10, "0"},      {20, "0"},      {0, "ENDBLK"}, {8, "0"},
+                       {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}} +
         entities + Groups{{0, "ENDSEC"}, {0, "EOF"}};
     return groups(g);
 }
@@ -252,11 +275,12 @@ struct TwinCase {
     Path truth;
     bool ellipseTwin = false;  // the twin an ELLIPSE (within half a unit), else a 3D polyline
     std::size_t records = 0;   // the line records the tilted one gives, where it matters
+    Groups inner = {};         // the block INNEN
 };
 
 void expectTwins(const TwinCase& c) {
     std::string console, report;
-    tzp::Drawing seen = convert(drawing(c.tilted, c.block), console, report);
+    tzp::Drawing seen = convert(drawing(c.tilted, c.block, c.inner), console, report);
     EXPECT_EQ(console.find("neu bestimmt"), std::string::npos)
         << c.name << ": the header's extents";
     EXPECT_EQ(report.find("Nicht"), std::string::npos) << c.name << ": nothing lost; " << report;
@@ -382,12 +406,10 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
                      polylineTwin(ellipse6),
                      ellipse6});
 
-    // INSERTs of TEIL (base point (1, 2)) with its geometry: scaled, turned,
-    // in the INSERT's plane at its elevation.
+    // INSERTs of TEIL (base point (1, 2, 3)) with its geometry: scaled,
+    // turned, in the INSERT's plane at its elevation.
     auto inserted = [](const Frame& f, V3 at, double sx, double sy, double degrees, V3 p) {
-        double bx = (p.x - 1) * sx, by = (p.y - 2) * sy, a = degrees * kPi / 180;
-        return f.world(at.x + bx * std::cos(a) - by * std::sin(a),
-                       at.y + bx * std::sin(a) + by * std::cos(a), at.z);
+        return Inserted{f, at, sx, sy, 1, degrees, {1, 2, 3}}.place(p);
     };
     auto insertOf = [](const Frame& f, V3 at, double sx, double sy, double degrees) {
         return Groups{{0, "INSERT"},      {8, "WAND"},        {2, "TEIL"},
@@ -470,6 +492,181 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
                      blockCircle, polylineTwin(edgeInsert), edgeInsert, false, 1});
 
     for (const TwinCase& c : cases) expectTwins(c);
+}
+
+// Under a tilted INSERT the z of a block's entities moves their top view:
+// the block's geometry placed in space and then seen from above, as its twin
+// drawn in space shows it.  A segment from p to q, and a quadratic Bezier
+// arc through its control points, as paths.
+Path segmentPath(std::function<V3(V3)> place, V3 p, V3 q) {
+    return {[=](double t) { return place(p + t * (q + -1 * p)); }, 0, 1};
+}
+
+TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
+    const Frame alongX(V3{1, 0, 0}), slope(V3{0.3, -0.5, 0.8}), back(V3{-0.5, 0.2, 0.6});
+    const Frame up(V3{0, 0, 1}), below(V3{0, 0, -1});
+    const V3 base{1, 2, 3};
+    std::vector<TwinCase> cases;
+    auto add = [&cases](const char* name, const Inserted& in, const Groups& block, Path inBlock,
+                        std::size_t records = 0, const Groups& inner = {}) {
+        Path truth{[in, inBlock](double t) { return in.place(inBlock.at(t)); }, inBlock.from,
+                   inBlock.to};
+        cases.push_back(
+            {name, in.groups("TEIL"), block, polylineTwin(truth), truth, false, records, inner});
+    };
+
+    const Inserted acrossX{alongX, alongX.own({50, 50, 0}), 1, 1, 1, 0, base};
+    const V3 l0{4, 5, 5}, l1{9, 7, 5};
+    const Groups line{{0, "LINE"},        {8, "WAND"},        {10, number(l0.x)},
+                      {20, number(l0.y)}, {30, number(l0.z)}, {11, number(l1.x)},
+                      {21, number(l1.y)}, {31, number(l1.z)}};
+    add("a LINE at z = 5 under an INSERT of normal (1, 0, 0)", acrossX, line,
+        segmentPath([](V3 p) { return p; }, l0, l1), 1);
+
+    // Scaled in z by its 43 and turned; a 3D polyline climbing in the block.
+    const Inserted steep{slope, slope.own({50, 50, 5}), 1.5, 0.8, 2, 30, base};
+    const std::vector<V3> climb{{2, 3, 1}, {10, 4, 6}, {8, 12, -2}, {0, 9, 4}};
+    Groups polyline3d{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"}, {70, "8"}};
+    for (const V3& v : climb)
+        polyline3d = polyline3d + Groups{{0, "VERTEX"},     {8, "WAND"},       {10, number(v.x)},
+                                         {20, number(v.y)}, {30, number(v.z)}, {70, "32"}};
+    polyline3d.push_back({0, "SEQEND"});
+    const Path climbPath{[climb](double t) {
+                             std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(t), 2);
+                             double f = t - static_cast<double>(k);
+                             return climb[k] + f * (climb[k + 1] + -1 * climb[k]);
+                         },
+                         0, 3};
+    add("a 3D POLYLINE under a scaled, turned tilted INSERT", steep, polyline3d, climbPath, 3);
+
+    // Entities of a plane of their own in the block, at their elevations.
+    add("a CIRCLE of the block at elevation 4", steep,
+        Groups{{0, "CIRCLE"}, {8, "WAND"}, {10, "4"}, {20, "5"}, {30, "4"}, {40, "3"}},
+        circlePath(up, {4, 5, 4}, 3, 0, 2 * kPi));
+    add("a mirrored ARC of the block at elevation 2", steep,
+        Groups{{0, "ARC"},
+               {8, "WAND"},
+               {10, "-6"},
+               {20, "5"},
+               {30, "2"},
+               {40, "3"},
+               {50, "20"},
+               {51, "250"},
+               {210, "0"},
+               {220, "0"},
+               {230, "-1"}},
+        circlePath(below, {-6, 5, 2}, 3, 20 * kPi / 180, 250 * kPi / 180));
+    const std::vector<V3> lw{{2, 2, 0.4}, {9, 2, 0}, {9, 7, -0.7}, {3, 8, 0}};
+    add("a closed bulged LWPOLYLINE of the block at elevation 3", steep, lightweight(lw, 3, true),
+        polylinePath(up, lw, 3, true));
+
+    const std::vector<V3> mirroredPl{{-2, 1, 0.5}, {-9, 3, 0}, {-7, 9, 0}};
+    Groups mirroredPolyline{{0, "POLYLINE"}, {8, "WAND"}, {66, "1"},  {70, "0"},  {10, "0"},
+                            {20, "0"},       {30, "2"},   {210, "0"}, {220, "0"}, {230, "-1"}};
+    for (const V3& v : mirroredPl) {
+        mirroredPolyline =
+            mirroredPolyline +
+            Groups{{0, "VERTEX"}, {8, "WAND"}, {10, number(v.x)}, {20, number(v.y)}, {30, "2"}};
+        if (v.z != 0) mirroredPolyline.push_back({42, number(v.z)});
+    }
+    mirroredPolyline.push_back({0, "SEQEND"});
+    add("a bulged 2D POLYLINE of a mirrored plane of the block at elevation 2", steep,
+        mirroredPolyline, polylinePath(below, mirroredPl, 2, false));
+
+    // Curves in the block's space: an ELLIPSE of a tilted plane with its
+    // centre off the block's plane, and a quadratic SPLINE climbing.
+    const V3 centre{5, 4, 3}, major{6, 0, 2};
+    const V3 normal{-2, 0, 6};
+    const V3 minor = 0.5 * cross(unit(normal), major);
+    add("an ELLIPSE of the block in space", steep,
+        Groups{{0, "ELLIPSE"},
+               {8, "WAND"},
+               {10, number(centre.x)},
+               {20, number(centre.y)},
+               {30, number(centre.z)},
+               {11, number(major.x)},
+               {21, number(major.y)},
+               {31, number(major.z)},
+               {40, "0.5"},
+               {41, "0"},
+               {42, number(2 * kPi)},
+               {210, number(normal.x)},
+               {220, number(normal.y)},
+               {230, number(normal.z)}},
+        {[=](double t) { return centre + std::cos(t) * major + std::sin(t) * minor; }, 0, 2 * kPi});
+    const V3 flatCentre{5, 4, 4}, flatMajor{6, 2, 0}, flatMinor = 0.4 * cross(up.n, flatMajor);
+    add("an ELLIPSE of the block's plane at z = 4", steep,
+        Groups{{0, "ELLIPSE"},
+               {8, "WAND"},
+               {10, number(flatCentre.x)},
+               {20, number(flatCentre.y)},
+               {30, number(flatCentre.z)},
+               {11, number(flatMajor.x)},
+               {21, number(flatMajor.y)},
+               {31, "0"},
+               {40, "0.4"},
+               {41, "0.3"},
+               {42, "4"}},
+        {[=](double t) { return flatCentre + std::cos(t) * flatMajor + std::sin(t) * flatMinor; },
+         0.3, 4});
+    const V3 s0{1, 1, 0}, s1{6, 12, 8}, s2{11, 2, -3};
+    Groups spline{{0, "SPLINE"}, {8, "WAND"}, {70, "8"}, {71, "2"}, {72, "6"}, {73, "3"}};
+    for (const char* k : {"0", "0", "0", "1", "1", "1"}) spline.push_back({40, k});
+    for (const V3& q : {s0, s1, s2})
+        spline = spline + Groups{{10, number(q.x)}, {20, number(q.y)}, {30, number(q.z)}};
+    add("a SPLINE of the block in space", steep, spline,
+        {[=](double t) { return (1 - t) * (1 - t) * s0 + 2 * t * (1 - t) * s1 + t * t * s2; }, 0,
+         1});
+
+    // Nested: TEIL holds a tilted INSERT of INNEN, which holds the LINE at z = 5.
+    const Inserted innerInsert{back, {3, -2, 4}, 0.7, 1.2, 1.5, -40, {0.5, -1, 2}};
+    add("a LINE at z = 5 under nested tilted INSERTs", steep, innerInsert.groups("INNEN"),
+        segmentPath([innerInsert](V3 p) { return innerInsert.place(p); }, l0, l1), 1, line);
+    add("a LINE at z = 5 under a tilted INSERT inside one of normal (1, 0, 0)", acrossX,
+        innerInsert.groups("INNEN"),
+        segmentPath([innerInsert](V3 p) { return innerInsert.place(p); }, l0, l1), 1, line);
+
+    const Inserted mirroredInner{below, {-3, 2, 4}, 1, 1, 0.5, 25, {0.5, -1, 2}};
+    add("a LINE at z = 5 under a mirrored INSERT inside a tilted one", steep,
+        mirroredInner.groups("INNEN"),
+        segmentPath([mirroredInner](V3 p) { return mirroredInner.place(p); }, l0, l1), 1, line);
+
+    for (const TwinCase& c : cases) expectTwins(c);
+}
+
+// A POINT of the block, at its z, and the point of an INSERT inside it (of
+// a block without geometry) are their placed points seen from above.
+TEST(TiltedPlanes, PointsOfABlockUnderATiltedInsertAreTheirPointsInSpace) {
+    const Frame alongX(V3{1, 0, 0}), slope(V3{0.3, -0.5, 0.8});
+    const Inserted in{alongX, alongX.own({50, 50, 0}), 1, 1, 1, 0, {1, 2, 3}};
+    const V3 inner = slope.own({0, 0, 0}) + V3{2, 4, 6};
+    std::string console, report;
+    tzp::Drawing d = convert(drawing(in.groups("TEIL"), Groups{{0, "POINT"},
+                                                               {8, "WAND"},
+                                                               {10, "4"},
+                                                               {20, "5"},
+                                                               {30, "9"},
+                                                               {0, "INSERT"},
+                                                               {8, "WAND"},
+                                                               {2, "SYMBOL"},
+                                                               {10, number(inner.x)},
+                                                               {20, number(inner.y)},
+                                                               {30, number(inner.z)}} +
+                                                            slope.groups()),
+                             console, report);
+    const struct {
+        const char* name;
+        V3 at;
+        unsigned type;
+    } want[] = {{"the POINT", in.place({4, 5, 9}), 3},
+                {"the INSERT's point", in.place(slope.world(inner.x, inner.y, inner.z)), 4}};
+    ASSERT_EQ(d.points.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        Pt p = onGrid(want[i].at);
+        EXPECT_EQ(d.points[i].type, want[i].type) << want[i].name;
+        EXPECT_NEAR(d.points[i].x + 0.5, p.x, 0.5 + 1e-6) << want[i].name;
+        EXPECT_NEAR(d.points[i].y + 0.5, p.y, 0.5 + 1e-6) << want[i].name;
+    }
 }
 
 // An INSERT without an A record is its projected point, of its block's type.

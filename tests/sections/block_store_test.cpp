@@ -73,7 +73,7 @@ TEST(BlockStore, KeepsTheWantedDefinitionsWithTheGroupsTheEntityReaderUses) {
     EXPECT_EQ(s.store.definitions[static_cast<std::size_t>(platte)].baseX, 5);
     EXPECT_EQ(s.store.definitions[static_cast<std::size_t>(platte)].baseY, -2.5);
     // The first definition of a name wins; handles and subclass markers are not
-    // kept, z is (the elevation of a plane).
+    // kept, z is (a point's z, the elevation of a plane).
     EXPECT_EQ(s.pairs(platte), (std::vector<std::string>{"0:LINE\n", "8:WAND\n", "10:1.5\n",
                                                          "20:2\n", "30:0\n", "11:3\n", "21:4\n"}));
     EXPECT_GE(s.find("Wand hoch"), 0);
