@@ -5,7 +5,8 @@
 // The value lines of groups that no handler of the run's mode uses may be
 // passed over unread.  Codes outside 0..kGroupCodes-1 are used by no
 // section.  Callers guarantee that a handler is only called for a code the
-// mode uses (`handle` tests it).
+// mode uses (`handle` tests it; `handleUsed` is for a pair whose code `uses`
+// has just accepted).
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,12 @@ struct GroupTable {
     // Handles a pair whose code the mode uses; any other pair changes nothing.
     bool handle(unsigned mode, Context& context, const GroupPair& pair) const {
         return uses(mode, pair.code) && handlers[pair.code](context, pair);
+    }
+
+    // Handles a pair whose code `uses` has accepted for the mode already: a
+    // walk that asks before it reads the value line need not ask twice.
+    bool handleUsed(Context& context, const GroupPair& pair) const {
+        return handlers[pair.code](context, pair);
     }
 };
 

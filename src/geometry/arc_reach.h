@@ -10,6 +10,9 @@
 // are not finite, which no grid holds.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/curves.h"
 
 namespace dxftzp {
@@ -51,7 +54,28 @@ struct ArcBox {
     double lowX, lowY, highX, highY;
 };
 
-ArcBox circleBox(CurvePoint centre, double radius);
-ArcBox bulgeBox(CurvePoint from, CurvePoint to, double bulge);
+// Inline: the conversion asks for one box per circle, arc and bulged
+// segment, nearly all of which settle the matter, so the call would cost
+// more than the box.
+inline ArcBox circleBox(CurvePoint centre, double radius) {
+    double r = std::fabs(radius);
+    return {centre.x - r, centre.y - r, centre.x + r, centre.y + r};
+}
+
+inline ArcBox bulgeBox(CurvePoint from, CurvePoint to, double bulge) {
+    double dx = to.x - from.x, dy = to.y - from.y;
+    double chord = std::sqrt(dx * dx + dy * dy);
+    double b = std::fabs(bulge);
+    if (b <= 1) {
+        double height = b * chord * 0.5;
+        return {std::min(from.x, to.x) - height, std::min(from.y, to.y) - height,
+                std::max(from.x, to.x) + height, std::max(from.y, to.y) + height};
+    }
+    // The circle lies within its radius of its centre, which lies within the
+    // radius of the chord's middle.
+    double grow = chord * (1 + b * b) / (2 * b);
+    double mx = (from.x + to.x) * 0.5, my = (from.y + to.y) * 0.5;
+    return {mx - grow, my - grow, mx + grow, my + grow};
+}
 
 }  // namespace dxftzp

@@ -18,11 +18,16 @@ constexpr double kLargest = 1e100;
 constexpr double kFlatShare = 0.5;
 // With arcs, the flattened curve gives only where pieces may end, as
 // finely as arcs need; where a chord is tried, its piece is split further.
-constexpr double kCandidateShare = 6.0;
+constexpr double kCandidateShare = 12.0;
+// The piece beyond the end of an arc is halved until it is this flat, so
+// that the arc ends about where a fine flattening would let it.
+constexpr double kArcEndShare = 0.5;
 // An arc over this many pieces is taken without trying chords.
 constexpr size_t kSureArc = 3;
 // How many pieces a chord is extended by, split finer, at most.
 constexpr int kMaxChordSteps = 64;
+// How many times the piece beyond an arc's end is halved, at most.
+constexpr int kMaxArcSteps = 4;
 constexpr double kSnapShare = 0.001;
 // A piece of the flattened curve that the bound of an arc cannot decide is
 // split, at most this many times over.
@@ -54,13 +59,17 @@ double distance(CurvePoint a, CurvePoint b) {
     return length(minus(a, b));
 }
 
-double distanceToSegment(CurvePoint p, CurvePoint a, CurvePoint b) {
-    CurvePoint d = minus(b, a);
-    double squared = dot(d, d);
-    CurvePoint ap = minus(p, a);
-    if (!(squared > 0.0)) return length(ap);
-    double t = std::min(1.0, std::max(0.0, dot(ap, d) / squared));
-    return length(CurvePoint{ap.x - t * d.x, ap.y - t * d.y});
+// Whether p lies within `tolerance` of the segment a..b, compared in
+// squares: no square root or division, as the tests of flatness and of
+// chords make it for every control point they meet.
+bool nearSegment(CurvePoint p, CurvePoint a, CurvePoint b, double tolerance) {
+    CurvePoint d = minus(b, a), ap = minus(p, a);
+    double limit = tolerance * tolerance;
+    double along = dot(ap, d), squared = dot(d, d);
+    if (!(along > 0.0) || !(squared > 0.0)) return dot(ap, ap) <= limit;
+    if (along >= squared) return dot(minus(p, b), minus(p, b)) <= limit;
+    double across = cross(ap, d);
+    return across * across <= limit * squared;
 }
 
 // NotFinite or TooLarge for a value, None when it is usable.
@@ -127,7 +136,7 @@ void split(const Bezier& b, Bezier& left, Bezier& right) {
 bool flatWithin(const Bezier& b, double tolerance) {
     CurvePoint a = b.at(0), e = b.at(b.degree);
     for (int k = 1; k < b.degree; ++k)
-        if (!(distanceToSegment(b.at(k), a, e) <= tolerance)) return false;
+        if (!nearSegment(b.at(k), a, e, tolerance)) return false;
     return true;
 }
 
@@ -171,23 +180,32 @@ struct SplinePieces {
         span = static_cast<size_t>(degree);
         skipEmpty();
     }
+    // One level r of de Boor's scheme at t on the points d[r - 1 .. p] of
+    // the level before, into `out` (out[r .. p]).
+    void deBoorLevel(size_t i, size_t r, double t, const Homogeneous* d, Homogeneous* out) const {
+        size_t p = static_cast<size_t>(degree);
+        for (size_t k = p; k >= r; --k) {
+            size_t index = i - p + k;
+            double lo = knots[index], hi = knots[index + p + 1 - r];
+            out[k] = lerp(d[k - 1], d[k], (t - lo) / (hi - lo));
+        }
+    }
     // Bezier point j of span i is the blossom with degree - j arguments at
-    // the span's start and j at its end (de Boor's scheme, one argument per level).
+    // the span's start and j at its end (de Boor's scheme, one argument per
+    // level, the start's first).  The levels at the start are shared by all
+    // points: a third fewer steps for a cubic, the most of the work of a
+    // spline of many control points.
     void extract(size_t i, Bezier& b) const {
         size_t p = static_cast<size_t>(degree);
         double from = knots[i], to = knots[i + 1];
         b.degree = degree;
+        Homogeneous levels[kMaxSplineDegree + 1][kMaxSplineDegree + 1];
+        for (size_t k = 0; k <= p; ++k) levels[0][k] = weighted(i - p + k);
+        for (size_t r = 1; r <= p; ++r) deBoorLevel(i, r, from, levels[r - 1], levels[r]);
         for (size_t j = 0; j <= p; ++j) {
             Homogeneous d[kMaxSplineDegree + 1];
-            for (size_t k = 0; k <= p; ++k) d[k] = weighted(i - p + k);
-            for (size_t r = 1; r <= p; ++r) {
-                double t = r <= p - j ? from : to;
-                for (size_t k = p; k >= r; --k) {
-                    size_t index = i - p + k;
-                    double lo = knots[index], hi = knots[index + p + 1 - r];
-                    d[k] = lerp(d[k - 1], d[k], (t - lo) / (hi - lo));
-                }
-            }
+            std::copy(levels[p - j] + (p - j), levels[p - j] + p + 1, d + (p - j));
+            for (size_t r = p - j + 1; r <= p; ++r) deBoorLevel(i, r, to, d, d);
             b.p[j] = d[p];
         }
     }
@@ -496,6 +514,7 @@ struct Fitter {
     double tolerance = 0.0;
     double budget = 0.0;      // for chain pieces against the pieces of the curve
     double fineFlat = 0.0;    // the flattening of chords alone
+    double arcEndFlat = 0.0;  // where the end of an arc is sought in the piece beyond
     double minSagitta = 0.0;  // of an arc
     bool arcs = true;
     // How far the last chord and the last arc reached, in vertices: where
@@ -547,7 +566,7 @@ bool chordFits(const Fitter& f, size_t i, size_t j) {
     for (size_t k = i + 1; k <= j; ++k) {
         const Homogeneous* h = hullAt(f.flat, k);
         for (int q = k == i + 1 ? 1 : 0; q <= n; ++q)
-            if (!(distanceToSegment(pointOf(h[q]), a, b) <= f.budget)) return false;
+            if (!nearSegment(pointOf(h[q]), a, b, f.budget)) return false;
     }
     return true;
 }
@@ -581,6 +600,21 @@ bool allNear(const Homogeneous* h, int n, CurvePoint p, double t) {
     return true;
 }
 
+// The square of a piece (squareOf) as pieceNearArc asks for it, only
+// where the piece comes near the arc's wedge: kept beside the vertex that
+// ends the piece (`curve` given), or computed into `buffer`.
+struct LazySquare {
+    FlatCurve* curve = nullptr;
+    size_t index = 0;
+    const Homogeneous* h = nullptr;
+    double* buffer = nullptr;
+    const double* get(const FlatCurve& flat) const {
+        if (curve != nullptr) return squareAt(*curve, index);
+        squareOf(h, flat.degree, flat.pairWeights, buffer);
+        return buffer;
+    }
+};
+
 // The piece of the curve of control points h (degree n, its square `q`)
 // lies within the tolerance of the arc: within the arc's wedge (convex, the
 // arc being at most a half-turn) in the ring about it, elsewhere near one of
@@ -590,8 +624,8 @@ bool allNear(const Homogeneous* h, int n, CurvePoint p, double t) {
 // polynomial lies between its smallest and largest Bernstein coefficient.
 // The wedge is linear in the weighted points: the control points decide.  A
 // piece that these bounds do not decide is split.
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
-                  int depth);
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h,
+                  const LazySquare& q, int depth);
 
 // Splits the piece and checks both halves.
 bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
@@ -601,19 +635,23 @@ bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, i
     std::copy(h, h + n + 1, whole.p);
     split(whole, left, right);
     double square[2 + 4 * (2 * kMaxSplineDegree + 1)];
-    squareOf(left.p, n, f.flat.pairWeights, square);
-    if (!pieceNearArc(f, band, left.p, square, depth + 1)) return false;
-    squareOf(right.p, n, f.flat.pairWeights, square);
-    return pieceNearArc(f, band, right.p, square, depth + 1);
+    LazySquare q;
+    q.buffer = square;
+    q.h = left.p;
+    if (!pieceNearArc(f, band, left.p, q, depth + 1)) return false;
+    q.h = right.p;
+    return pieceNearArc(f, band, right.p, q, depth + 1);
 }
 
 enum class BandAnswer { Outside, Inside, Undecided };
 
 // The bounds of pieceNearArc for a degree known when compiled (N > 0), as
-// squareOfDegree: Outside when an end of the piece is off the band.
+// squareOfDegree: Outside when an end of the piece is off the band.  The
+// square is asked for only when the piece comes near the wedge.
 template <int N>
-BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const double* q, int degree) {
-    const int n = N > 0 ? N : degree;
+BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const LazySquare& square,
+                       const FlatCurve& flat) {
+    const int n = N > 0 ? N : flat.degree;
     // Inside the wedge, and at most kPastRay of the tolerance past its rays.
     bool inWedge = true, nearWedge = true;
     double past = -kPastRay * band.r * band.t;
@@ -633,6 +671,8 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const double* 
         inWedge = inWedge && side >= 0.0;
         nearWedge = nearWedge && side >= past * w;
     }
+    if (!nearWedge) return BandAnswer::Undecided;
+    const double* q = square.get(flat);
     // o - c, and |o - c|^2 - r^2 by way of a (see ArcBand).
     double ax = q[0] - band.a.x, ay = q[1] - band.a.y;
     double cx = ax + band.ra.x, cy = ay + band.ra.y;
@@ -652,12 +692,12 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const double* 
     return nearRing ? BandAnswer::Inside : BandAnswer::Undecided;
 }
 
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, const double* q,
-                  int depth) {
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h,
+                  const LazySquare& q, int depth) {
     int n = f.flat.degree;
-    BandAnswer answer = n == 2   ? pieceInBand<2>(band, h, q, n)
-                        : n == 3 ? pieceInBand<3>(band, h, q, n)
-                                 : pieceInBand<0>(band, h, q, n);
+    BandAnswer answer = n == 2   ? pieceInBand<2>(band, h, q, f.flat)
+                        : n == 3 ? pieceInBand<3>(band, h, q, f.flat)
+                                 : pieceInBand<0>(band, h, q, f.flat);
     if (answer != BandAnswer::Undecided) return answer == BandAnswer::Inside;
     if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
     return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
@@ -687,6 +727,17 @@ CurvePoint halfwayPoint(const Fitter& f, size_t i, size_t j) {
     double from = vertexAt(c, k - 1).along, to = it->along;
     double u = to > from ? std::min(1.0, std::max(0.0, (half - from) / (to - from))) : 0.5;
     return pieceAt(hullAt(c, k), c.degree, u);
+}
+
+// A point of the curve inside the arc's wedge lies in the ring about it
+// (pieceInBand's test of the ends of a piece).
+bool vertexNearArc(const ArcBand& band, CurvePoint p) {
+    double ex = p.x - band.a.x, ey = p.y - band.a.y;
+    double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
+    double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + band.turn;
+    if (!(std::min(fromA, toB) > 0.0)) return true;
+    double value = ex * ex + ey * ey + 2.0 * (ex * band.ra.x + ey * band.ra.y);
+    return value >= band.low && value <= band.high;
 }
 
 bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
@@ -727,9 +778,18 @@ bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     band.nearLow = near * near - 2.0 * band.r * near;
     band.nearHigh = near * near + 2.0 * band.r * near;
     band.turn = band.s * cross(band.ra, band.rb);
+    // The vertices first, which are points of the curve: one inside the
+    // wedge and off the ring fails the arc at a fraction of the cost of the
+    // pieces' bounds (most arcs tried beyond the one that fits fail so).
+    for (size_t k = j - 1; k > i; --k)
+        if (!vertexNearArc(band, pointAt(f.flat, k))) return false;
     // From the far end: an arc that reaches too far fails there first.
-    for (size_t k = j; k > i; --k)
-        if (!pieceNearArc(f, band, hullAt(f.flat, k), squareAt(f.flat, k), 0)) return false;
+    LazySquare q;
+    q.curve = &f.flat;
+    for (size_t k = j; k > i; --k) {
+        q.index = k;
+        if (!pieceNearArc(f, band, hullAt(f.flat, k), q, 0)) return false;
+    }
     arc = ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5};
     return true;
 }
@@ -854,11 +914,11 @@ void advance(Fitter& f, size_t index) {
 // what two chords reach, else the chord.
 // Whether the piece that ends at vertex k is flattened as finely as chords
 // alone would flatten it.
-bool pieceFine(const Fitter& f, size_t k) {
+bool pieceFlatWithin(const Fitter& f, size_t k, double flat) {
     Bezier b;
     b.degree = f.flat.degree;
     std::copy(hullAt(f.flat, k), hullAt(f.flat, k) + b.degree + 1, b.p);
-    return flatWithin(b, f.fineFlat);
+    return flatWithin(b, flat);
 }
 
 // A chord from i that reaches `end` reaches on into the pieces beyond it,
@@ -871,7 +931,7 @@ size_t extendChord(Fitter& f, size_t i, size_t end) {
         if (chordFits(f, i, end + 1)) {
             ++end;
         } else {
-            if (pieceFine(f, end + 1) || !refine(f, end + 1)) break;
+            if (pieceFlatWithin(f, end + 1, f.fineFlat) || !refine(f, end + 1)) break;
         }
     }
     return end;
@@ -883,6 +943,24 @@ template <typename Fits>
 size_t chordReach(Fitter& f, size_t i, size_t guess, Fits fits) {
     size_t end = reach(f, i, i + 1, i + guess, fits);
     return end == kNone ? i + 1 : extendChord(f, i, end);
+}
+
+// An arc from i that reaches `end` reaches on into the piece beyond it:
+// that piece is halved, the arc tried to its middle, and the half where the
+// arc's end lies halved again, until the piece beyond is as fine as chords
+// alone would flatten it.  The pieces where arcs may end are coarse (that
+// saves most of the work); this puts the end of each arc about where a fine
+// flattening would, at a few more tries of the one arc.  `arc` is the fit
+// of the vertex returned.
+size_t extendArc(Fitter& f, size_t i, size_t end, ArcPiece& arc) {
+    for (int step = 0; step < kMaxArcSteps; ++step) {
+        ensure(f, end + 1);
+        if (end + 1 > limitFrom(f, i) || pieceFlatWithin(f, end + 1, f.arcEndFlat) ||
+            !refine(f, end + 1))
+            break;
+        if (arcFits(f, i, end + 1, arc)) ++end;
+    }
+    return end;
 }
 
 void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
@@ -908,6 +986,7 @@ void fitChain(Fitter& f) {
         if (f.arcs) {
             auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
             size_t end = reach(f, i, i + 1, i + f.arcSpan, arcTest);
+            if (end != kNone) end = extendArc(f, i, end, arc);
             // `arc` is the fit of `end`, the last one that fitted.
             if (end != kNone && arc.sagitta >= f.minSagitta) f.arcEnd = end;
             if (f.arcEnd != kNone && f.arcEnd >= i + kSureArc) {
@@ -998,6 +1077,7 @@ CurveResult runChain(std::function<bool(Bezier&)> next, double t, bool arcs,
     f.flat.cornerCos = std::cos(kCornerAngle);
     f.budget = t - f.flat.snap;
     f.fineFlat = kFlatShare * t;
+    f.arcEndFlat = kArcEndShare * t;
     f.minSagitta = 2.0 * t;
     f.arcs = arcs;
     f.sink = &sink;

@@ -18,7 +18,7 @@
 // caller passes half an output unit in drawing units, 0.5 / scale).  It holds
 // by construction: the curve is cut into rational Bezier pieces, which lie in
 // the hull of their control points, and split where a chain piece may end
-// (coarsely where arcs serve, finer where a chord is tried).  A chord is
+// (coarsely where arcs serve, finer where a chord is tried or an arc ends).  A chord is
 // checked against the hulls of the pieces it spans (the points near a
 // segment form a convex set); an arc against the pieces themselves: inside
 // its wedge the squared distance from its centre, a polynomial of the piece

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/arithmetic.h"
@@ -47,8 +48,9 @@ bool reachOnGrid(Geometry& g, const AxisPoints& reach) {
 // Whether the points of an arc within `box` would change nothing that its
 // ends did not: the box lies within the rectangle of the points noted so far,
 // and on the grid.  Most arcs of a drawing are settled so, without the angles
-// their points on the axes take.
-bool settledByBox(const Geometry& g, const ArcBox& box) {
+// their points on the axes take.  Inlined into its callers, since nearly
+// every circle, arc and bent segment asks, so that the box stays in registers.
+[[gnu::always_inline]] inline bool settledByBox(const Geometry& g, const ArcBox& box) {
     const ExtentsCheck& c = g.check;
     if (!c.anyPoint || !(box.lowX >= c.lowX && box.highX <= c.highX && box.lowY >= c.lowY &&
                          box.highY <= c.highY))
@@ -64,10 +66,13 @@ void countOffGrid(Geometry& g, EntityKind kind) {
     countLoss(g.losses, LossReason::OffGrid, keywordOf(kind));
 }
 
-// The output coordinates of a mapped point.
+// The output coordinates of a mapped point that onGrid accepted: above -1
+// and below the grid's top, so that a plain conversion truncates it as
+// trunc32 would, without trunc32's test for values beyond 64 bits (every
+// point written passes here).
 PointRecord gridPoint(const MappedPoint& v) {
-    return PointRecord{static_cast<uint32_t>(trunc32(v.x)), static_cast<uint32_t>(trunc32(v.y)), 0,
-                       0};
+    return PointRecord{static_cast<uint32_t>(static_cast<int32_t>(v.x)),
+                       static_cast<uint32_t>(static_cast<int32_t>(v.y)), 0, 0};
 }
 
 // Finds or appends a point on the grid; `isNew` tells whether it was
@@ -152,17 +157,11 @@ void finishArc(Geometry& g, const CurrentEntity& e) {
 // may lie apart from it where the ends' truncation changes the chord much
 // (a short chord under a large bulge), so it must stay on the grid too:
 // within one unit, and a thousandth of its radius for that truncation.
-bool recordOnGrid(const Geometry& g, const PointRecord& from, const PointRecord& to,
-                  int32_t value) {
+[[gnu::noinline]] bool recordReachOnGrid(const Geometry& g, const PointRecord& from,
+                                          const PointRecord& to, int32_t value) {
     CurvePoint f{static_cast<double>(from.x), static_cast<double>(from.y)};
     CurvePoint t{static_cast<double>(to.x), static_cast<double>(to.y)};
     double h = static_cast<double>(value);
-    // Any such arc lies within twice its height of its chord's box (a circle's
-    // radius is at most its height): most are settled so.
-    double around = 2 * std::fabs(h), grid = static_cast<double>(g.maxCoordinate);
-    if (std::min(f.x, t.x) - around >= 0 && std::min(f.y, t.y) - around >= 0 &&
-        std::max(f.x, t.x) + around <= grid && std::max(f.y, t.y) + around <= grid)
-        return true;
     double chord = std::sqrt((t.x - f.x) * (t.x - f.x) + (t.y - f.y) * (t.y - f.y));
     AxisPoints reach;
     double radius = std::fabs(h);
@@ -182,11 +181,25 @@ bool recordOnGrid(const Geometry& g, const PointRecord& from, const PointRecord&
     return true;
 }
 
+// Any such arc lies within twice its height of its chord's box (a circle's
+// radius is at most its height): most records are settled so, in integers
+// and inline, since every bent record asks.
+inline bool recordOnGrid(const Geometry& g, const PointRecord& from, const PointRecord& to,
+                         int32_t value) {
+    int64_t around = 2 * std::abs(int64_t{value}), grid = g.maxCoordinate;
+    if (int64_t{std::min(from.x, to.x)} >= around && int64_t{std::min(from.y, to.y)} >= around &&
+        int64_t{std::max(from.x, to.x)} + around <= grid &&
+        int64_t{std::max(from.y, to.y)} + around <= grid)
+        return true;
+    return recordReachOnGrid(g, from, to, value);
+}
+
 }  // namespace
 
 void writeCircle(Geometry& g, const CurrentEntity& e) {
     MappedPoint c = notedPoint(g, e.x1, e.y1, Minima::Exact);
-    bool inside = reachOnGrid(g, circleAxisPoints({e.x1, e.y1}, e.radius));
+    bool inside = settledByBox(g, circleBox({e.x1, e.y1}, e.radius)) ||
+                  reachOnGrid(g, circleAxisPoints({e.x1, e.y1}, e.radius));
     if (!onGrid(g, c) || !inside) {
         countOffGrid(g, e.kind);
         return;
@@ -277,8 +290,9 @@ void segmentOffGrid(Geometry& g) {
 // Whether the segment between two vertices can be written: both on the
 // grid, and its arc, when bulged, within one unit of it (its points on the
 // axes are noted for the extents check whatever the ends).
-bool segmentOnGrid(Geometry& g, CurvePoint from, bool fromOnGrid, CurvePoint to, bool toOnGrid,
-                   bool bulged, double negatedBulge) {
+// Inline, since every segment asks: a straight one only of its ends.
+inline bool segmentOnGrid(Geometry& g, CurvePoint from, bool fromOnGrid, CurvePoint to,
+                          bool toOnGrid, bool bulged, double negatedBulge) {
     bool inside = !bulged || settledByBox(g, bulgeBox(from, to, -negatedBulge)) ||
                   reachOnGrid(g, bulgeAxisPoints(from, to, -negatedBulge));
     if (inside && fromOnGrid && toOnGrid) return true;

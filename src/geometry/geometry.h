@@ -145,7 +145,7 @@ struct Geometry {
     bool fixedMapping = false;                // use `mapping` instead of the header's
     Mapping mapping{};
     uint32_t pointTypeForPoints = 0;
-    uint32_t maxCoordinate = tzp::kCoordinateRange;
+    uint32_t maxCoordinate = tzp::kCoordinateRange;  // at most that: a grid point fits 31 bits
     PolylineState polyline;
     LightweightVertices* lightweight = nullptr;  // needed in conversion mode
     ExtentsCheck check;

@@ -68,6 +68,12 @@ inline bool handleEntityValue(EntityReader& reader, const GroupPair& pair) {
     return kEntityGroups.handle(reader.mode, reader, pair);
 }
 
+// The same, for a pair whose code entityGroupUsed has accepted in the
+// reader's mode.
+inline bool handleUsedEntityValue(EntityReader& reader, const GroupPair& pair) {
+    return kEntityGroups.handleUsed(reader, pair);
+}
+
 // The kind that a keyword line names (None when none matches).
 EntityKind recogniseKeyword(const GroupPair& pair);
 

@@ -161,18 +161,32 @@ namespace {
 // of the text form and of the binary form.
 template <class Groups>
 void walkPairs(Groups& groups, DrawingWalk& w) {
-    // Whether the ENTITIES section is open, and the run's mode, are held in
-    // locals, which stay in registers: only a delivered pair can change the first.
+    // `direct`: the ENTITIES section is open and no section's name is
+    // awaited, so that a pair's code alone says whether it is read, and only
+    // a pair that mayMarkSection can mark a section.  Held in a local, with
+    // the run's mode, so that both stay in registers: nearly every pair of a
+    // drawing takes this way, and only such a pair, or one that ends the
+    // section, can change it.
     const unsigned mode = w.entities->mode;
-    bool entities = inEntities(w);
-    auto wanted = [&w, &entities, mode](int32_t code) {
+    bool direct = inEntities(w) && !w.marks.nameNext;
+    auto wanted = [&w, &direct, mode](int32_t code) {
+        if (direct) return entityGroupUsed(mode, code);
         if (sectionMarkWanted(w.marks, code)) return true;
-        return entities ? entityGroupUsed(mode, code) : otherValueCounts(w, code);
+        return inEntities(w) ? entityGroupUsed(mode, code) : otherValueCounts(w, code);
     };
     GroupPair pair;
     while (nextPair(groups, wanted, pair)) {
+        if (direct && !mayMarkSection(pair)) {
+            // Its code was accepted for the ENTITIES section just now.
+            if (handleUsedEntityValue(*w.entities, pair)) {
+                w.state = SectionState::AwaitingSectionName;
+                direct = false;
+            }
+            continue;
+        }
+        bool open = direct || inEntities(w);
         noteSectionMark(w.marks, pair);
-        entities = deliver(w, entities, pair);
+        direct = deliver(w, open, pair) && !w.marks.nameNext;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "base/messages.h"
+#include "base/words.h"
 #include "geometry/geometry.h"
 #include "io/line_reader.h"
 #include "model/drawing_model.h"
@@ -58,12 +59,19 @@ inline bool sectionMarkWanted(const SectionMarks& marks, int32_t code) {
     return code == 0 || marks.nameNext;
 }
 
-// The same, for any pair; most are passed over by their first letter, since
-// nearly every pair of code 0 begins an entity.
+// Whether a pair may be a SECTION or an ENDSEC, by its first four letters
+// taken as one word: the keywords of entities (SEQEND, SOLID, ELLIPSE, ...)
+// hardly ever begin so, and a test that nearly always fails costs the
+// processor no wrong guesses, as a test of the first letter alone would.
+inline bool mayMarkSection(const GroupPair& pair) {
+    if (pair.code != 0 || pair.length < 6) return false;
+    uint32_t head = loadWord32(pair.valueLine);
+    return head == loadWord32("SECT") || head == loadWord32("ENDS");
+}
+
+// The same, for any pair.
 inline void noteSectionMark(SectionMarks& marks, const GroupPair& pair) {
-    if (!sectionMarkWanted(marks, pair.code)) return;
-    char first = pair.valueLine[0];
-    if (marks.nameNext || first == 'S' || first == 'E') noteSectionMarkOf(marks, pair);
+    if (marks.nameNext || mayMarkSection(pair)) noteSectionMarkOf(marks, pair);
 }
 
 struct DrawingWalk {
