@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::putFile("PLAN.DXF", data, size);
     convertOnce({}, fuzzing::encodedHead(), fuzzing::kEncodedTail, true);
     convertOnce({"-t"}, "* Punkte\r\n", "\r\n", false);
-    fuzzing::expectNothingOpen(lowestFree);
+    fuzzing::endInput(lowestFree, "PLAN.TZP");
     return 0;
 }

@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         fuzzing::fail("unexpected exit code of a settings generation", code);
     }
-    fuzzing::expectNothingOpen(lowestFree);
+    fuzzing::endInput(lowestFree, "PLAN.INS");
     return 0;
 }

@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         fuzzing::fail("unexpected exit code of a conversion", code);
     }
-    fuzzing::expectNothingOpen(lowestFree);
+    fuzzing::endInput(lowestFree, "PLAN.TZP");
     return 0;
 }

@@ -72,6 +72,8 @@ int runConverter(std::initializer_list<const char*> options) {
     hooks.console = nullConsole;
     hooks.errors = nullConsole;  // the loss report too
     hooks.files = dxftzp::memoryFiles(folder);
+    // A fixed hash of the point index: an input replays as it ran.
+    hooks.pointIndexSeed = 0x5EED;
     return dxftzp::runDxfTzp(static_cast<int>(argv.size()), argv.data(), hooks);
 }
 
@@ -111,6 +113,15 @@ int lowestFreeDescriptor() {
 void expectNothingOpen(int lowestBefore) {
     if (folder.openStreams != 0) fail("a run left a stream of the folder open", -1);
     if (lowestFreeDescriptor() != lowestBefore) fail("a run left a file descriptor open", -1);
+}
+
+void endInput(int lowestBefore, const char* written) {
+    expectNothingOpen(lowestBefore);
+    // Nothing of an input stays behind it, so that an input frees as many
+    // blocks as it allocates: libFuzzer runs every input that allocated more
+    // than it freed a second time, to look for a leak (a written file kept
+    // until the next input made that half of all inputs).
+    removeFile(written);
 }
 
 }  // namespace fuzzing

@@ -62,4 +62,8 @@ void expectFraming(const char* name, const std::string& head, const std::string&
 int lowestFreeDescriptor();
 void expectNothingOpen(int lowestBefore);
 
+// The end of an input: nothing open (expectNothingOpen), and the file the
+// runs wrote removed from the folder.
+void endInput(int lowestBefore, const char* written);
+
 }  // namespace fuzzing

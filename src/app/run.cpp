@@ -405,15 +405,19 @@ void runPhases(Run& r, int argc, const char* const* argv) {
 
 // ---- the memory of a run ---------------------------------------------------
 
-// A run touches about 2 MB: the drawing model (1.8 MB), the tables and the
-// buffers of its streams.  That memory is kept from one run to the next of
+// A run has about 2.5 MB: the drawing model (1.8 MB), the tables and the
+// buffers of its streams, of which a small drawing uses little.  New memory
+// is not zeroed (the model is built empty, its index from zero pages, and
+// the Run's buffers are written before they are read), so that a run faults
+// in only the pages it uses.  The memory is kept from one run to the next of
 // the same thread: fresh memory for every run, faulted in page by page, costs
 // more than the reading of a small drawing, and tests and fuzzers run the
 // converter many thousand times.  The model in it is empty between runs (it
 // is emptied as each reading begins, see resetModel, and once more when the
 // run ends); the Run itself is built anew in it for each run.
 struct RunMemory {
-    DrawingModel model{};  // zeroed when the memory is new: empty
+    RunMemory() {}  // writes nothing of `run`
+    DrawingModel model;
     alignas(Run) unsigned char run[sizeof(Run)];
 };
 

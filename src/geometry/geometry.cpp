@@ -449,7 +449,7 @@ void spillVertices(LightweightVertices& v) {
     ScratchFile& s = v.spill;
     if (s.file == nullptr) s.failed = true;  // nothing to write to: the run reports it
     for (std::size_t i = 0; i < v.heldCount; ++i) {
-        const PolylineVertex& h = v.held[i];
+        const PolylineVertex& h = v.held[i].vertex;
         unsigned char raw[kSpilledVertexSize];
         std::memcpy(raw, &h.x, sizeof h.x);
         std::memcpy(raw + 8, &h.y, sizeof h.y);
@@ -478,7 +478,7 @@ PolylineVertex unspilledVertex(ScratchFile& s) {
 
 void holdVertex(LightweightVertices& v, const PolylineVertex& vertex) {
     if (v.heldCount == kHeldVertices) spillVertices(v);
-    v.held[v.heldCount++] = vertex;
+    v.held[v.heldCount++].vertex = vertex;
 }
 
 // Converts the held vertices in their order, then empties the store.
@@ -499,7 +499,7 @@ void finishHeldVertices(Geometry& g, Plane plane, PlacementState* placed) {
         rewindScratch(v.spill);
         for (uint64_t i = 0; i < v.spilledCount; ++i) take(unspilledVertex(v.spill));
     }
-    for (std::size_t i = 0; i < v.heldCount; ++i) take(v.held[i]);
+    for (std::size_t i = 0; i < v.heldCount; ++i) take(v.held[i].vertex);
     resetLightweightVertices(v);
 }
 

@@ -121,8 +121,16 @@ struct PolylineState {
 // run reports at its end.
 constexpr std::size_t kHeldVertices = 4096;
 
+// A slot of the held vertices, left unwritten when built: the store is built
+// anew for every run, and zeroing its 128 KB, which a polyline writes before
+// it reads them, was a large part of the time of a small drawing.
+union HeldVertex {
+    HeldVertex() {}
+    PolylineVertex vertex;
+};
+
 struct LightweightVertices {
-    PolylineVertex held[kHeldVertices];
+    HeldVertex held[kHeldVertices];  // the first heldCount written
     std::size_t heldCount = 0;
     uint64_t spilledCount = 0;  // in `spill`, before those held
     ScratchFile spill;

@@ -1,7 +1,9 @@
 #include "model/drawing_model.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <random>
 
 namespace dxftzp {
@@ -31,7 +33,20 @@ bool clearSlotsOfPoints(DrawingModel& m) {
 
 }  // namespace
 
+PointIndexSlots::PointIndexSlots()
+    : slot(static_cast<uint64_t*>(std::calloc(kPointIndexSlots, sizeof(uint64_t)))) {
+    if (slot == nullptr) throw std::bad_alloc();
+}
+
+PointIndexSlots::~PointIndexSlots() {
+    std::free(slot);
+}
+
 void seedPointIndex(DrawingModel& m, uint64_t seed) {
+    // Runs of a fixed seed (tests, fuzzers) do not draw the same tables again.
+    if (m.pointHashSeeded && m.pointHashSeed == seed) return;
+    m.pointHashSeeded = true;
+    m.pointHashSeed = seed;
     // splitmix64: every seed, 0 included, gives well-mixed tables.
     for (auto& table : m.pointHash) {
         for (uint32_t& entry : table) {
@@ -60,7 +75,7 @@ uint64_t randomSeed() {
 
 void resetModel(DrawingModel& m) {
     if (m.pointCount > kPointsClearedOneByOne || !clearSlotsOfPoints(m))
-        std::memset(m.slots, 0, sizeof m.slots);
+        std::memset(m.slots.slot, 0, kPointIndexSlots * sizeof(uint64_t));
     m.pointCount = 0;
     m.lineCount = m.arcCount = 0;
     m.overflow = false;

@@ -60,24 +60,44 @@ static_assert(kPointCapacity < (1u << 16), "a slot keeps the point index in 16 b
 constexpr int kPointKeyBytes = 8;
 using PointHashTables = uint32_t[kPointKeyBytes][256];
 
-// Empty when value-initialized (DrawingModel{}, std::make_unique) or reset;
-// only the points below pointCount are of the model, the rest of the table
-// holds bytes of no meaning.
+// The slots of the point index, all empty (zero) when built.  They come from
+// calloc, whose fresh pages the system gives already zero: a run touches
+// only the pages its points reach, where zeroing the whole megabyte in
+// every process cost more than converting a small drawing.  std::bad_alloc
+// when there is no memory.
+struct PointIndexSlots {
+    PointIndexSlots();
+    ~PointIndexSlots();
+    PointIndexSlots(const PointIndexSlots&) = delete;
+    PointIndexSlots& operator=(const PointIndexSlots&) = delete;
+    uint64_t& operator[](uint32_t i) { return slot[i]; }
+    const uint64_t& operator[](uint32_t i) const { return slot[i]; }
+    const uint64_t* begin() const { return slot; }
+    const uint64_t* end() const { return slot + kPointIndexSlots; }
+    uint64_t* slot;
+};
+
+// Empty when built or reset; only the points below pointCount are of the
+// model, the rest of the table holds bytes of no meaning (and is not written
+// when the model is built).
 struct DrawingModel {
+    DrawingModel() {}
     PointRecord points[kPointCapacity];
     uint32_t pointCount = 0;
-    PointHashTables pointHash;       // all zero until seedPointIndex: a fixed hash
+    PointHashTables pointHash{};     // all zero until seedPointIndex: a fixed hash
     uint32_t pointHashHighZero = 0;  // the entries of zero high bytes (2, 3 of x and y) XORed
+    bool pointHashSeeded = false;    // pointHash is drawn from pointHashSeed
+    uint64_t pointHashSeed = 0;
     uint64_t lineCount = 0;          // 64 bits: the geometry of blocks can ask for more than 2^32
     uint64_t arcCount = 0;
-    uint64_t slots[kPointIndexSlots];  // coordinates or the mark, point index + 1; 0 is empty
+    PointIndexSlots slots;  // coordinates or the mark, point index + 1; 0 is empty
     bool overflow = false;             // a point beyond the capacity was refused
     ScratchFile* lineScratch = nullptr;
     ScratchFile* arcScratch = nullptr;
 };
 
-// Draws the index's hash from `seed`.  Callers guarantee that the index is
-// empty (a new or reset model).
+// Draws the index's hash from `seed` (kept when it is drawn from that seed
+// already).  Callers guarantee that the index is empty (a new or reset model).
 void seedPointIndex(DrawingModel& model, uint64_t seed);
 
 // A seed from the system's random source, for one run.

@@ -64,7 +64,9 @@ void addMissing(const Entry* settings, uint32_t settingsCount, const Entry* from
         if (findIndexByName(line, settings, settingsCount) >= 0) continue;
         bool again = false;
         for (uint32_t k = 0; k < toCount && !again; ++k) again = to[k].name == name;
-        if (!again) setEntryName(to[toCount++].name, name);
+        if (again) continue;
+        to[toCount] = Entry{};
+        setEntryName(to[toCount++].name, name);
     }
 }
 

@@ -6,10 +6,17 @@
 
 namespace dxftzp {
 
+// Only the counts: an entry is zeroed as it is appended and nothing reads
+// past a table's count, and a cache of no count yet clears its slots at its
+// first lookup.  Clearing the 75 KB of every table at every run cost more
+// than the reading of a small drawing.
 void resetTables(MappingTables& t) {
-    std::memset(&t, 0, sizeof t);
-    for (LookupCache* c : {&t.layerCache, &t.lineTypeCache, &t.blockCache, &t.geometryCache})
+    t.layerCount = t.lineTypeCount = t.blockCount = t.geometryCount = 0;
+    t.pointTypeForPoints = 0;
+    for (LookupCache* c : {&t.layerCache, &t.lineTypeCache, &t.blockCache, &t.geometryCache}) {
         c->count = ~0u;
+        c->used = 0;
+    }
 }
 
 void setEntryName(char (&field)[kNameChars + 1], std::string_view name) {

@@ -86,6 +86,9 @@ struct MappingTables {
     LookupCache layerCache, lineTypeCache, blockCache, geometryCache;
 };
 
+// Empties the tables and their caches.  The bytes of the entries are left as
+// they are: every entry is zeroed as it is appended, and only the entries
+// below a table's count are of the table.
 void resetTables(MappingTables& tables);
 
 // Copies a name, cut to kNameChars characters, into an entry's name field.

@@ -287,4 +287,18 @@ TEST(PointIndex, PointsAimedAtOneSeedDoNotSlowAnother) {
     }
 }
 
+// A kept model seeded run after run (a repeated seed keeps its tables) hashes
+// as a fresh model of the seed it was given last.
+TEST(PointIndex, ReseededModelHashesAsAFreshOne) {
+    auto kept = emptyModel(7);
+    for (uint64_t seed : {7ull, 8ull, 8ull, 7ull, 0ull}) {
+        resetModel(*kept);
+        seedPointIndex(*kept, seed);
+        auto fresh = emptyModel(seed);
+        for (Point p : {Point{0, 0}, Point{65500, 3}, Point{1u << 20, 77}, Point{~0u, 5}})
+            ASSERT_EQ(pointSlotOf(*kept, p.first, p.second), pointSlotOf(*fresh, p.first, p.second))
+                << "seed " << seed << " point " << p.first << "," << p.second;
+    }
+}
+
 }  // namespace

@@ -122,4 +122,35 @@ TEST(LookupCache, ANameAddedAfterAMissIsFound) {
     EXPECT_EQ(findLayerIndex(*t, "WANDF\n"), 0);
 }
 
+// Tables used by one run and reset for the next, as a run's memory is: no
+// entry and no cached answer of the first run is found, an appended entry
+// is zeroed, and the lookups answer as the rule over the new entries alone.
+TEST(LookupCache, AResetTableKeepsNothingOfTheRunBefore) {
+    auto t = std::make_unique<MappingTables>();
+    resetTables(*t);
+    Console console;
+    for (const char* name : {"WAND", "WANDFLIESE", "TUER"}) {
+        LayerEntry& e = addLayer(*t, console);
+        setEntryName(e.name, name);
+        e.level = e.lineType = e.colour = 9;
+    }
+    t->pointTypeForPoints = 4;
+    ASSERT_EQ(findLayerIndex(*t, "WAND\n"), 0);
+    ASSERT_EQ(findLayerIndex(*t, "TUER\n"), 2);
+
+    resetTables(*t);
+    EXPECT_EQ(t->layerCount, 0u);
+    EXPECT_EQ(t->pointTypeForPoints, 0u);
+    EXPECT_EQ(findLayerIndex(*t, "WAND\n"), -1);
+    LayerEntry& fresh = addLayer(*t, console);
+    EXPECT_EQ(fresh.level, 0u);
+    EXPECT_EQ(fresh.lineType, 0u);
+    EXPECT_EQ(fresh.colour, 0u);
+    EXPECT_STREQ(fresh.name, "");
+    setEntryName(fresh.name, "TUERBLATT");
+    for (const char* line : {"WAND\n", "TUER\n", "TUERBLATT\n", "\n"})
+        EXPECT_EQ(findLayerIndex(*t, line), ruleIndex(line, t->layerTable, t->layerCount))
+            << line;
+}
+
 }  // namespace
