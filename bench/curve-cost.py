@@ -33,9 +33,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def corpus_tools():
-    spec = importlib.util.spec_from_file_location("curve_corpus", os.path.join(HERE, "curve-corpus.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader_of = importlib.util.spec_from_file_location("curve_corpus", os.path.join(HERE, "curve-corpus.py"))
+    module = importlib.util.module_from_spec(loader_of)
+    loader_of.loader.exec_module(module)
     return module
 
 

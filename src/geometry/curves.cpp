@@ -1838,6 +1838,21 @@ CurveFault interpolateFitPoints(const SplineInput& s, std::vector<double>& knots
     return CurveFault::None;
 }
 
+namespace {
+
+// The Bezier pieces of a spline given by its control points.
+SplinePieces piecesOf(const SplineInput& s) {
+    SplinePieces pieces;
+    pieces.degree = s.degree;
+    pieces.count = s.controlPoints.size;
+    pieces.knots = s.knots.data;
+    pieces.points = s.controlPoints.data;
+    pieces.weights = s.weights.size != 0 ? s.weights.data : nullptr;
+    return pieces;
+}
+
+}  // namespace
+
 CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
                               const ChainSink& sink) {
     if (!toleranceUsable(options.tolerance)) return malformed(CurveFault::Tolerance);
@@ -1857,12 +1872,7 @@ CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
         cubic.controlPoints = spanOf(points);
         return approximateSpline(cubic, options, sink);
     }
-    SplinePieces pieces;
-    pieces.degree = s.degree;
-    pieces.count = s.controlPoints.size;
-    pieces.knots = s.knots.data;
-    pieces.points = s.controlPoints.data;
-    pieces.weights = s.weights.size != 0 ? s.weights.data : nullptr;
+    SplinePieces pieces = piecesOf(s);
 
     double size = 0.0, magnitude = 0.0;
     extentOf(s.controlPoints.data, s.controlPoints.size, size, magnitude);
@@ -2076,12 +2086,7 @@ bool splineBox(const SplineInput& s, double tolerance, CurvePoint& low, CurvePoi
         cubic.controlPoints = spanOf(points);
         return splineBox(cubic, tolerance, low, high);
     }
-    SplinePieces pieces;
-    pieces.degree = s.degree;
-    pieces.count = s.controlPoints.size;
-    pieces.knots = s.knots.data;
-    pieces.points = s.controlPoints.data;
-    pieces.weights = s.weights.size != 0 ? s.weights.data : nullptr;
+    SplinePieces pieces = piecesOf(s);
     return boxOfPieces(pieces, tolerance, low, high);
 }
 
