@@ -3,11 +3,16 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run.h"
 
 namespace testing_support {
+
+// A drawing's group pairs (code, value line), and two of them one after the other.
+using Groups = std::vector<std::pair<int, std::string>>;
+Groups operator+(Groups a, const Groups& b);
 
 // A fresh folder below the system's temporary folder, removed with its contents.
 struct TempDir {

@@ -11,7 +11,8 @@
 namespace {
 
 using namespace testing_support;
-using Groups = std::vector<std::pair<int, std::string>>;
+using testing_support::Groups;
+using testing_support::operator+;
 
 const char* const kSettings = "E 001 001 001 WAND\nP 000\n";
 const char* const kWidened = "  Zeichnungsgrenzen neu bestimmt\nSchreibe TZP-Datei";
@@ -27,11 +28,6 @@ std::string withHeader(const Groups& header, const Groups& entities) {
 
 Groups extents(const char* x0, const char* y0, const char* x1, const char* y1) {
     return {{9, "$EXTMIN"}, {10, x0}, {20, y0}, {9, "$EXTMAX"}, {10, x1}, {20, y1}};
-}
-
-Groups operator+(Groups a, const Groups& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 Groups line(const char* x1, const char* y1, const char* x2, const char* y2) {

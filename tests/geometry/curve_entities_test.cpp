@@ -21,18 +21,14 @@
 namespace {
 
 using namespace testing_support;
-using Groups = std::vector<std::pair<int, std::string>>;
+using testing_support::Groups;
+using testing_support::operator+;
 using chain_check::piecesOf;
 using chain_check::Pt;
 
 constexpr double kPi = 3.14159265358979323846;
 
 const char* const kSettings = "E 001 001 001 WAND\nP 003\nA KURVE\n";
-
-Groups operator+(Groups a, const Groups& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 std::string number(double v) {
     char text[32];

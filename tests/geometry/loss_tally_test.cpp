@@ -13,7 +13,8 @@
 namespace {
 
 using namespace testing_support;
-using Groups = std::vector<std::pair<int, std::string>>;
+using testing_support::Groups;
+using testing_support::operator+;
 
 // WAND transfers; HILFS has level 0, OHNELINIE line type 0; DASHED is set to
 // 0; BAUM transfers, TISCH is set to 0.
@@ -33,11 +34,6 @@ Converted convert(const std::string& drawing, const std::string& settings = kSet
     writeFile(dir.file("PLAN.INS"), settings);
     RunResult r = runIn(dir.path, {"PLAN"});
     return Converted{r.exitCode, r.console, r.errors};
-}
-
-Groups operator+(Groups a, const Groups& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 Groups line(const char* layer) {

@@ -14,7 +14,8 @@
 namespace {
 
 using namespace testing_support;
-using Groups = std::vector<std::pair<int, std::string>>;
+using testing_support::Groups;
+using testing_support::operator+;
 
 const char* const kSettings =
     "E 001 001 001 WAND\nE 002 003 002 0\nE 004 005 004 TUER\nL 006 DASHED\nL 007 STRICH\n"
@@ -26,11 +27,6 @@ std::string drawing(const std::vector<Groups>& blocks, const Groups& entities) {
     Groups definitions;
     for (const Groups& b : blocks) definitions.insert(definitions.end(), b.begin(), b.end());
     return drawingWithBlocks(definitions, entities);
-}
-
-Groups operator+(Groups a, const Groups& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 Groups block(const std::string& name, const std::string& baseX, const std::string& baseY,

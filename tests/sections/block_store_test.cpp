@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 using namespace dxftzp;
-using Groups = std::vector<std::pair<int, std::string>>;
+using testing_support::Groups;
+using testing_support::operator+;
 
 struct Store {
     std::unique_ptr<MappingTables> tables = std::make_unique<MappingTables>();
@@ -51,11 +54,6 @@ Groups definition(const std::string& name, const Groups& entities, const char* x
     g.insert(g.end(), entities.begin(), entities.end());
     g.push_back({0, "ENDBLK"});
     return g;
-}
-
-Groups operator+(Groups a, const Groups& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 const Groups kLine{{0, "LINE"}, {5, "2A"}, {100, "AcDbLine"}, {8, "WAND"}, {10, "1.5"},

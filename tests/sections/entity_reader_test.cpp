@@ -14,7 +14,8 @@
 namespace {
 
 using namespace testing_support;
-using Groups = std::vector<std::pair<int, std::string>>;
+using testing_support::Groups;
+using testing_support::operator+;
 
 const char* const kSettings =
     "E 001 002 001 WAND\nE 003 004 001 FENSTER\nL 005 STRICH\nB 006 TUER\nP 007\n";
@@ -318,11 +319,6 @@ struct TwinCase {
 
 const Groups kLine{{0, "LINE"}, {8, "WAND"}, {10, "5"}, {20, "5"}, {11, "95"}, {21, "5"}};
 const Groups kDown{{210, "0.0"}, {220, "0.0"}, {230, "-1.0"}};
-
-Groups operator+(Groups a, const Groups& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // A SPLINE's groups are its own, an ELLIPSE's are its own but for its
 // centre: the fields other entities keep from entity to entity stay as
