@@ -3,7 +3,7 @@
 
     bench/curve-cost.py DXF2TZP [--baseline OTHER] [--runs N] [--keep DIR] [DRAWING...]
 
-The drawings: the five curves of fuzz/seeds/dxf/curves.dxf repeated 2000
+The drawings: the five curves of bench/five-curves.dxf repeated 2000
 times, and each DRAWING given (real drawings with many SPLINE entities),
 every layer, line type and block transferred (the settings generation's
 numbers that are 0 set to 1, as bench/curve-corpus.py does).  For each, a
@@ -118,7 +118,7 @@ def main():
     binaries = [os.path.abspath(a.binary)] + ([os.path.abspath(a.baseline)] if a.baseline else [])
     tools = corpus_tools()
     cases = [("fuzz seed curves x 2000",
-              repeated_seed(os.path.join(HERE, "..", "fuzz", "seeds", "dxf", "curves.dxf"), 2000))]
+              repeated_seed(os.path.join(HERE, "five-curves.dxf"), 2000))]
     cases += [(os.path.basename(d).rsplit(".", 1)[0], open(d, "rb").read()) for d in a.drawings]
     root = a.keep or tempfile.mkdtemp()
     heads = " | ".join("%s s | records/s" % ("after" if i == 0 else "before") for i in range(len(binaries)))

@@ -1,6 +1,11 @@
-// Fuzz target: arbitrary bytes as the drawing PLAN.DXF, converted with a
-// fixed settings file (fixtures/settings.ins), once into the encoded file and
-// once into the text listing.
+// Fuzz target: arbitrary bytes as the drawing PLAN.DXF, converted once with a
+// fixed settings file (fixtures/settings.ins): into the encoded file, or,
+// when the input's length is a multiple of 4, into the text listing.  Both
+// forms read the drawing alike; converting every input in both doubled the
+// time of an input for the few units only the listing reaches, and one run
+// per input keeps the hit counts of the reading the same in both forms (two
+// runs gave every input with a listing counts of its own, and libFuzzer kept
+// such inputs as new).  A length mutation moves any input to the other form.
 //
 // A conversion ends with 0 and a complete PLAN.TZP, which the project's own
 // reader accepts when it is encoded; or with message 8 (too many points), 10
@@ -46,8 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lowestFree = fuzzing::lowestFreeDescriptor();
     fuzzing::putFile("PLAN.DXF", data, size);
-    convertOnce({}, fuzzing::encodedHead(), fuzzing::kEncodedTail, true);
-    convertOnce({"-t"}, "* Punkte\r\n", "\r\n", false);
+    if (size % 4 != 0)  // three of four lengths: the encoded file, read back
+        convertOnce({}, fuzzing::encodedHead(), fuzzing::kEncodedTail, true);
+    else
+        convertOnce({"-t"}, "* Punkte\r\n", "\r\n", false);
     fuzzing::endInput(lowestFree, "PLAN.TZP");
     return 0;
 }
