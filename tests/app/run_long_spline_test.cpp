@@ -48,7 +48,7 @@ Output convert(const std::string& drawing, std::size_t held) {
     writeFile(dir.file("PLAN.DXF"), drawing);
     writeFile(dir.file("PLAN.INS"), kSettings);
     dxftzp::RunHooks hooks;
-    hooks.heldFitPoints = held;
+    hooks.heldSplineValues = held;
     RunResult r = runIn(dir.path, {"PLAN"}, hooks);
     return {r.exitCode, r.console, readFile(dir.file("PLAN.TZP"))};
 }

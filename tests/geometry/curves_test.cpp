@@ -727,7 +727,7 @@ struct Spilled {
             std::memcpy(bytes + 8, &p.y, 8);
             appendScratch(points, bytes, sizeof bytes);
         }
-        fit = SpilledFitPoints{&points, pts.size(), &rows, &solution};
+        fit = SpilledFitPoints{{&points, pts.size()}, &rows, &solution};
     }
 };
 
