@@ -1738,7 +1738,8 @@ bool controlsWithin(Runs& runs, CurvePoint origin, double tolerance) {
 // Drops the first `count` entries (as many as there are).
 template <class T>
 void dropFront(std::vector<T>& values, size_t count) {
-    values.erase(values.begin(), values.begin() + static_cast<long>(std::min(count, values.size())));
+    values.erase(values.begin(),
+                 values.begin() + static_cast<long>(std::min(count, values.size())));
 }
 
 // The Bezier pieces of a spline whose runs are read as they are needed
@@ -1775,8 +1776,7 @@ struct WindowedPieces {
     void load(size_t pointsEnd, size_t knotsEnd) {
         RunChunk chunk;
         while (base + points.size() < pointsEnd ||
-               (weighted && base + weights.size() < pointsEnd) ||
-               base + knots.size() < knotsEnd) {
+               (weighted && base + weights.size() < pointsEnd) || base + knots.size() < knotsEnd) {
             if (!runs->next(chunk)) return;
             points.insert(points.end(), chunk.points.data, chunk.points.data + chunk.points.size);
             if (weighted)
@@ -1828,11 +1828,11 @@ struct WindowedPieces {
 
 CurveFault checkSpline(const SplineInput& s) {
     if (s.degree < 1 || s.degree > kMaxSplineDegree) return CurveFault::Degree;
-    if (s.spilledControl != nullptr) {
+    if (controlPointCount(s) > 0 && s.spilledControl != nullptr) {
         FileRuns runs(*s.spilledControl, s.degree);
         return checkRuns(runs).fault;
     }
-    if (s.controlPoints.size > 0) {
+    if (controlPointCount(s) > 0) {
         HeldRuns runs{s};
         return checkRuns(runs).fault;
     }
@@ -1955,14 +1955,14 @@ SplinePieces piecesOf(const SplineInput& s) {
 // or spilled, which goes to use.point when it is a single point.
 template <class Use>
 auto withPieces(const SplineInput& s, Use& use) {
-    if (s.spilledControl != nullptr) {
+    if (controlPointCount(s) > 0 && s.spilledControl != nullptr) {
         const SpilledControl& control = *s.spilledControl;
         int degree = s.degree;
         auto make = [&control, degree] { return FileRuns(control, degree); };
         WindowedPieces<decltype(make)> pieces(make);
         return use.curve(make, pieces);
     }
-    if (s.controlPoints.size > 0) {
+    if (controlPointCount(s) > 0) {
         auto make = [&s] { return HeldRuns{s}; };
         SplinePieces pieces = piecesOf(s);
         return use.curve(make, pieces);
@@ -2151,10 +2151,10 @@ void splinePointBox(const SplineInput& s, CurvePoint& low, CurvePoint& high) {
         while (runs.next(chunk))
             for (size_t i = 0; i < chunk.points.size; ++i) box.add(chunk.points.data[i]);
     };
-    if (s.spilledControl != nullptr) {
+    if (controlPointCount(s) > 0 && s.spilledControl != nullptr) {
         FileRuns runs(*s.spilledControl, s.degree);
         addRuns(runs);
-    } else if (s.controlPoints.size > 0) {
+    } else if (controlPointCount(s) > 0) {
         HeldRuns runs{s};
         addRuns(runs);
     } else if (s.spilledFit != nullptr) {

@@ -1,5 +1,6 @@
 #include "sections/entity_reader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/chars.h"
@@ -453,14 +454,17 @@ bool handleGroup71(EntityReader& r, const GroupPair& pair) {
 }
 
 // The counts a SPLINE announces (72 knots, 73 control points, 74 fit points)
-// make room for its runs, as far as a sensible spline needs; the runs hold
-// what the groups give, whatever the counts say.
+// make room for its runs, as far as a sensible spline needs and no further
+// than a run holds before it spills; the runs hold what the groups give,
+// whatever the counts say.
 constexpr uint32_t kAnnouncedRoom = 1u << 16;
 
 bool handleSplineCount(EntityReader& r, const GroupPair& pair) {
     uint32_t count = 0;
     if (!isSpline(r) || !parseUnsigned(pair.valueLine, pair.length, count)) return false;
     std::size_t room = count < kAnnouncedRoom ? count : kAnnouncedRoom;
+    const SplineSpill* spill = r.geometry != nullptr ? r.geometry->splineSpill : nullptr;
+    if (spill != nullptr) room = std::min(room, spill->heldLimit);
     SplineGroups& s = r.spline;
     switch (pair.code) {
         case 72:
