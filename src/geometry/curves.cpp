@@ -1949,10 +1949,20 @@ SplinePieces piecesOf(const SplineInput& s) {
     return pieces;
 }
 
-// Hands a spline that checkSpline passed to `use` in the form it is stored
-// in: use.curve(make, pieces) with a function that makes a fresh reading of
-// its runs and its Bezier pieces; fit points first become their cubic, held
-// or spilled, which goes to use.point when it is a single point.
+// What checkSpline finds before withPieces: the degree, and for fit points
+// their checks; the runs of control points are checked by use.curve, in the
+// pass that finds their extent (one pass fewer over a spilled spline).
+CurveFault checkBeforePieces(const SplineInput& s) {
+    if (controlPointCount(s) == 0) return checkSpline(s);
+    bool degree = s.degree >= 1 && s.degree <= kMaxSplineDegree;
+    return degree ? CurveFault::None : CurveFault::Degree;
+}
+
+// Hands a spline that checkBeforePieces passed to `use` in the form it is
+// stored in: use.curve(make, pieces) with a function that makes a fresh
+// reading of its runs and its Bezier pieces, which it checks first (the
+// checks of checkSpline); fit points first become their cubic, held or
+// spilled, which goes to use.point when it is a single point.
 template <class Use>
 auto withPieces(const SplineInput& s, Use& use) {
     if (controlPointCount(s) > 0 && s.spilledControl != nullptr) {
@@ -2020,7 +2030,7 @@ struct ChainUse {
 CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
                               const ChainSink& sink) {
     if (!toleranceUsable(options.tolerance)) return malformed(CurveFault::Tolerance);
-    CurveFault fault = checkSpline(s);
+    CurveFault fault = checkBeforePieces(s);
     if (fault != CurveFault::None) return malformed(fault);
     ChainUse use{options, sink};
     return withPieces(s, use);
@@ -2146,23 +2156,23 @@ struct BoxUse {
 
 void splinePointBox(const SplineInput& s, CurvePoint& low, CurvePoint& high) {
     BoxFinder box;
-    auto addRuns = [&box](auto& runs) {
-        RunChunk chunk;
-        while (runs.next(chunk))
-            for (size_t i = 0; i < chunk.points.size; ++i) box.add(chunk.points.data[i]);
+    auto addHeld = [&box](CurveSpan<CurvePoint> points) {
+        for (size_t i = 0; i < points.size; ++i) box.add(points.data[i]);
     };
-    if (controlPointCount(s) > 0 && s.spilledControl != nullptr) {
-        FileRuns runs(*s.spilledControl, s.degree);
-        addRuns(runs);
-    } else if (controlPointCount(s) > 0) {
-        HeldRuns runs{s};
-        addRuns(runs);
-    } else if (s.spilledFit != nullptr) {
-        PointReader points(s.spilledFit->points);
+    auto addSpilled = [&box](const SpilledPoints& spilled) {
+        PointReader points(spilled);
         CurvePoint p;
         while (points.next(p)) box.add(p);
+    };
+    bool control = controlPointCount(s) > 0;
+    if (control && s.spilledControl != nullptr) {
+        addSpilled(s.spilledControl->points);
+    } else if (control) {
+        addHeld(s.controlPoints);
+    } else if (s.spilledFit != nullptr) {
+        addSpilled(s.spilledFit->points);
     } else {
-        for (size_t i = 0; i < s.fitPoints.size; ++i) box.add(s.fitPoints.data[i]);
+        addHeld(s.fitPoints);
     }
     low = box.low;
     high = box.high;
@@ -2225,7 +2235,7 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
 }
 
 bool splineBox(const SplineInput& s, double tolerance, CurvePoint& low, CurvePoint& high) {
-    if (!toleranceUsable(tolerance) || checkSpline(s) != CurveFault::None) return false;
+    if (!toleranceUsable(tolerance) || checkBeforePieces(s) != CurveFault::None) return false;
     BoxUse use{tolerance, low, high};
     return withPieces(s, use);
 }
