@@ -1194,6 +1194,17 @@ struct RecordReader {
         std::memcpy(values, bytes, sizeof bytes);
         return true;
     }
+    // Up to `most` records at once into `values` (Size doubles each), as
+    // many as are left: one copy for a whole chunk, not one per value.
+    size_t take(std::vector<double>& values, size_t most) {
+        size_t count = static_cast<size_t>(std::min<uint64_t>(left, most));
+        left -= count;
+        values.resize(count * Size);
+        if (count > 0)
+            readScratch(*file, reinterpret_cast<unsigned char*>(values.data()),
+                        count * Size * sizeof(double));
+        return count;
+    }
 };
 
 // Spilled points in order, each placed as it is read.
@@ -1528,7 +1539,7 @@ struct FileRuns {
     PointReader points;
     RecordReader<1> weights, knots;
     std::vector<CurvePoint> pointChunk;
-    std::vector<double> weightChunk, knotChunk;
+    std::vector<double> rawPoints, weightChunk, knotChunk;
 
     FileRuns(const SpilledControl& control, int degree)
         : in(control),
@@ -1547,14 +1558,16 @@ struct FileRuns {
         return false;
     }
     bool next(RunChunk& chunk) {
-        pointChunk.clear();
-        weightChunk.clear();
-        knotChunk.clear();
-        CurvePoint q;
-        double v = 0.0;
-        while (pointChunk.size() < kChunk && points.next(q)) pointChunk.push_back(q);
-        while (weightChunk.size() < kChunk && weights.next(&v)) weightChunk.push_back(v);
-        while (knotChunk.size() < kChunk && knots.next(&v)) knotChunk.push_back(v);
+        size_t count = points.records.take(rawPoints, kChunk);
+        pointChunk.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const double* v = rawPoints.data() + 3 * i;
+            pointChunk[i] = CurvePoint{v[0], v[1]};
+            if (in.points.place != nullptr)
+                in.points.place(in.points.placeContext, pointChunk[i], v[2]);
+        }
+        weights.take(weightChunk, kChunk);
+        knots.take(knotChunk, kChunk);
         chunk = RunChunk{spanOf(pointChunk), spanOf(weightChunk), spanOf(knotChunk)};
         return !pointChunk.empty() || !weightChunk.empty() || !knotChunk.empty();
     }

@@ -153,7 +153,9 @@ TEST(LongSpline, SpilledRunsWriteTheBytesOfHeldOnes) {
         Output held = convert(c.drawing, 1u << 20);
         ASSERT_EQ(held.exitCode, 0) << held.console;
         EXPECT_EQ(held.report.find("Fehlerhafte Kurven") != std::string::npos, c.malformed);
-        if (!c.malformed) ASSERT_GT(held.tzp.size(), 1000u);
+        if (!c.malformed) {
+            ASSERT_GT(held.tzp.size(), 1000u);
+        }
         EXPECT_EQ(held.console.find("neu bestimmt") != std::string::npos, c.widened);
         for (std::size_t limit : {std::size_t{2}, std::size_t{7}, std::size_t{1000}}) {
             Output spilled = convert(c.drawing, limit);
