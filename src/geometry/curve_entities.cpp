@@ -330,28 +330,32 @@ bool openSpillFile(SplineSpill& s, ScratchFile& f) {
     return f.file != nullptr;
 }
 
-// Each point with its z (x, y, z: 8 bytes each).
-void appendPoints(SplineSpill& s, SpillRun& run, const CurvePoint* points, const double* zs,
-                  std::size_t count) {
+// Appends `count` records to a run, record i of `Size` bytes made by put(i, bytes).
+template <std::size_t Size, class Put>
+void appendRecords(SplineSpill& s, SpillRun& run, std::size_t count, Put put) {
     run.count += count;
     if (count == 0 || !openSpillFile(s, run.file)) return;
     for (std::size_t i = 0; i < count; ++i) {
-        unsigned char bytes[kSpilledPointSize];
-        std::memcpy(bytes, &points[i].x, sizeof(double));
-        std::memcpy(bytes + sizeof(double), &points[i].y, sizeof(double));
-        std::memcpy(bytes + 2 * sizeof(double), &zs[i], sizeof(double));
-        appendScratch(run.file, bytes, sizeof bytes);
+        unsigned char bytes[Size];
+        put(i, bytes);
+        appendScratch(run.file, bytes, Size);
     }
 }
 
+// Each point with its z (x, y, z: 8 bytes each).
+void appendPoints(SplineSpill& s, SpillRun& run, const CurvePoint* points, const double* zs,
+                  std::size_t count) {
+    appendRecords<kSpilledPointSize>(s, run, count, [&](std::size_t i, unsigned char* bytes) {
+        std::memcpy(bytes, &points[i].x, sizeof(double));
+        std::memcpy(bytes + sizeof(double), &points[i].y, sizeof(double));
+        std::memcpy(bytes + 2 * sizeof(double), &zs[i], sizeof(double));
+    });
+}
+
 void appendValues(SplineSpill& s, SpillRun& run, const double* values, std::size_t count) {
-    run.count += count;
-    if (count == 0 || !openSpillFile(s, run.file)) return;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char bytes[sizeof(double)];
+    appendRecords<sizeof(double)>(s, run, count, [values](std::size_t i, unsigned char* bytes) {
         std::memcpy(bytes, &values[i], sizeof(double));
-        appendScratch(run.file, bytes, sizeof bytes);
-    }
+    });
 }
 
 // Where the spline's points go through a block's placement as they are read.

@@ -1167,15 +1167,7 @@ bool unitDirection(bool given, CurvePoint t, CurvePoint& unit) {
     return true;
 }
 
-
-// ---------------------------------------------------------------- spilled fit points
-//
-// The same interpolation as interpolateFitPoints, value for value, for fit
-// points in a scratch file: the rows of the system are made as the points
-// are read, eliminated forwards into `rows`, solved backwards into
-// `solution`, and the cubic's control points and knots are made again from
-// the points and the solution whenever a pass over them needs them, so that
-// the curve is the same and memory stays a few buffers.
+// ---------------------------------------------------------------- spilled runs
 
 // The records of a scratch file in order, `count` of them of `Size` doubles
 // each.  A failed read gives zeros (the run reports the failure).
@@ -1221,6 +1213,15 @@ struct PointReader {
         return true;
     }
 };
+
+// ---------------------------------------------------------------- spilled fit points
+//
+// The same interpolation as interpolateFitPoints, value for value, for fit
+// points in a scratch file: the rows of the system are made as the points
+// are read, eliminated forwards into `rows`, solved backwards into
+// `solution`, and the cubic's control points and knots are made again from
+// the points and the solution whenever a pass over them needs them, so that
+// the curve is the same and memory stays a few buffers.
 
 // The fit points of a scratch file in order: as read (raw), or without
 // repeats (next), up to `limit` distinct ones.  A failed read gives the
