@@ -3,16 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace tzp {
 
 namespace {
-
-// Thrown inside the decoder only; decodeTzp turns it into a ReadError.
-struct Failure {
-    std::size_t offset;
-    std::string reason;
-};
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
@@ -33,7 +28,7 @@ struct Cursor {
     unsigned char peek() const { return static_cast<unsigned char>(bytes[pos]); }
 
     [[noreturn]] void fail(std::size_t at, std::string reason) const {
-        throw Failure{at, std::move(reason)};
+        throw ReadError{at, std::move(reason)};
     }
 
     // The file ends where `what` should stand.
@@ -240,20 +235,27 @@ void readSections(Cursor& c, Drawing& d) {
 
 }  // namespace
 
-bool decodeTzp(std::string_view bytes, Drawing& drawing, ReadError& error) {
-    drawing = Drawing{};
-    Cursor c{bytes};
+bool readCatchingFault(const std::function<void()>& read, ReadError& error) {
     try {
-        readHeader(c, drawing);
-        readLevels(c, drawing);
-        readPoints(c, drawing);
-        readSections(c, drawing);
-    } catch (const Failure& f) {
-        error.offset = f.offset;
-        error.reason = f.reason;
+        read();
+    } catch (ReadError& fault) {
+        error = std::move(fault);
         return false;
     }
     return true;
+}
+
+bool decodeTzp(std::string_view bytes, Drawing& drawing, ReadError& error) {
+    drawing = Drawing{};
+    Cursor c{bytes};
+    return readCatchingFault(
+        [&] {
+            readHeader(c, drawing);
+            readLevels(c, drawing);
+            readPoints(c, drawing);
+            readSections(c, drawing);
+        },
+        error);
 }
 
 }  // namespace tzp
