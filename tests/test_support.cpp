@@ -98,6 +98,18 @@ RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
     return result;
 }
 
+PlanRun convertPlan(const std::string& drawing, const std::string& settings,
+                    const std::vector<std::string>& options, dxftzp::RunHooks hooks) {
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"), drawing);
+    writeFile(dir.file("PLAN.INS"), settings);
+    std::vector<std::string> args{"PLAN"};
+    args.insert(args.end(), options.begin(), options.end());
+    PlanRun result{runIn(dir.path, args, hooks), {}};
+    result.tzp = readFile(dir.file("PLAN.TZP"));
+    return result;
+}
+
 RunResult runCommand(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) throw std::runtime_error("popen");
@@ -156,6 +168,12 @@ std::string drawingWithBlocks(const std::vector<std::pair<int, std::string>>& bl
                               const std::vector<std::pair<int, std::string>>& entities) {
     return headerOfExtents() + groups({{0, "SECTION"}, {2, "BLOCKS"}}) + groups(blocks) +
            groups({{0, "ENDSEC"}}) + entitiesSection(entities);
+}
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
 }
 
 std::string crlf(const std::string& text) {

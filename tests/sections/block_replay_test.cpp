@@ -128,13 +128,10 @@ struct Outcome {
 };
 
 Outcome convert(const std::string& dxf, const char* option = nullptr) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), dxf);
-    writeFile(dir.file("PLAN.INS"), kSettings);
-    std::vector<std::string> args{"PLAN"};
-    if (option != nullptr) args.push_back(option);
-    RunResult r = runIn(dir.path, args);
-    return {r.exitCode, r.console, readFile(dir.file("PLAN.TZP"))};
+    std::vector<std::string> options;
+    if (option != nullptr) options.push_back(option);
+    PlanRun r = convertPlan(dxf, kSettings, options);
+    return {r.run.exitCode, r.run.console, r.tzp};
 }
 
 TEST(BlockReplay, PlacedAsDrawnDirectly) {

@@ -28,16 +28,13 @@ struct Converted {
 
 Converted convert(const std::string& drawing, const std::string& settings = kSettings,
                   const char* option = "-t") {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), drawing);
-    writeFile(dir.file("PLAN.INS"), settings);
-    std::vector<std::string> args{"PLAN"};
-    if (*option != '\0') args.push_back(option);
-    RunResult r = runIn(dir.path, args);
+    std::vector<std::string> options;
+    if (*option != '\0') options.push_back(option);
+    PlanRun r = convertPlan(drawing, settings, options);
     std::string listing;
-    for (char c : readFile(dir.file("PLAN.TZP")))
+    for (char c : r.tzp)
         if (c != '\r') listing += c;
-    return Converted{r.exitCode, r.console, listing};
+    return Converted{r.run.exitCode, r.run.console, listing};
 }
 
 // The lines of one section of the listing.
