@@ -509,10 +509,7 @@ TEST(PaperSpace, TheSheetsEntitiesArePassedOverAndCounted) {
     }
     EXPECT_EQ(lineRecords(convert(drawingWithBlocks(blocks, model), settings)).size(), 7u);
 
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), drawingWithBlocks(blocks, drawn));
-    writeFile(dir.file("PLAN.INS"), settings);
-    RunResult r = runIn(dir.path, {"PLAN"});
+    RunResult r = convertPlan(drawingWithBlocks(blocks, drawn), settings).run;
     EXPECT_EQ(r.errors,
               "Nicht \xC3\xBC"
               "bertragen:\n  Im Papierbereich: LINE (6), POLYLINE (2), LWPOLYLINE (2), "
