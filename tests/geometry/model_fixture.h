@@ -31,24 +31,17 @@ struct ModelFixture {
         geometry.mapping = mapping;
     }
     void finish(const CurrentEntity& e) { finishEntity(geometry, e); }
+    // The records as they stand in the scratch files, from their start.
     std::vector<LineRecord> lineRecords() {
-        return recordsOf<kLineRecordSize>(*lines, model->lineCount, decodeLineRecord);
+        rewindScratch(*lines);
+        std::vector<LineRecord> out;
+        for (uint32_t i = 0; i < model->lineCount; ++i) out.push_back(nextLineRecord(*model));
+        return out;
     }
     std::vector<ArcRecord> arcRecords() {
-        return recordsOf<kArcRecordSize>(*arcs, model->arcCount, decodeArcRecord);
-    }
-
-    // The records of a scratch file, read back from its start.
-    template <std::size_t Size, typename Record>
-    static std::vector<Record> recordsOf(ScratchFile& file, uint32_t count,
-                                         Record (*decode)(const unsigned char*)) {
-        rewindScratch(file);
-        std::vector<Record> out;
-        for (uint32_t i = 0; i < count; ++i) {
-            unsigned char raw[Size];
-            readScratch(file, raw, sizeof raw);
-            out.push_back(decode(raw));
-        }
+        rewindScratch(*arcs);
+        std::vector<ArcRecord> out;
+        for (uint32_t i = 0; i < model->arcCount; ++i) out.push_back(nextArcRecord(*model));
         return out;
     }
 };
