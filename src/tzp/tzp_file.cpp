@@ -78,6 +78,14 @@ struct Cursor {
         return value;
     }
 
+    // A triple that must be `wanted`.
+    uint32_t tripleOf(uint32_t wanted, const char* what) {
+        std::size_t at = pos;
+        uint32_t value = triple(what);
+        if (value != wanted) fail(at, format("%s ist %u statt %u", what, value, wanted));
+        return value;
+    }
+
     // A triple that must not exceed `maximum`.
     uint32_t tripleUpTo(uint32_t maximum, const char* what) {
         std::size_t at = pos;
@@ -115,16 +123,8 @@ void readHeader(Cursor& c, Drawing& d) {
     c.tagLine(kProjectTag, "Kennung 0x14 des Projektsatzes");
     d.project = std::string(c.restOfLine("Projektname"));
     c.tagLine(kFrameTag, "Kennung 0x15 des Rahmensatzes");
-    std::size_t at = c.pos;
-    d.frame.rangeX = c.triple("Koordinatenbereich x");
-    if (d.frame.rangeX != kCoordinateRange)
-        c.fail(at,
-               format("Koordinatenbereich x ist %u statt %u", d.frame.rangeX, kCoordinateRange));
-    at = c.pos;
-    d.frame.rangeY = c.triple("Koordinatenbereich y");
-    if (d.frame.rangeY != kCoordinateRange)
-        c.fail(at,
-               format("Koordinatenbereich y ist %u statt %u", d.frame.rangeY, kCoordinateRange));
+    d.frame.rangeX = c.tripleOf(kCoordinateRange, "Koordinatenbereich x");
+    d.frame.rangeY = c.tripleOf(kCoordinateRange, "Koordinatenbereich y");
     d.frame.scaleWhole = c.triple("Maßstab (ganzer Teil)");
     d.frame.scaleFraction = c.tripleUpTo(kCoordinateRange - 1, "Maßstab (Bruchteil)");
     c.lineBreak("Zeilenende nach dem Rahmensatz");
