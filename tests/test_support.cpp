@@ -49,6 +49,14 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::FILE* streamOf(const std::string& bytes) {
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) throw std::runtime_error("tmpfile failed");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    return f;
+}
+
 std::vector<std::string> listDir(const std::string& path) {
     std::vector<std::string> names;
     if (DIR* d = opendir(path.c_str())) {

@@ -2,6 +2,7 @@
 // converter, in-process or as the built program.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,8 @@ struct TempDir {
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+// A temporary stream holding these bytes, at its start; the caller closes it.
+std::FILE* streamOf(const std::string& bytes);
 // The names in a folder, sorted.
 std::vector<std::string> listDir(const std::string& path);
 
