@@ -17,22 +17,14 @@
 #include <vector>
 
 #include "dxf/binary_drawing.h"
+#include "dxf/read_pair.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace dxftzp;
 using testing_support::BinaryDrawing;
-
-struct Pair {
-    int32_t code;
-    std::string value;
-    bool operator==(const Pair& o) const { return code == o.code && value == o.value; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Pair& p) {
-    return out << p.code << "/" << testing::PrintToString(p.value);
-}
+using testing_support::Pair;
 
 struct Read {
     std::vector<Pair> pairs;

@@ -14,17 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "dxf/read_pair.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace dxftzp;
-
-struct Pair {
-    int32_t code;
-    std::string value;
-    bool operator==(const Pair& o) const { return code == o.code && value == o.value; }
-};
+using testing_support::Pair;
 
 std::vector<Pair> ruleOf(const std::string& bytes, const std::function<bool(int32_t)>& wanted) {
     std::FILE* f = testing_support::streamOf(bytes);
