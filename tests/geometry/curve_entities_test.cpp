@@ -26,7 +26,7 @@ using testing_support::operator+;
 using chain_check::piecesOf;
 using chain_check::Pt;
 
-constexpr double kPi = 3.14159265358979323846;
+using chain_check::kPi;
 
 const char* const kSettings = "E 001 001 001 WAND\nP 003\nA KURVE\n";
 

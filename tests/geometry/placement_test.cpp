@@ -19,7 +19,7 @@ using model_fixture::entity;
 using model_fixture::ModelFixture;
 
 constexpr double kScale = 100;  // output units per drawing unit
-constexpr double kPi = 3.141592653589793;
+using chain_check::kPi;
 
 constexpr uint8_t kLineType = 2;  // other than the level, so that a swap shows
 

@@ -30,7 +30,7 @@ using chain_check::Pt;
 using dxftzp::PlaneAxes;
 using dxftzp::Vector3;
 
-constexpr double kPi = 3.14159265358979323846;
+using chain_check::kPi;
 
 // ---- the axes -----------------------------------------------------------------
 
