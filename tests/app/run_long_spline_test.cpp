@@ -94,13 +94,10 @@ struct Output {
 };
 
 Output convert(const std::string& drawing, std::size_t held) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), drawing);
-    writeFile(dir.file("PLAN.INS"), kSettings);
     dxftzp::RunHooks hooks;
     hooks.heldSplineValues = held;
-    RunResult r = runIn(dir.path, {"PLAN"}, hooks);
-    return {r.exitCode, r.console, r.errors, readFile(dir.file("PLAN.TZP"))};
+    PlanRun r = convertPlan(drawing, kSettings, {}, hooks);
+    return {r.run.exitCode, r.run.console, r.run.errors, r.tzp};
 }
 
 // A block TEIL of these entities.
