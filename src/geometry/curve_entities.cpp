@@ -14,8 +14,6 @@ namespace dxftzp {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kFullTurn = 2 * kPi;
 // The tolerance of a provisional mapping, as a share of the curve's size.
 constexpr double kProvisionalShare = 1e-5;
 // An elliptic piece that turns by less than this is its chord: the piece
