@@ -1,11 +1,9 @@
 // Fuzz target: arbitrary bytes as the drawing PLAN.DXF, converted once with a
 // fixed settings file (fixtures/settings.ins): into the encoded file, or,
 // when the input's length is a multiple of 4, into the text listing.  Both
-// forms read the drawing alike; converting every input in both doubled the
-// time of an input for the few units only the listing reaches, and one run
-// per input keeps the hit counts of the reading the same in both forms (two
-// runs gave every input with a listing counts of its own, and libFuzzer kept
-// such inputs as new).  A length mutation moves any input to the other form.
+// forms read the drawing alike: converting every input into both doubled its
+// time for the few units only the listing reaches.  A mutation of the length
+// moves any input to the other form.
 //
 // A conversion ends with 0 and a complete PLAN.TZP, which the project's own
 // reader accepts when it is encoded; or with message 8 (too many points), 10
