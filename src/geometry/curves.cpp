@@ -285,9 +285,6 @@ struct FlatCurve {
     // the vertex before it (degree + 1 of them; the first vertex: its point).
     int degree = 0;
     std::vector<Homogeneous> hulls;
-    // Per vertex, the square of that piece (squareOf), squareSize values.
-    std::vector<double> squares;
-    size_t squareSize = 0;
     const double* pairWeights = nullptr;  // pairWeightsFor(degree)
     size_t base = 0;  // index of vertices[0] along the whole curve
     CurvePoint first;
@@ -314,9 +311,10 @@ CurvePoint pointAt(const FlatCurve& f, size_t index) {
     return {v.x, v.y};
 }
 
-// For the square of a piece of degree n: pairWeightsFor(n)[i (n + 1) + l]
-// is C(n, i) C(n, l) / C(2 n, i + l), halved for i = l (squareOfDegree adds
-// each pair once for both orders).  Computed once.
+// For the product of two polynomials of degree n in Bernstein form:
+// pairWeightsFor(n)[i (n + 1) + l] is C(n, i) C(n, l) / C(2 n, i + l),
+// halved for i = l (pieceInBand adds each pair once for both orders).
+// Computed once.
 const double* pairWeightsFor(int n) {
     using Table = std::vector<double>;
     static const std::vector<Table> tables = [] {
@@ -340,59 +338,6 @@ const double* pairWeightsFor(int n) {
     return tables[static_cast<size_t>(n)].data();
 }
 
-// The square of a piece of degree n about its start point o, what an arc
-// needs of it (pieceNearArc): with E = w (P - o), the Bernstein
-// coefficients (degree 2 n) of |E|^2, of w E (x, then y) and of w^2, after
-// o itself; 2 + 4 (2 n + 1) values.  Computed once per piece, as every arc
-// that may end beyond it asks.
-// Marks a square not computed yet.
-constexpr double kNoSquare = std::numeric_limits<double>::quiet_NaN();
-
-size_t squareSizeOf(int n) {
-    return static_cast<size_t>(2 + 4 * (2 * n + 1));
-}
-
-// The loops for a degree known when compiled (N > 0; the degrees of nearly
-// every curve), which the compiler unrolls, or for any (N = 0): the square
-// is the most of the work of a curve.
-template <int N>
-void squareOfDegree(const Homogeneous* h, int degree, const double* pairWeights, double* out) {
-    const int n = N > 0 ? N : degree;
-    double ox = h[0].x / h[0].w, oy = h[0].y / h[0].w;
-    constexpr int kSize = (N > 0 ? N : kMaxSplineDegree) + 1;
-    double ex[kSize] = {}, ey[kSize] = {};
-    for (int k = 0; k <= n; ++k) {
-        ex[k] = h[k].x - ox * h[k].w;
-        ey[k] = h[k].y - oy * h[k].w;
-    }
-    int m = 2 * n + 1;
-    out[0] = ox;
-    out[1] = oy;
-    double *s = out + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
-    std::fill(s, s + 4 * m, 0.0);
-    for (int i = 0; i <= n; ++i)
-        for (int l = i; l <= n; ++l) {
-            double c = pairWeights[i * (n + 1) + l];
-            s[i + l] += 2.0 * c * (ex[i] * ex[l] + ey[i] * ey[l]);
-            vx[i + l] += c * (h[i].w * ex[l] + h[l].w * ex[i]);
-            vy[i + l] += c * (h[i].w * ey[l] + h[l].w * ey[i]);
-            w[i + l] += 2.0 * c * h[i].w * h[l].w;
-        }
-}
-
-void squareOf(const Homogeneous* h, int n, const double* pairWeights, double* out) {
-    switch (n) {
-        case 1:
-            return squareOfDegree<1>(h, n, pairWeights, out);
-        case 2:
-            return squareOfDegree<2>(h, n, pairWeights, out);
-        case 3:
-            return squareOfDegree<3>(h, n, pairWeights, out);
-        default:
-            return squareOfDegree<0>(h, n, pairWeights, out);
-    }
-}
-
 // The control points of the piece that ends at vertex `index`.
 const Homogeneous* hullAt(const FlatCurve& f, size_t index) {
     return &f.hulls[(index - f.base) * static_cast<size_t>(f.degree + 1)];
@@ -407,15 +352,6 @@ void push(FlatCurve& f, const Bezier& b) {
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
     f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
     f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
-    f.squares.resize(f.squares.size() + f.squareSize, kNoSquare);
-}
-
-// The square of the piece that ends at vertex `index`, computed when first
-// asked for (most pieces split for chords are never asked).
-const double* squareAt(FlatCurve& f, size_t index) {
-    double* q = &f.squares[(index - f.base) * f.squareSize];
-    if (std::isnan(q[0])) squareOf(hullAt(f, index), f.degree, f.pairWeights, q);
-    return q;
 }
 
 void assign(Bezier& to, const Bezier& from) {
@@ -441,8 +377,6 @@ bool beginPiece(FlatCurve& f) {
         f.degree = b.degree;
         f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
         f.pairWeights = pairWeightsFor(b.degree);
-        f.squareSize = squareSizeOf(b.degree);
-        f.squares.assign(f.squareSize, kNoSquare);
     } else {
         CurvePoint leaving;
         if (f.hasDirection && endDirection(b, true, f.apart, leaving) &&
@@ -603,32 +537,15 @@ bool allNear(const Homogeneous* h, int n, CurvePoint p, double t) {
     return true;
 }
 
-// The square of a piece (squareOf) as pieceNearArc asks for it, only
-// where the piece comes near the arc's wedge: kept beside the vertex that
-// ends the piece (`curve` given), or computed into `buffer`.
-struct LazySquare {
-    FlatCurve* curve = nullptr;
-    size_t index = 0;
-    const Homogeneous* h = nullptr;
-    double* buffer = nullptr;
-    const double* get(const FlatCurve& flat) const {
-        if (curve != nullptr) return squareAt(*curve, index);
-        squareOf(h, flat.degree, flat.pairWeights, buffer);
-        return buffer;
-    }
-};
-
-// The piece of the curve of control points h (degree n, its square `q`)
-// lies within the tolerance of the arc: within the arc's wedge (convex, the
-// arc being at most a half-turn) in the ring about it, elsewhere near one of
-// its ends.  The ring: |P - c|^2 - r^2, from the square as
-// (|E|^2 + 2 w E.(o - c) + (|o - c|^2 - r^2) w^2) / w^2, must stay within
-// [low, high]; numerator and w^2 are polynomials of degree 2 n, and such a
-// polynomial lies between its smallest and largest Bernstein coefficient.
-// The wedge is linear in the weighted points: the control points decide.  A
-// piece that these bounds do not decide is split.
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h,
-                  const LazySquare& q, int depth);
+// The piece of the curve of control points h (degree n) lies within the
+// tolerance of the arc: within the arc's wedge (convex, the arc being at
+// most a half-turn) in the ring about it, elsewhere near one of its ends.
+// The ring: |P - c|^2 - r^2 = (|E|^2 + 2 w E.(a - c)) / w^2 with E = w (P - a)
+// must stay within [low, high]; numerator and w^2 are polynomials of degree
+// 2 n, and such a polynomial lies between its smallest and largest Bernstein
+// coefficient.  The wedge is linear in the weighted points: the control
+// points decide.  A piece that these bounds do not decide is split.
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth);
 
 // Splits the piece and checks both halves.
 bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
@@ -637,37 +554,36 @@ bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, i
     whole.degree = n;
     std::copy(h, h + n + 1, whole.p);
     split(whole, left, right);
-    double square[2 + 4 * (2 * kMaxSplineDegree + 1)];
-    LazySquare q;
-    q.buffer = square;
-    q.h = left.p;
-    if (!pieceNearArc(f, band, left.p, q, depth + 1)) return false;
-    q.h = right.p;
-    return pieceNearArc(f, band, right.p, q, depth + 1);
+    return pieceNearArc(f, band, left.p, depth + 1) && pieceNearArc(f, band, right.p, depth + 1);
 }
 
 enum class BandAnswer { Outside, Inside, Undecided };
 
-// The bounds of pieceNearArc for a degree known when compiled (N > 0), as
-// squareOfDegree: Outside when an end of the piece is off the band.  The
-// square is asked for only when the piece comes near the wedge.
+// The bounds of pieceNearArc for a degree known when compiled (N > 0; the
+// degrees of nearly every curve), which the compiler unrolls, or for any
+// (N = 0): these bounds are the most of the work of a curve.  Outside when
+// an end of the piece is off the band.
 template <int N>
-BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const LazySquare& square,
-                       const FlatCurve& flat) {
+BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurve& flat) {
     const int n = N > 0 ? N : flat.degree;
+    constexpr int kSize = (N > 0 ? N : kMaxSplineDegree) + 1;
+    // E of each control point, and E.(a - c).
+    double ex[kSize], ey[kSize], ez[kSize];
     // Inside the wedge, and at most kPastRay of the tolerance past its rays.
     bool inWedge = true, nearWedge = true;
     double past = -kPastRay * band.r * band.t;
     for (int k = 0; k <= n; ++k) {
         double w = h[k].w;
-        double ex = h[k].x - band.a.x * w, ey = h[k].y - band.a.y * w;
-        double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
-        double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + w * band.turn;
+        ex[k] = h[k].x - band.a.x * w;
+        ey[k] = h[k].y - band.a.y * w;
+        ez[k] = ex[k] * band.ra.x + ey[k] * band.ra.y;
+        double fromA = band.s * (band.ra.x * ey[k] - band.ra.y * ex[k]);
+        double toB = band.s * (ex[k] * band.rb.y - ey[k] * band.rb.x) + w * band.turn;
         double side = fromA < toB ? fromA : toB;
         // The ends are points of the curve: one inside the wedge and outside
         // the ring fails the arc, however the piece is split.
         if ((k == 0 || k == n) && side > 0.0) {
-            double value = ex * ex + ey * ey + 2.0 * w * (ex * band.ra.x + ey * band.ra.y);
+            double value = ex[k] * ex[k] + ey[k] * ey[k] + 2.0 * w * ez[k];
             if (!(value >= band.low * w * w && value <= band.high * w * w))
                 return BandAnswer::Outside;
         }
@@ -675,32 +591,31 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const LazySqua
         nearWedge = nearWedge && side >= past * w;
     }
     if (!nearWedge) return BandAnswer::Undecided;
-    const double* q = square.get(flat);
-    // o - c, and |o - c|^2 - r^2 by way of a (see ArcBand).
-    double ax = q[0] - band.a.x, ay = q[1] - band.a.y;
-    double cx = ax + band.ra.x, cy = ay + band.ra.y;
-    double d = ax * ax + ay * ay + 2.0 * (ax * band.ra.x + ay * band.ra.y);
+    // The Bernstein coefficients of the numerator (g) and of w^2, pair by
+    // pair (pairWeightsFor).
     const int m = 2 * n + 1;
-    const double *s = q + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
-    double g[2 * kMaxSplineDegree + 1];
+    double g[2 * kSize - 1] = {}, w2[2 * kSize - 1] = {};
+    for (int i = 0; i <= n; ++i)
+        for (int l = i; l <= n; ++l) {
+            double c = 2.0 * flat.pairWeights[i * (n + 1) + l];
+            g[i + l] += c * (ex[i] * ex[l] + ey[i] * ey[l] + h[i].w * ez[l] + h[l].w * ez[i]);
+            w2[i + l] += c * h[i].w * h[l].w;
+        }
     bool inRing = inWedge;
-    for (int j = 0; j < m; ++j) {
-        g[j] = s[j] + 2.0 * (vx[j] * cx + vy[j] * cy) + d * w[j];
-        inRing = inRing && g[j] >= band.low * w[j] && g[j] <= band.high * w[j];
-    }
+    for (int j = 0; j < m && inRing; ++j)
+        inRing = g[j] >= band.low * w2[j] && g[j] <= band.high * w2[j];
     if (inRing) return BandAnswer::Inside;
     bool nearRing = nearWedge;
     for (int j = 0; j < m && nearRing; ++j)
-        nearRing = g[j] >= band.nearLow * w[j] && g[j] <= band.nearHigh * w[j];
+        nearRing = g[j] >= band.nearLow * w2[j] && g[j] <= band.nearHigh * w2[j];
     return nearRing ? BandAnswer::Inside : BandAnswer::Undecided;
 }
 
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h,
-                  const LazySquare& q, int depth) {
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
     int n = f.flat.degree;
-    BandAnswer answer = n == 2   ? pieceInBand<2>(band, h, q, f.flat)
-                        : n == 3 ? pieceInBand<3>(band, h, q, f.flat)
-                                 : pieceInBand<0>(band, h, q, f.flat);
+    BandAnswer answer = n == 2   ? pieceInBand<2>(band, h, f.flat)
+                        : n == 3 ? pieceInBand<3>(band, h, f.flat)
+                                 : pieceInBand<0>(band, h, f.flat);
     if (answer != BandAnswer::Undecided) return answer == BandAnswer::Inside;
     if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
     return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
@@ -787,12 +702,8 @@ bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     for (size_t k = j - 1; k > i; --k)
         if (!vertexNearArc(band, pointAt(f.flat, k))) return false;
     // From the far end: an arc that reaches too far fails there first.
-    LazySquare q;
-    q.curve = &f.flat;
-    for (size_t k = j; k > i; --k) {
-        q.index = k;
-        if (!pieceNearArc(f, band, hullAt(f.flat, k), q, 0)) return false;
-    }
+    for (size_t k = j; k > i; --k)
+        if (!pieceNearArc(f, band, hullAt(f.flat, k), 0)) return false;
     arc = ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5};
     return true;
 }
@@ -865,9 +776,6 @@ bool refine(Fitter& f, size_t k) {
     std::copy(right.p, right.p + n + 1, c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride));
     c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left.p,
                    left.p + n + 1);
-    c.squares.insert(c.squares.begin() + static_cast<std::ptrdiff_t>(at * c.squareSize),
-                     c.squareSize, kNoSquare);
-    c.squares[(at + 1) * c.squareSize] = kNoSquare;
     if (f.corner != kNone && f.corner >= k) ++f.corner;
     if (f.scanned >= k) ++f.scanned;
     if (f.arcEnd != kNone && f.arcEnd >= k) ++f.arcEnd;
@@ -905,9 +813,6 @@ void advance(Fitter& f, size_t index) {
             f.flat.hulls.begin(),
             f.flat.hulls.begin() +
                 static_cast<std::ptrdiff_t>(drop * static_cast<size_t>(f.flat.degree + 1)));
-        f.flat.squares.erase(
-            f.flat.squares.begin(),
-            f.flat.squares.begin() + static_cast<std::ptrdiff_t>(drop * f.flat.squareSize));
         f.flat.base = index;
     }
 }
@@ -1039,7 +944,6 @@ double effectiveTolerance(double tolerance, double size, double magnitude) {
 struct FlatStore {
     std::vector<FlatVertex> vertices;
     std::vector<Homogeneous> hulls;
-    std::vector<double> squares;
 };
 
 // Takes the vectors of one thread's curves in turn (`into` true), or gives
@@ -1051,20 +955,17 @@ void reuseFlatStore(FlatCurve& flat, bool into) {
     if (into) {
         flat.vertices.swap(store.vertices);
         flat.hulls.swap(store.hulls);
-        flat.squares.swap(store.squares);
         flat.vertices.clear();
         flat.hulls.clear();
-        flat.squares.clear();
         return;
     }
     constexpr size_t kKept = size_t{1} << 20;
-    if (flat.squares.capacity() * sizeof(double) + flat.hulls.capacity() * sizeof(Homogeneous) +
+    if (flat.hulls.capacity() * sizeof(Homogeneous) +
             flat.vertices.capacity() * sizeof(FlatVertex) >
         kKept)
         return;
     flat.vertices.swap(store.vertices);
     flat.hulls.swap(store.hulls);
-    flat.squares.swap(store.squares);
 }
 
 // Shared set-up: the shares of the tolerance, and the fit.
