@@ -257,13 +257,17 @@ struct EllipsePieces {
 // ---------------------------------------------------------------- the flattened curve
 
 // A vertex of the flattened curve: a point of the curve, its distance along
-// the flattened curve, and whether a chain piece must end here.  The Bezier
-// piece of the curve that ends at it is kept beside it (FlatCurve::hulls).
+// the flattened curve, whether a chain piece must end here, and the point at
+// the middle parameter of the piece that ends here (the vertex itself for
+// the first).  The Bezier piece of the curve that ends at it is kept beside
+// it (FlatCurve::hulls).
 struct FlatVertex {
     double x = 0.0;
     double y = 0.0;
     double along = 0.0;
     bool corner = false;
+    double middleX = 0.0;
+    double middleY = 0.0;
 };
 
 // The curve flattened on demand into vertices within `flat` of it, kept from
@@ -338,6 +342,40 @@ const double* pairWeightsFor(int n) {
     return tables[static_cast<size_t>(n)].data();
 }
 
+CurvePoint pointOf(const Homogeneous& h) {
+    return {h.x / h.w, h.y / h.w};
+}
+
+// The point of the piece of control points h (degree n) at parameter u.
+CurvePoint pieceAt(const Homogeneous* h, int n, double u) {
+    if (n == 0) return pointOf(h[0]);
+    Homogeneous work[kMaxSplineDegree];
+    for (int k = 0; k < n; ++k) work[k] = lerp(h[k], h[k + 1], u);
+    for (int r = 2; r <= n; ++r)
+        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], u);
+    return pointOf(work[0]);
+}
+
+// The point of the piece at its middle parameter: the control points
+// weighted by the binomial coefficients, as it is made for every piece
+// (fewer steps than de Casteljau's).
+CurvePoint pieceMiddle(const Homogeneous* h, int n) {
+    double x = 0.0, y = 0.0, w = 0.0, binomial = 1.0;
+    for (int k = 0; k <= n; ++k) {
+        x += binomial * h[k].x;
+        y += binomial * h[k].y;
+        w += binomial * h[k].w;
+        binomial = binomial * (n - k) / (k + 1);
+    }
+    return {x / w, y / w};
+}
+
+// A vertex at the end of the piece b, after a vertex at `along`.
+FlatVertex vertexOf(const Bezier& b, double along) {
+    CurvePoint p = b.at(b.degree), middle = pieceMiddle(b.p, b.degree);
+    return FlatVertex{p.x, p.y, along, false, middle.x, middle.y};
+}
+
 // The control points of the piece that ends at vertex `index`.
 const Homogeneous* hullAt(const FlatCurve& f, size_t index) {
     return &f.hulls[(index - f.base) * static_cast<size_t>(f.degree + 1)];
@@ -350,7 +388,7 @@ void push(FlatCurve& f, const Bezier& b) {
     const FlatVertex& last = f.vertices.back();
     if (p.x == last.x && p.y == last.y) return;
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
-    f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
+    f.vertices.push_back(vertexOf(b, along));
     f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
 }
 
@@ -373,7 +411,8 @@ bool beginPiece(FlatCurve& f) {
     f.pieceLast = !f.hasAhead;
     if (f.vertices.empty()) {
         f.first = b.at(0);
-        f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false});
+        f.vertices.push_back(
+            FlatVertex{f.first.x, f.first.y, 0.0, false, f.first.x, f.first.y});
         f.degree = b.degree;
         f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
         f.pairWeights = pairWeightsFor(b.degree);
@@ -489,10 +528,6 @@ size_t limitFrom(const Fitter& f, size_t from) {
     return std::min(limit, from + kMaxPieceSpan);
 }
 
-CurvePoint pointOf(const Homogeneous& h) {
-    return {h.x / h.w, h.y / h.w};
-}
-
 // The chord from vertex i to vertex j stays within the budget of the curve
 // between them.  The points within a distance of a segment form a convex
 // set, and each piece lies in the hull of its control points: these decide.
@@ -595,7 +630,9 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurv
     // pair (pairWeightsFor).
     const int m = 2 * n + 1;
     double g[2 * kSize - 1] = {}, w2[2 * kSize - 1] = {};
+#pragma GCC unroll 16
     for (int i = 0; i <= n; ++i)
+#pragma GCC unroll 16
         for (int l = i; l <= n; ++l) {
             double c = 2.0 * flat.pairWeights[i * (n + 1) + l];
             g[i + l] += c * (ex[i] * ex[l] + ey[i] * ey[l] + h[i].w * ez[l] + h[l].w * ez[i]);
@@ -619,15 +656,6 @@ bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, in
     if (answer != BandAnswer::Undecided) return answer == BandAnswer::Inside;
     if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
     return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
-}
-
-// The point of the piece of control points h (degree n) at parameter u.
-CurvePoint pieceAt(const Homogeneous* h, int n, double u) {
-    Homogeneous work[kMaxSplineDegree + 1];
-    std::copy(h, h + n + 1, work);
-    for (int r = 1; r <= n; ++r)
-        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], u);
-    return pointOf(work[0]);
 }
 
 // A point of the curve about halfway along it from vertex i to vertex j:
@@ -658,7 +686,17 @@ bool vertexNearArc(const ArcBand& band, CurvePoint p) {
     return value >= band.low && value <= band.high;
 }
 
-bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
+// An arc tried: the record's values and the band of its tolerance.
+struct ArcTry {
+    ArcPiece arc;
+    ArcBand band;
+};
+
+// The arc from vertex i to vertex j through the curve's point halfway
+// between, and whether the points of the curve kept beside the vertices
+// between, and in the middles of the pieces, lie near it: what arcFits asks
+// first, as most arcs tried fail there.  `tried` is set only when they do.
+bool arcNearPoints(const Fitter& f, size_t i, size_t j, ArcTry& tried) {
     if (j < i + 1) return false;
     const FlatVertex& vi = vertexAt(f.flat, i);
     const FlatVertex& vj = vertexAt(f.flat, j);
@@ -696,15 +734,32 @@ bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     band.nearLow = near * near - 2.0 * band.r * near;
     band.nearHigh = near * near + 2.0 * band.r * near;
     band.turn = band.s * cross(band.ra, band.rb);
-    // The vertices first, which are points of the curve: one inside the
-    // wedge and off the ring fails the arc at a fraction of the cost of the
-    // pieces' bounds (most arcs tried beyond the one that fits fail so).
-    for (size_t k = j - 1; k > i; --k)
-        if (!vertexNearArc(band, pointAt(f.flat, k))) return false;
     // From the far end: an arc that reaches too far fails there first.
+    for (size_t k = j; k > i; --k) {
+        const FlatVertex& vk = vertexAt(f.flat, k);
+        if (!vertexNearArc(band, CurvePoint{vk.middleX, vk.middleY}) ||
+            (k < j && !vertexNearArc(band, CurvePoint{vk.x, vk.y})))
+            return false;
+    }
+    tried = ArcTry{ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5}, band};
+    return true;
+}
+
+// The pieces of the curve from vertex i to vertex j lie within the band.
+bool piecesNearArc(const Fitter& f, size_t i, size_t j, const ArcBand& band) {
     for (size_t k = j; k > i; --k)
         if (!pieceNearArc(f, band, hullAt(f.flat, k), 0)) return false;
-    arc = ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5};
+    return true;
+}
+
+// The arc from vertex i to vertex j lies within the budget of the curve
+// between them, and the curve within the budget of the arc: its points
+// first (arcNearPoints), then the bounds of its pieces.  `arc` is set only
+// when it fits.
+bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
+    ArcTry tried;
+    if (!arcNearPoints(f, i, j, tried) || !piecesNearArc(f, i, j, tried.band)) return false;
+    arc = tried.arc;
     return true;
 }
 
@@ -771,7 +826,10 @@ bool refine(Fitter& f, size_t k) {
     if ((middle.x == before.x && middle.y == before.y) ||
         (middle.x == after.x && middle.y == after.y))
         return false;
-    FlatVertex v{middle.x, middle.y, 0.5 * (before.along + after.along), false};
+    FlatVertex v = vertexOf(left, 0.5 * (before.along + after.along));
+    CurvePoint rightMiddle = pieceMiddle(right.p, n);
+    c.vertices[at].middleX = rightMiddle.x;
+    c.vertices[at].middleY = rightMiddle.y;
     c.vertices.insert(c.vertices.begin() + static_cast<std::ptrdiff_t>(at), v);
     std::copy(right.p, right.p + n + 1, c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride));
     c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left.p,
@@ -858,17 +916,41 @@ size_t chordReach(Fitter& f, size_t i, size_t guess, Fits fits) {
 // arc's end lies halved again, until the piece beyond is as fine as chords
 // alone would flatten it.  The pieces where arcs may end are coarse (that
 // saves most of the work); this puts the end of each arc about where a fine
-// flattening would, at a few more tries of the one arc.  `arc` is the fit
-// of the vertex returned.
-size_t extendArc(Fitter& f, size_t i, size_t end, ArcPiece& arc) {
+// flattening would, at a few more tries of the one arc.
+template <typename Fits>
+size_t extendArc(Fitter& f, size_t i, size_t end, Fits fits) {
     for (int step = 0; step < kMaxArcSteps; ++step) {
         ensure(f, end + 1);
         if (end + 1 > limitFrom(f, i) || pieceFlatWithin(f, end + 1, f.arcEndFlat) ||
             !refine(f, end + 1))
             break;
-        if (arcFits(f, i, end + 1, arc)) ++end;
+        if (fits(end + 1)) ++end;
     }
     return end;
+}
+
+// How far an arc from i reaches by `fits` (kNone: not to the next vertex).
+template <typename Fits>
+size_t arcSearch(Fitter& f, size_t i, Fits fits) {
+    size_t end = reach(f, i, i + 1, i + f.arcSpan, fits);
+    return end == kNone ? kNone : extendArc(f, i, end, fits);
+}
+
+// How far an arc from i reaches, `arc` its fit: sought by the arc's points
+// alone (arcNearPoints), then checked in full once, where that search ends;
+// sought in full only when that check fails.  Why: nearly every arc whose
+// points lie near it fits, and the full check of each arc that fits on the
+// way is the most of the work of a curve.
+size_t arcReach(Fitter& f, size_t i, ArcPiece& arc) {
+    // The last arc whose points fitted is the one of `end` (reach, extendArc).
+    ArcTry tried;
+    size_t end = arcSearch(f, i, [&f, i, &tried](size_t j) { return arcNearPoints(f, i, j, tried); });
+    if (end == kNone) return kNone;
+    if (piecesNearArc(f, i, end, tried.band)) {
+        arc = tried.arc;
+        return end;
+    }
+    return arcSearch(f, i, [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); });
 }
 
 void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
@@ -892,9 +974,7 @@ void fitChain(Fitter& f) {
         ArcPiece arc;
         f.arcEnd = kNone;
         if (f.arcs) {
-            auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
-            size_t end = reach(f, i, i + 1, i + f.arcSpan, arcTest);
-            if (end != kNone) end = extendArc(f, i, end, arc);
+            size_t end = arcReach(f, i, arc);
             // `arc` is the fit of `end`, the last one that fitted.
             if (end != kNone && arc.sagitta >= f.minSagitta) f.arcEnd = end;
             if (f.arcEnd != kNone && f.arcEnd >= i + kSureArc) {
