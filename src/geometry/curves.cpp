@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 namespace dxftzp {
 
@@ -120,26 +121,65 @@ struct Bezier {
     }
 };
 
-// Splits at the middle parameter (de Casteljau on the weighted points).
-void split(const Bezier& b, Bezier& left, Bezier& right) {
-    int n = b.degree;
-    Homogeneous work[kMaxSplineDegree + 1];
-    std::copy(b.p, b.p + n + 1, work);
-    left.degree = right.degree = n;
-    left.p[0] = work[0];
-    right.p[n] = work[n];
-    for (int r = 1; r <= n; ++r) {
-        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], 0.5);
-        left.p[r] = work[0];
-        right.p[n - r] = work[n - r];
+CurvePoint pointOf(const Homogeneous& h) {
+    return {h.x / h.w, h.y / h.w};
+}
+
+// Calls body(std::integral_constant<int, N>()) with N the degree n for the
+// degrees of nearly every curve (2 and 3), else with N = 0: the loops of the
+// pieces' arithmetic, written for n = N > 0 ? N : n, are then unrolled by
+// the compiler where it counts (they are the most of the work of a curve).
+template <typename Body>
+auto byDegree(int n, Body body) {
+    switch (n) {
+        case 2:
+            return body(std::integral_constant<int, 2>());
+        case 3:
+            return body(std::integral_constant<int, 3>());
+        default:
+            return body(std::integral_constant<int, 0>());
     }
 }
 
+// Splits the degree + 1 weighted points h at the middle parameter (de
+// Casteljau) into `left` and `right`, either of which may be h itself: the
+// first level is made from h into a work array, so that no piece is copied
+// first (a piece is split for every vertex and for every bound that is not
+// decided).
+template <int N>
+void splitDegree(const Homogeneous* h, int degree, Homogeneous* left, Homogeneous* right) {
+    const int n = N > 0 ? N : degree;
+    if (n == 0) {
+        left[0] = right[0] = h[0];
+        return;
+    }
+    Homogeneous work[N > 0 ? N : kMaxSplineDegree];
+    for (int k = 0; k < n; ++k) work[k] = lerp(h[k], h[k + 1], 0.5);
+    left[0] = h[0];
+    right[n] = h[n];
+    left[1] = work[0];
+    right[n - 1] = work[n - 1];
+    for (int r = 2; r <= n; ++r) {
+        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], 0.5);
+        left[r] = work[0];
+        right[n - r] = work[n - r];
+    }
+}
+
+void split(const Homogeneous* h, int n, Homogeneous* left, Homogeneous* right) {
+    byDegree(n, [&](auto degree) { splitDegree<decltype(degree)::value>(h, n, left, right); });
+}
+
+void split(const Bezier& b, Bezier& left, Bezier& right) {
+    left.degree = right.degree = b.degree;
+    split(b.p, b.degree, left.p, right.p);
+}
+
 // The piece lies within `tolerance` of its chord when its control points do.
-bool flatWithin(const Bezier& b, double tolerance) {
-    CurvePoint a = b.at(0), e = b.at(b.degree);
-    for (int k = 1; k < b.degree; ++k)
-        if (!nearSegment(b.at(k), a, e, tolerance)) return false;
+bool flatWithin(const Homogeneous* h, int n, double tolerance) {
+    CurvePoint a = pointOf(h[0]), e = pointOf(h[n]);
+    for (int k = 1; k < n; ++k)
+        if (!nearSegment(pointOf(h[k]), a, e, tolerance)) return false;
     return true;
 }
 
@@ -342,24 +382,28 @@ const double* pairWeightsFor(int n) {
     return tables[static_cast<size_t>(n)].data();
 }
 
-CurvePoint pointOf(const Homogeneous& h) {
-    return {h.x / h.w, h.y / h.w};
-}
-
 // The point of the piece of control points h (degree n) at parameter u.
-CurvePoint pieceAt(const Homogeneous* h, int n, double u) {
+template <int N>
+CurvePoint pieceAtDegree(const Homogeneous* h, int degree, double u) {
+    const int n = N > 0 ? N : degree;
     if (n == 0) return pointOf(h[0]);
-    Homogeneous work[kMaxSplineDegree];
+    Homogeneous work[N > 0 ? N : kMaxSplineDegree];
     for (int k = 0; k < n; ++k) work[k] = lerp(h[k], h[k + 1], u);
     for (int r = 2; r <= n; ++r)
         for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], u);
     return pointOf(work[0]);
 }
 
+CurvePoint pieceAt(const Homogeneous* h, int n, double u) {
+    return byDegree(n, [&](auto degree) { return pieceAtDegree<decltype(degree)::value>(h, n, u); });
+}
+
 // The point of the piece at its middle parameter: the control points
 // weighted by the binomial coefficients, as it is made for every piece
 // (fewer steps than de Casteljau's).
-CurvePoint pieceMiddle(const Homogeneous* h, int n) {
+template <int N>
+CurvePoint pieceMiddleDegree(const Homogeneous* h, int degree) {
+    const int n = N > 0 ? N : degree;
     double x = 0.0, y = 0.0, w = 0.0, binomial = 1.0;
     for (int k = 0; k <= n; ++k) {
         x += binomial * h[k].x;
@@ -370,9 +414,13 @@ CurvePoint pieceMiddle(const Homogeneous* h, int n) {
     return {x / w, y / w};
 }
 
-// A vertex at the end of the piece b, after a vertex at `along`.
-FlatVertex vertexOf(const Bezier& b, double along) {
-    CurvePoint p = b.at(b.degree), middle = pieceMiddle(b.p, b.degree);
+CurvePoint pieceMiddle(const Homogeneous* h, int n) {
+    return byDegree(n, [&](auto degree) { return pieceMiddleDegree<decltype(degree)::value>(h, n); });
+}
+
+// A vertex at the end of the piece h (degree n), after a vertex at `along`.
+FlatVertex vertexOf(const Homogeneous* h, int n, double along) {
+    CurvePoint p = pointOf(h[n]), middle = pieceMiddle(h, n);
     return FlatVertex{p.x, p.y, along, false, middle.x, middle.y};
 }
 
@@ -388,7 +436,7 @@ void push(FlatCurve& f, const Bezier& b) {
     const FlatVertex& last = f.vertices.back();
     if (p.x == last.x && p.y == last.y) return;
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
-    f.vertices.push_back(vertexOf(b, along));
+    f.vertices.push_back(vertexOf(b.p, b.degree, along));
     f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
 }
 
@@ -452,14 +500,12 @@ void finishPiece(FlatCurve& f) {
 void step(FlatCurve& f) {
     int top = --f.partCount;
     int depth = f.partDepths[top];
-    if (depth >= kMaxSplitDepth || flatWithin(f.parts[top], f.flat)) {
+    if (depth >= kMaxSplitDepth || flatWithin(f.parts[top].p, f.parts[top].degree, f.flat)) {
         push(f, f.parts[top]);
         if (f.partCount == 0) finishPiece(f);
         return;
     }
-    Bezier whole;
-    assign(whole, f.parts[top]);
-    split(whole, f.parts[top + 1], f.parts[top]);
+    split(f.parts[top], f.parts[top + 1], f.parts[top]);
     f.partDepths[top] = f.partDepths[top + 1] = depth + 1;
     f.partCount = top + 2;
 }
@@ -584,20 +630,33 @@ bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, in
 
 // Splits the piece and checks both halves.
 bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
-    Bezier whole, left, right;
-    int n = f.flat.degree;
-    whole.degree = n;
-    std::copy(h, h + n + 1, whole.p);
-    split(whole, left, right);
-    return pieceNearArc(f, band, left.p, depth + 1) && pieceNearArc(f, band, right.p, depth + 1);
+    Homogeneous left[kMaxSplineDegree + 1], right[kMaxSplineDegree + 1];
+    split(h, f.flat.degree, left, right);
+    return pieceNearArc(f, band, left, depth + 1) && pieceNearArc(f, band, right, depth + 1);
 }
 
 enum class BandAnswer { Outside, Inside, Undecided };
 
-// The bounds of pieceNearArc for a degree known when compiled (N > 0; the
-// degrees of nearly every curve), which the compiler unrolls, or for any
-// (N = 0): these bounds are the most of the work of a curve.  Outside when
-// an end of the piece is off the band.
+// The bounds of pieceNearArc (for N, see byDegree): Outside when an end of
+// the piece is off the band.
+// The Bernstein coefficients (degree 2 n) of the numerator of the ring's
+// value (g) and of w^2 (w2), pair by pair of control points (pairWeightsFor),
+// into zeroed arrays.  The loops are unrolled for a degree known when
+// compiled: they are the most of the bounds' work.
+template <int N>
+void ringCoefficients(const Homogeneous* h, int degree, const double* pairWeights,
+                      const double* ex, const double* ey, const double* ez, double* g, double* w2) {
+    const int n = N > 0 ? N : degree;
+#pragma GCC unroll 16
+    for (int i = 0; i <= n; ++i)
+#pragma GCC unroll 16
+        for (int l = i; l <= n; ++l) {
+            double c = 2.0 * pairWeights[i * (n + 1) + l];
+            g[i + l] += c * (ex[i] * ex[l] + ey[i] * ey[l] + h[i].w * ez[l] + h[l].w * ez[i]);
+            w2[i + l] += c * h[i].w * h[l].w;
+        }
+}
+
 template <int N>
 BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurve& flat) {
     const int n = N > 0 ? N : flat.degree;
@@ -626,18 +685,9 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurv
         nearWedge = nearWedge && side >= past * w;
     }
     if (!nearWedge) return BandAnswer::Undecided;
-    // The Bernstein coefficients of the numerator (g) and of w^2, pair by
-    // pair (pairWeightsFor).
     const int m = 2 * n + 1;
     double g[2 * kSize - 1] = {}, w2[2 * kSize - 1] = {};
-#pragma GCC unroll 16
-    for (int i = 0; i <= n; ++i)
-#pragma GCC unroll 16
-        for (int l = i; l <= n; ++l) {
-            double c = 2.0 * flat.pairWeights[i * (n + 1) + l];
-            g[i + l] += c * (ex[i] * ex[l] + ey[i] * ey[l] + h[i].w * ez[l] + h[l].w * ez[i]);
-            w2[i + l] += c * h[i].w * h[l].w;
-        }
+    ringCoefficients<N>(h, n, flat.pairWeights, ex, ey, ez, g, w2);
     bool inRing = inWedge;
     for (int j = 0; j < m && inRing; ++j)
         inRing = g[j] >= band.low * w2[j] && g[j] <= band.high * w2[j];
@@ -650,9 +700,8 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurv
 
 bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
     int n = f.flat.degree;
-    BandAnswer answer = n == 2   ? pieceInBand<2>(band, h, f.flat)
-                        : n == 3 ? pieceInBand<3>(band, h, f.flat)
-                                 : pieceInBand<0>(band, h, f.flat);
+    BandAnswer answer = byDegree(
+        n, [&](auto degree) { return pieceInBand<decltype(degree)::value>(band, h, f.flat); });
     if (answer != BandAnswer::Undecided) return answer == BandAnswer::Inside;
     if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
     return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
@@ -817,23 +866,20 @@ bool refine(Fitter& f, size_t k) {
     FlatCurve& c = f.flat;
     int n = c.degree;
     size_t at = k - c.base, stride = static_cast<size_t>(n + 1);
-    Bezier whole, left, right;
-    whole.degree = n;
-    std::copy(hullAt(c, k), hullAt(c, k) + n + 1, whole.p);
-    split(whole, left, right);
-    CurvePoint middle = left.at(n);
+    Homogeneous left[kMaxSplineDegree + 1], right[kMaxSplineDegree + 1];
+    split(hullAt(c, k), n, left, right);
+    CurvePoint middle = pointOf(left[n]);
     const FlatVertex &before = c.vertices[at - 1], &after = c.vertices[at];
     if ((middle.x == before.x && middle.y == before.y) ||
         (middle.x == after.x && middle.y == after.y))
         return false;
-    FlatVertex v = vertexOf(left, 0.5 * (before.along + after.along));
-    CurvePoint rightMiddle = pieceMiddle(right.p, n);
+    FlatVertex v = vertexOf(left, n, 0.5 * (before.along + after.along));
+    CurvePoint rightMiddle = pieceMiddle(right, n);
     c.vertices[at].middleX = rightMiddle.x;
     c.vertices[at].middleY = rightMiddle.y;
     c.vertices.insert(c.vertices.begin() + static_cast<std::ptrdiff_t>(at), v);
-    std::copy(right.p, right.p + n + 1, c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride));
-    c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left.p,
-                   left.p + n + 1);
+    std::copy(right, right + n + 1, c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride));
+    c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left, left + n + 1);
     if (f.corner != kNone && f.corner >= k) ++f.corner;
     if (f.scanned >= k) ++f.scanned;
     if (f.arcEnd != kNone && f.arcEnd >= k) ++f.arcEnd;
@@ -875,16 +921,10 @@ void advance(Fitter& f, size_t index) {
     }
 }
 
-// Fits the chain piece by piece: the longest chord, and the longest arc when
-// arcs are allowed; the arc (two records) is taken when it reaches beyond
-// what two chords reach, else the chord.
 // Whether the piece that ends at vertex k is flattened as finely as chords
 // alone would flatten it.
 bool pieceFlatWithin(const Fitter& f, size_t k, double flat) {
-    Bezier b;
-    b.degree = f.flat.degree;
-    std::copy(hullAt(f.flat, k), hullAt(f.flat, k) + b.degree + 1, b.p);
-    return flatWithin(b, flat);
+    return flatWithin(hullAt(f.flat, k), f.flat.degree, flat);
 }
 
 // A chord from i that reaches `end` reaches on into the pieces beyond it,
@@ -959,6 +999,9 @@ void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
     advance(f, end);
 }
 
+// Fits the chain piece by piece: the longest chord, and the longest arc when
+// arcs are allowed; the arc (two records) is taken when it reaches beyond
+// what two chords reach, else the chord.
 void fitChain(Fitter& f) {
     startFlat(f.flat);
     produce(f.flat);
