@@ -639,11 +639,19 @@ enum class BandAnswer { Outside, Inside, Undecided };
 
 // The bounds of pieceNearArc (for N, see byDegree): Outside when an end of
 // the piece is off the band.
+// The weight of a control point; 1 for a piece whose weights are all 1 (not
+// Weighted), so that the bounds of such pieces, nearly all of them, skip
+// the products with weights.
+template <bool Weighted>
+double weightOf(const Homogeneous& h) {
+    return Weighted ? h.w : 1.0;
+}
+
 // The Bernstein coefficients (degree 2 n) of the numerator of the ring's
 // value (g) and of w^2 (w2), pair by pair of control points (pairWeightsFor),
 // into zeroed arrays.  The loops are unrolled for a degree known when
 // compiled: they are the most of the bounds' work.
-template <int N>
+template <int N, bool Weighted>
 void ringCoefficients(const Homogeneous* h, int degree, const double* pairWeights,
                       const double* ex, const double* ey, const double* ez, double* g, double* w2) {
     const int n = N > 0 ? N : degree;
@@ -652,12 +660,14 @@ void ringCoefficients(const Homogeneous* h, int degree, const double* pairWeight
 #pragma GCC unroll 16
         for (int l = i; l <= n; ++l) {
             double c = 2.0 * pairWeights[i * (n + 1) + l];
-            g[i + l] += c * (ex[i] * ex[l] + ey[i] * ey[l] + h[i].w * ez[l] + h[l].w * ez[i]);
-            w2[i + l] += c * h[i].w * h[l].w;
+            double wi = weightOf<Weighted>(h[i]), wl = weightOf<Weighted>(h[l]);
+            g[i + l] += c * (ex[i] * ex[l] + ey[i] * ey[l] + wi * ez[l] + wl * ez[i]);
+            if (Weighted) w2[i + l] += c * wi * wl;
         }
+    if (!Weighted) std::fill(w2, w2 + 2 * n + 1, 1.0);
 }
 
-template <int N>
+template <int N, bool Weighted>
 BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurve& flat) {
     const int n = N > 0 ? N : flat.degree;
     constexpr int kSize = (N > 0 ? N : kMaxSplineDegree) + 1;
@@ -667,7 +677,7 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurv
     bool inWedge = true, nearWedge = true;
     double past = -kPastRay * band.r * band.t;
     for (int k = 0; k <= n; ++k) {
-        double w = h[k].w;
+        double w = weightOf<Weighted>(h[k]);
         ex[k] = h[k].x - band.a.x * w;
         ey[k] = h[k].y - band.a.y * w;
         ez[k] = ex[k] * band.ra.x + ey[k] * band.ra.y;
@@ -687,7 +697,7 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurv
     if (!nearWedge) return BandAnswer::Undecided;
     const int m = 2 * n + 1;
     double g[2 * kSize - 1] = {}, w2[2 * kSize - 1] = {};
-    ringCoefficients<N>(h, n, flat.pairWeights, ex, ey, ez, g, w2);
+    ringCoefficients<N, Weighted>(h, n, flat.pairWeights, ex, ey, ez, g, w2);
     bool inRing = inWedge;
     for (int j = 0; j < m && inRing; ++j)
         inRing = g[j] >= band.low * w2[j] && g[j] <= band.high * w2[j];
@@ -700,8 +710,13 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurv
 
 bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
     int n = f.flat.degree;
-    BandAnswer answer = byDegree(
-        n, [&](auto degree) { return pieceInBand<decltype(degree)::value>(band, h, f.flat); });
+    bool weighted = false;
+    for (int k = 0; k <= n; ++k) weighted = weighted || h[k].w != 1.0;
+    BandAnswer answer = byDegree(n, [&](auto degree) {
+        constexpr int kDegree = decltype(degree)::value;
+        return weighted ? pieceInBand<kDegree, true>(band, h, f.flat)
+                        : pieceInBand<kDegree, false>(band, h, f.flat);
+    });
     if (answer != BandAnswer::Undecided) return answer == BandAnswer::Inside;
     if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
     return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
@@ -783,12 +798,14 @@ bool arcNearPoints(const Fitter& f, size_t i, size_t j, ArcTry& tried) {
     band.nearLow = near * near - 2.0 * band.r * near;
     band.nearHigh = near * near + 2.0 * band.r * near;
     band.turn = band.s * cross(band.ra, band.rb);
-    // From the far end: an arc that reaches too far fails there first.
+    // From the far end: an arc that reaches too far fails there first.  The
+    // points in turn: the middle of piece k, then vertex k - 1 (not i).
     for (size_t k = j; k > i; --k) {
         const FlatVertex& vk = vertexAt(f.flat, k);
-        if (!vertexNearArc(band, CurvePoint{vk.middleX, vk.middleY}) ||
-            (k < j && !vertexNearArc(band, CurvePoint{vk.x, vk.y})))
-            return false;
+        const FlatVertex& before = vertexAt(f.flat, k - 1);
+        CurvePoint points[2] = {{vk.middleX, vk.middleY}, {before.x, before.y}};
+        for (int q = 0; q < (k > i + 1 ? 2 : 1); ++q)
+            if (!vertexNearArc(band, points[q])) return false;
     }
     tried = ArcTry{ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5}, band};
     return true;
