@@ -437,7 +437,7 @@ void push(FlatCurve& f, const Bezier& b) {
     if (p.x == last.x && p.y == last.y) return;
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
     f.vertices.push_back(vertexOf(b.p, b.degree, along));
-    f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
+    for (int k = 0; k <= b.degree; ++k) f.hulls.push_back(b.p[k]);
 }
 
 void assign(Bezier& to, const Bezier& from) {
