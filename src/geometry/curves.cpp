@@ -740,14 +740,15 @@ CurvePoint halfwayPoint(const Fitter& f, size_t i, size_t j) {
 }
 
 // A point of the curve inside the arc's wedge lies in the ring about it
-// (pieceInBand's test of the ends of a piece).
+// (pieceInBand's test of the ends of a piece).  The ring first: nearly
+// every point tried lies in it, and then the wedge need not be asked.
 bool vertexNearArc(const ArcBand& band, CurvePoint p) {
     double ex = p.x - band.a.x, ey = p.y - band.a.y;
+    double value = ex * ex + ey * ey + 2.0 * (ex * band.ra.x + ey * band.ra.y);
+    if (value >= band.low && value <= band.high) return true;
     double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
     double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + band.turn;
-    if (!(std::min(fromA, toB) > 0.0)) return true;
-    double value = ex * ex + ey * ey + 2.0 * (ex * band.ra.x + ey * band.ra.y);
-    return value >= band.low && value <= band.high;
+    return !(std::min(fromA, toB) > 0.0);
 }
 
 // An arc tried: the record's values and the band of its tolerance.
