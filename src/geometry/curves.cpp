@@ -330,6 +330,9 @@ struct FlatCurve {
     int degree = 0;
     std::vector<Homogeneous> hulls;
     const double* pairWeights = nullptr;  // pairWeightsFor(degree)
+    // Whether a piece given so far has a weight other than 1 (the pieces of
+    // pieces whose weights are all 1 have weights 1 too).
+    bool weighted = false;
     size_t base = 0;  // index of vertices[0] along the whole curve
     CurvePoint first;
     CurvePoint direction;  // at the end of the last piece flattened
@@ -457,6 +460,7 @@ bool beginPiece(FlatCurve& f) {
     assign(b, f.ahead);
     f.hasAhead = f.next(f.ahead);
     f.pieceLast = !f.hasAhead;
+    for (int k = 0; k <= b.degree; ++k) f.weighted = f.weighted || b.p[k].w != 1.0;
     if (f.vertices.empty()) {
         f.first = b.at(0);
         f.vertices.push_back(
@@ -710,8 +714,7 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurv
 
 bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
     int n = f.flat.degree;
-    bool weighted = false;
-    for (int k = 0; k <= n; ++k) weighted = weighted || h[k].w != 1.0;
+    bool weighted = f.flat.weighted;
     BandAnswer answer = byDegree(n, [&](auto degree) {
         constexpr int kDegree = decltype(degree)::value;
         return weighted ? pieceInBand<kDegree, true>(band, h, f.flat)
