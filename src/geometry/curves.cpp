@@ -360,7 +360,7 @@ CurvePoint pointAt(const FlatCurve& f, size_t index) {
 
 // For the product of two polynomials of degree n in Bernstein form:
 // pairWeightsFor(n)[i (n + 1) + l] is C(n, i) C(n, l) / C(2 n, i + l),
-// halved for i = l (pieceInBand adds each pair once for both orders).
+// doubled for i != l (ringCoefficients adds each pair once for both orders).
 // Computed once.
 const double* pairWeightsFor(int n) {
     using Table = std::vector<double>;
@@ -378,7 +378,7 @@ const double* pairWeightsFor(int n) {
                 for (int l = 0; l <= d; ++l)
                     all[static_cast<size_t>(d)][static_cast<size_t>(i * (d + 1) + l)] =
                         binomial[d][i] * binomial[d][l] / binomial[2 * d][i + l] *
-                        (i == l ? 0.5 : 1.0);
+                        (i == l ? 1.0 : 2.0);
         }
         return all;
     }();
@@ -663,7 +663,7 @@ void ringCoefficients(const Homogeneous* h, int degree, const double* pairWeight
     for (int i = 0; i <= n; ++i)
 #pragma GCC unroll 16
         for (int l = i; l <= n; ++l) {
-            double c = 2.0 * pairWeights[i * (n + 1) + l];
+            double c = pairWeights[i * (n + 1) + l];
             double wi = weightOf<Weighted>(h[i]), wl = weightOf<Weighted>(h[l]);
             g[i + l] += c * (ex[i] * ex[l] + ey[i] * ey[l] + wi * ez[l] + wl * ez[i]);
             if (Weighted) w2[i + l] += c * wi * wl;
