@@ -175,11 +175,18 @@ void split(const Bezier& b, Bezier& left, Bezier& right) {
     split(b.p, b.degree, left.p, right.p);
 }
 
+// The point of a weighted point, without the division when the curve's
+// weights are all 1 (not `weighted`; the same values): the tests of flatness
+// and of chords ask it of every control point they meet.
+CurvePoint pointOf(const Homogeneous& h, bool weighted) {
+    return weighted ? pointOf(h) : CurvePoint{h.x, h.y};
+}
+
 // The piece lies within `tolerance` of its chord when its control points do.
-bool flatWithin(const Homogeneous* h, int n, double tolerance) {
-    CurvePoint a = pointOf(h[0]), e = pointOf(h[n]);
+bool flatWithin(const Homogeneous* h, int n, double tolerance, bool weighted) {
+    CurvePoint a = pointOf(h[0], weighted), e = pointOf(h[n], weighted);
     for (int k = 1; k < n; ++k)
-        if (!nearSegment(pointOf(h[k]), a, e, tolerance)) return false;
+        if (!nearSegment(pointOf(h[k], weighted), a, e, tolerance)) return false;
     return true;
 }
 
@@ -504,7 +511,7 @@ void finishPiece(FlatCurve& f) {
 void step(FlatCurve& f) {
     int top = --f.partCount;
     int depth = f.partDepths[top];
-    if (depth >= kMaxSplitDepth || flatWithin(f.parts[top].p, f.parts[top].degree, f.flat)) {
+    if (depth >= kMaxSplitDepth || flatWithin(f.parts[top].p, f.parts[top].degree, f.flat, f.weighted)) {
         push(f, f.parts[top]);
         if (f.partCount == 0) finishPiece(f);
         return;
@@ -588,7 +595,7 @@ bool chordFits(const Fitter& f, size_t i, size_t j) {
     for (size_t k = i + 1; k <= j; ++k) {
         const Homogeneous* h = hullAt(f.flat, k);
         for (int q = k == i + 1 ? 1 : 0; q <= n; ++q)
-            if (!nearSegment(pointOf(h[q]), a, b, f.budget)) return false;
+            if (!nearSegment(pointOf(h[q], f.flat.weighted), a, b, f.budget)) return false;
     }
     return true;
 }
@@ -945,7 +952,7 @@ void advance(Fitter& f, size_t index) {
 // Whether the piece that ends at vertex k is flattened as finely as chords
 // alone would flatten it.
 bool pieceFlatWithin(const Fitter& f, size_t k, double flat) {
-    return flatWithin(hullAt(f.flat, k), f.flat.degree, flat);
+    return flatWithin(hullAt(f.flat, k), f.flat.degree, flat, f.flat.weighted);
 }
 
 // A chord from i that reaches `end` reaches on into the pieces beyond it,
