@@ -571,11 +571,19 @@ void scanCorners(Fitter& f) {
 
 // Flattens until vertex `index` exists, a corner bounds the piece, or the
 // curve ends.
-void ensure(Fitter& f, size_t index) {
-    while (lastIndex(f.flat) < index && f.corner == kNone && !f.flat.exhausted) {
+bool ensured(const Fitter& f, size_t index) {
+    return lastIndex(f.flat) >= index || f.corner != kNone || f.flat.exhausted;
+}
+void flattenUntil(Fitter& f, size_t index) {
+    while (!ensured(f, index)) {
         produce(f.flat);
         scanCorners(f);
     }
+}
+// The test first, apart from the loop: every arc and chord tried asks, and
+// nearly always the vertex is there.
+inline void ensure(Fitter& f, size_t index) {
+    if (!ensured(f, index)) flattenUntil(f, index);
 }
 
 // The last vertex a piece from `from` may reach with what is flattened so far.
