@@ -393,10 +393,22 @@ const double* pairWeightsFor(int n) {
 }
 
 // The point of the piece of control points h (degree n) at parameter u.
+// Without weights when they are all 1 (not `weighted`): they stay 1 at
+// every step, and the point is the same, at two thirds of the work.
 template <int N>
-CurvePoint pieceAtDegree(const Homogeneous* h, int degree, double u) {
+CurvePoint pieceAtDegree(const Homogeneous* h, int degree, double u, bool weighted) {
     const int n = N > 0 ? N : degree;
     if (n == 0) return pointOf(h[0]);
+    if (!weighted) {
+        CurvePoint work[N > 0 ? N : kMaxSplineDegree];
+        for (int k = 0; k < n; ++k)
+            work[k] = CurvePoint{h[k].x + (h[k + 1].x - h[k].x) * u, h[k].y + (h[k + 1].y - h[k].y) * u};
+        for (int r = 2; r <= n; ++r)
+            for (int k = 0; k + r <= n; ++k)
+                work[k] = CurvePoint{work[k].x + (work[k + 1].x - work[k].x) * u,
+                                     work[k].y + (work[k + 1].y - work[k].y) * u};
+        return work[0];
+    }
     Homogeneous work[N > 0 ? N : kMaxSplineDegree];
     for (int k = 0; k < n; ++k) work[k] = lerp(h[k], h[k + 1], u);
     for (int r = 2; r <= n; ++r)
@@ -404,8 +416,10 @@ CurvePoint pieceAtDegree(const Homogeneous* h, int degree, double u) {
     return pointOf(work[0]);
 }
 
-CurvePoint pieceAt(const Homogeneous* h, int n, double u) {
-    return byDegree(n, [&](auto degree) { return pieceAtDegree<decltype(degree)::value>(h, n, u); });
+CurvePoint pieceAt(const Homogeneous* h, int n, double u, bool weighted) {
+    return byDegree(n, [&](auto degree) {
+        return pieceAtDegree<decltype(degree)::value>(h, n, u, weighted);
+    });
 }
 
 // The point of the piece at its middle parameter: the control points
@@ -754,7 +768,7 @@ CurvePoint halfwayPoint(const Fitter& f, size_t i, size_t j) {
     size_t k = static_cast<size_t>(it - c.vertices.begin()) + c.base;
     double from = vertexAt(c, k - 1).along, to = it->along;
     double u = to > from ? std::min(1.0, std::max(0.0, (half - from) / (to - from))) : 0.5;
-    return pieceAt(hullAt(c, k), c.degree, u);
+    return pieceAt(hullAt(c, k), c.degree, u, c.weighted);
 }
 
 // A point of the curve inside the arc's wedge lies in the ring about it
