@@ -812,9 +812,10 @@ bool arcNearPoints(const Fitter& f, size_t i, size_t j, ArcTry& tried) {
     if (!(c > 0.0) || bulge == 0.0) return false;
     double radius = c * (1.0 + bulge * bulge) / (4.0 * std::fabs(bulge));
     if (radius < 2.0 * f.budget) return false;
-    double offset = c * (1.0 - bulge * bulge) / (4.0 * bulge);
-    CurvePoint normal{-chord.y / c, chord.x / c};
-    CurvePoint centre{0.5 * (a.x + b.x) + normal.x * offset, 0.5 * (a.y + b.y) + normal.y * offset};
+    // The centre lies off the chord's middle by c (1 - bulge^2) / (4 bulge)
+    // along the chord's normal: the chord turned a quarter, over c.
+    double offset = (1.0 - bulge * bulge) / (4.0 * bulge);
+    CurvePoint centre{0.5 * (a.x + b.x) - chord.y * offset, 0.5 * (a.y + b.y) + chord.x * offset};
     if (!(std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y)))
         return false;
     ArcBand band;
