@@ -1029,9 +1029,9 @@ size_t arcSearch(Fitter& f, size_t i, Fits fits) {
 
 // How far an arc from i reaches, `arc` its fit: sought by the arc's points
 // alone (arcNearPoints), then checked in full once, where that search ends;
-// sought in full only when that check fails.  Why: nearly every arc whose
-// points lie near it fits, and the full check of each arc that fits on the
-// way is the most of the work of a curve.
+// sought in full only when that check fails (the arc to that end not tried
+// again).  Why: nearly every arc whose points lie near it fits, and the full
+// check of each arc that fits on the way is the most of the work of a curve.
 size_t arcReach(Fitter& f, size_t i, ArcPiece& arc) {
     // The last arc whose points fitted is the one of `end` (reach, extendArc).
     ArcTry tried;
@@ -1041,7 +1041,11 @@ size_t arcReach(Fitter& f, size_t i, ArcPiece& arc) {
         arc = tried.arc;
         return end;
     }
-    return arcSearch(f, i, [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); });
+    // No vertex is inserted while reach searches: `end` still does not fit.
+    auto fits = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
+    size_t found =
+        reach(f, i, i + 1, i + f.arcSpan, [&fits, end](size_t j) { return j != end && fits(j); });
+    return found == kNone ? kNone : extendArc(f, i, found, fits);
 }
 
 void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
