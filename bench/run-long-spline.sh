@@ -5,13 +5,15 @@
 # same drawing with the SPLINE's keyword renamed (an entity the converter
 # does not know), so that the difference is the curve's own work.
 #
-#   bench/run-long-spline.sh [BINARY] [--runs 5] [--fit]
+#   bench/run-long-spline.sh [BINARY] [--runs 5] [--fit | --control]
 #
 # Prints a Markdown table: control points, spacing, vertices and records
 # written, median wall time of the conversion, of the reading alone, the
 # difference per control point, and the peak RSS (/usr/bin/time -v).
 # With --fit: splines of 1 and 4 million fit points instead (spacing 0.5),
-# whose points go to a scratch file as they are read.
+# whose points go to a scratch file as they are read; with --control: of 1
+# and 4 million control points (spacing 0.5), whose control points and knots
+# go to scratch files as they are read.
 set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
@@ -19,10 +21,12 @@ root=$(pwd)
 binary="$root/build-bench/dxf-tzp"
 runs=5
 fit=0
+control=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --runs) runs="$2"; shift 2 ;;
         --fit) fit=1; shift ;;
+        --control) control=1; shift ;;
         *) binary=$(realpath "$1"); shift ;;
     esac
 done
@@ -52,11 +56,13 @@ measure() {
     echo "$median $rss"
 }
 
-if [ "$fit" = 1 ]; then
-    echo "| fit points | points | records | conversion ms | peak RSS MB |"
+if [ "$fit" = 1 ] || [ "$control" = 1 ]; then
+    kind=$([ "$fit" = 1 ] && echo "fit" || echo "control")
+    echo "| $kind points | points | records | conversion ms | peak RSS MB |"
     echo "|---:|---:|---:|---:|---:|"
     for n in 1000000 4000000; do
-        python3 "$root/bench/gen-long-spline.py" PLAN.DXF --points "$n" --fit --ins PLAN.INS
+        python3 "$root/bench/gen-long-spline.py" PLAN.DXF --points "$n" \
+            $([ "$fit" = 1 ] && echo --fit) --ins PLAN.INS
         stats=$("$binary" PLAN | tr -d '\r')
         points=$(echo "$stats" | sed -n 's/.*Punkte: *//p')
         lines=$(echo "$stats" | sed -n 's/.*Linien: *//p')

@@ -49,6 +49,14 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::FILE* streamOf(const std::string& bytes) {
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) throw std::runtime_error("tmpfile failed");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    return f;
+}
+
 std::vector<std::string> listDir(const std::string& path) {
     std::vector<std::string> names;
     if (DIR* d = opendir(path.c_str())) {
@@ -95,6 +103,18 @@ RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
         std::fclose(errors);
     }
     if (chdir(previous) != 0) throw std::runtime_error("chdir back");
+    return result;
+}
+
+PlanRun convertPlan(const std::string& drawing, const std::string& settings,
+                    const std::vector<std::string>& options, dxftzp::RunHooks hooks) {
+    TempDir dir;
+    writeFile(dir.file("PLAN.DXF"), drawing);
+    writeFile(dir.file("PLAN.INS"), settings);
+    std::vector<std::string> args{"PLAN"};
+    args.insert(args.end(), options.begin(), options.end());
+    PlanRun result{runIn(dir.path, args, hooks), {}};
+    result.tzp = readFile(dir.file("PLAN.TZP"));
     return result;
 }
 
@@ -156,6 +176,12 @@ std::string drawingWithBlocks(const std::vector<std::pair<int, std::string>>& bl
                               const std::vector<std::pair<int, std::string>>& entities) {
     return headerOfExtents() + groups({{0, "SECTION"}, {2, "BLOCKS"}}) + groups(blocks) +
            groups({{0, "ENDSEC"}}) + entitiesSection(entities);
+}
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
 }
 
 std::string crlf(const std::string& text) {

@@ -2,6 +2,7 @@
 // converter, in-process or as the built program.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,8 @@ struct TempDir {
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+// A temporary stream holding these bytes, at its start; the caller closes it.
+std::FILE* streamOf(const std::string& bytes);
 // The names in a folder, sorted.
 std::vector<std::string> listDir(const std::string& path);
 
@@ -38,6 +41,16 @@ struct RunResult {
 // program name).
 RunResult runIn(const std::string& dir, const std::vector<std::string>& args,
                 dxftzp::RunHooks hooks = {});
+
+// A conversion in a fresh folder: PLAN.DXF of `drawing` and PLAN.INS of
+// `settings`, converted by `dxf-tzp PLAN` and these options in-process; the
+// run, and the bytes of the PLAN.TZP it left (empty when it left none).
+struct PlanRun {
+    RunResult run;
+    std::string tzp;
+};
+PlanRun convertPlan(const std::string& drawing, const std::string& settings,
+                    const std::vector<std::string>& options = {}, dxftzp::RunHooks hooks = {});
 
 // Runs a command through /bin/sh: its exit code and standard output.
 RunResult runCommand(const std::string& command);
@@ -54,6 +67,9 @@ std::string drawingWithEntities(const std::vector<std::pair<int, std::string>>& 
 // The same with a BLOCKS section of these groups before the ENTITIES section.
 std::string drawingWithBlocks(const std::vector<std::pair<int, std::string>>& blocks,
                               const std::vector<std::pair<int, std::string>>& entities);
+
+// A number as a drawing's value line, to the last bit of the double.
+std::string number(double v);
 
 // LF line ends to CR LF, for expected file contents.
 std::string crlf(const std::string& text);

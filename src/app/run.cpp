@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/messages.h"
+#include "geometry/curve_entities.h"
 #include "io/file_names.h"
 #include "io/line_reader.h"
 #include "io/scratch_file.h"
@@ -150,7 +151,7 @@ void openFiles(Run& r) {
     r.lightweight.spill.file = createScratch(r);
     r.splineSpill.create = layer.createScratch;
     r.splineSpill.context = layer.context;
-    r.splineSpill.heldLimit = std::max<std::size_t>(2, r.hooks->heldFitPoints);
+    r.splineSpill.heldLimit = std::max<std::size_t>(2, r.hooks->heldSplineValues);
 }
 
 // The kept block definitions need a scratch file of their own.
@@ -337,9 +338,8 @@ void convert(Run& r) {
     if (widened) consolePrint(r.console, "  Zeichnungsgrenzen neu bestimmt\n");
     OutputInput in{r.state.projectName.c_str(), mapping, &r.tables, &r.model};
     bool arcsStored = writeOutputFile(r.writer, in, r.state.textListing, r.console);
-    const SplineSpill& spill = r.splineSpill;
     if (r.lineScratch.failed || r.arcScratch.failed || r.lightweight.spill.failed ||
-        r.blocks.file.failed || spill.points.failed || spill.rows.failed || spill.solution.failed)
+        r.blocks.file.failed || splineSpillFailed(r.splineSpill))
         exitWithMessage(r.console, kMsgNoScratch);
     if (!arcsStored) {
         MessageArgs m;

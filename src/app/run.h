@@ -45,9 +45,10 @@ struct RunHooks {
     // The seed of the point index's hash; none: one from the system's random
     // source, new for every run.  The output is the same for every seed.
     std::optional<uint64_t> pointIndexSeed;
-    // The fit points of a SPLINE held in memory; beyond, they go to a scratch
-    // file as they are read (the output is the same; tests lower it).
-    std::size_t heldFitPoints = kHeldFitPoints;
+    // The values of each run of a SPLINE held in memory (fit points, control
+    // points, weights, knots); beyond, they go to a scratch file as they are
+    // read (the output is the same; tests lower it).
+    std::size_t heldSplineValues = kHeldSplineValues;
 };
 
 int runDxfTzp(int argc, const char* const* argv, const RunHooks& hooks = RunHooks{});

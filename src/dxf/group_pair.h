@@ -1,4 +1,7 @@
 // One group of the drawing: a code line's number and the value line after it.
+//
+// A pair points into the reader's buffers: its value line stays as it is
+// only until the reader takes the next line, so callers copy what they keep.
 #pragma once
 
 #include <cstdint>

@@ -110,28 +110,14 @@ void noteReachOnly(Geometry& g, double t, ReachBox reachBox) {
     noteReach(g, high.x + t, high.y + t);
 }
 
-// The box of some points (all 0 for none).
-Box boxOf(CurveSpan<CurvePoint> points) {
-    Box b;
-    if (points.size == 0) return b;
-    b.lowX = b.highX = points.data[0].x;
-    b.lowY = b.highY = points.data[0].y;
-    for (size_t i = 1; i < points.size; ++i) {
-        b.lowX = std::min(b.lowX, points.data[i].x);
-        b.highX = std::max(b.highX, points.data[i].x);
-        b.lowY = std::min(b.lowY, points.data[i].y);
-        b.highY = std::max(b.highY, points.data[i].y);
-    }
-    return b;
-}
-
 double diagonalOf(const Box& b) {
     return std::hypot(b.highX - b.lowX, b.highY - b.lowY);
 }
 
-Box spilledBoxOf(const SpilledFitPoints& fit) {
+// The box of the points that give a spline (curves.h: splinePointBox).
+Box pointBoxOf(const SplineInput& in) {
     CurvePoint low, high;
-    spilledFitBox(fit, low, high);
+    splinePointBox(in, low, high);
     return Box{low.x, low.y, high.x, high.y};
 }
 
@@ -337,56 +323,104 @@ void addEdgeOnPiece(ChainWriter& w, const EllipseInput& in, const EdgeOn& edge,
 
 constexpr std::size_t kSpilledPointSize = 3 * sizeof(double);
 
-// The spill's files, made when first needed; false when one could not be.
-bool openSpill(SplineSpill& s) {
-    ScratchFile* files[] = {&s.points, &s.rows, &s.solution};
-    bool open = true;
-    for (ScratchFile* f : files) {
-        if (f->file == nullptr && s.create != nullptr) f->file = s.create(s.context);
-        if (f->file == nullptr) f->failed = true;
-        open = open && f->file != nullptr;
+// A file of the spill, made when first needed; false when it could not be.
+bool openSpillFile(SplineSpill& s, ScratchFile& f) {
+    if (f.file == nullptr && s.create != nullptr) f.file = s.create(s.context);
+    if (f.file == nullptr) f.failed = true;
+    return f.file != nullptr;
+}
+
+// Appends `count` records to a run, record i of `Size` bytes made by put(i, bytes).
+template <std::size_t Size, class Put>
+void appendRecords(SplineSpill& s, SpillRun& run, std::size_t count, Put put) {
+    run.count += count;
+    if (count == 0 || !openSpillFile(s, run.file)) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned char bytes[Size];
+        put(i, bytes);
+        appendScratch(run.file, bytes, Size);
     }
-    return open;
 }
 
 // Each point with its z (x, y, z: 8 bytes each).
-void appendFitPoints(SplineSpill& s, const CurvePoint* points, const double* zs,
-                     std::size_t count) {
-    s.spilledCount += count;
-    if (!openSpill(s)) return;
-    for (std::size_t i = 0; i < count; ++i) {
-        unsigned char bytes[kSpilledPointSize];
+void appendPoints(SplineSpill& s, SpillRun& run, const CurvePoint* points, const double* zs,
+                  std::size_t count) {
+    appendRecords<kSpilledPointSize>(s, run, count, [&](std::size_t i, unsigned char* bytes) {
         std::memcpy(bytes, &points[i].x, sizeof(double));
         std::memcpy(bytes + sizeof(double), &points[i].y, sizeof(double));
         std::memcpy(bytes + 2 * sizeof(double), &zs[i], sizeof(double));
-        appendScratch(s.points, bytes, sizeof bytes);
-    }
+    });
 }
 
-// A spline of fit points some of which were spilled: the held ones follow
-// them into the file (once), `out` describes them all, placed by `p` when
-// given, and `in` takes them.  False when the scratch files failed (the run
-// reports them): the spline is left out.
-bool takeSpilledFit(Geometry& g, const SplineGroups& s, const Placement* p, SplineInput& in,
-                    SpilledFitPoints& out) {
+void appendValues(SplineSpill& s, SpillRun& run, const double* values, std::size_t count) {
+    appendRecords<sizeof(double)>(s, run, count, [values](std::size_t i, unsigned char* bytes) {
+        std::memcpy(bytes, &values[i], sizeof(double));
+    });
+}
+
+// Where the spline's points go through a block's placement as they are read.
+void placeSpilled(const void* placement, CurvePoint& q, double z) {
+    placePoint(*static_cast<const Placement*>(placement), q.x, q.y, z);
+}
+
+SpilledPoints spilledPointsOf(SpillRun& run, const Placement* p) {
+    SpilledPoints points;
+    points.file = &run.file;
+    points.count = run.count;
+    if (p != nullptr) {
+        points.place = placeSpilled;
+        points.placeContext = p;
+    }
+    return points;
+}
+
+// The runs of a spline in scratch files, as the curve unit takes them.
+struct SpilledSpline {
+    SpilledFitPoints fit;
+    SpilledControl control;
+};
+
+// A spline some of whose runs were spilled: the held values of the runs
+// that its curve uses (its control points, weights and knots when it has
+// control points, else its fit points) follow them into the files (once),
+// and `in` takes them from there (`out` describes them), placed by `p` when
+// given.  False when the scratch files failed (the run reports them): the
+// spline is left out.
+bool takeSpilled(Geometry& g, const SplineGroups& s, const Placement* p, SplineInput& in,
+                 SpilledSpline& out) {
     SplineSpill* spill = g.splineSpill;
-    if (spill == nullptr || spill->spilledCount == 0 || !s.controlPoints.empty()) return true;
+    if (spill == nullptr) return true;
+    if (spill->control.count > 0 || !s.controlPoints.empty()) {
+        if (spill->control.count == 0 && spill->weights.count == 0 && spill->knots.count == 0)
+            return true;
+        if (!spill->complete) {
+            appendPoints(*spill, spill->control, s.controlPoints.data(), s.controlZ.data(),
+                         s.controlPoints.size());
+            appendValues(*spill, spill->weights, s.weights.data(), s.weights.size());
+            appendValues(*spill, spill->knots, s.knots.data(), s.knots.size());
+            spill->complete = true;
+        }
+        ScratchFile* files[] = {&spill->control.file, &spill->weights.file, &spill->knots.file};
+        for (ScratchFile* f : files)
+            if (!openSpillFile(*spill, *f)) return false;
+        out.control.points = spilledPointsOf(spill->control, p);
+        out.control.weights = SpilledValues{&spill->weights.file, spill->weights.count};
+        out.control.knots = SpilledValues{&spill->knots.file, spill->knots.count};
+        in.spilledControl = &out.control;
+        return true;
+    }
+    if (spill->fit.count == 0) return true;
     if (!spill->complete) {
-        appendFitPoints(*spill, s.fitPoints.data(), s.fitZ.data(), s.fitPoints.size());
+        appendPoints(*spill, spill->fit, s.fitPoints.data(), s.fitZ.data(), s.fitPoints.size());
         spill->complete = true;
     }
-    if (!openSpill(*spill)) return false;
-    out.points = &spill->points;
-    out.count = spill->spilledCount;
-    out.rows = &spill->rows;
-    out.solution = &spill->solution;
-    if (p != nullptr) {
-        out.place = [](const void* placement, CurvePoint& q, double z) {
-            placePoint(*static_cast<const Placement*>(placement), q.x, q.y, z);
-        };
-        out.placeContext = p;
-    }
-    in.spilledFit = &out;
+    ScratchFile* files[] = {&spill->fit.file, &spill->rows, &spill->solution};
+    for (ScratchFile* f : files)
+        if (!openSpillFile(*spill, *f)) return false;
+    out.fit.points = spilledPointsOf(spill->fit, p);
+    out.fit.rows = &spill->rows;
+    out.fit.solution = &spill->solution;
+    in.spilledFit = &out.fit;
     return true;
 }
 
@@ -417,9 +451,7 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
     }
     // The curve lies in the hull of its control points; through fit points
     // it may pass their box (the box then only tells when to look closer).
-    Box box = in.spilledFit != nullptr ? spilledBoxOf(*in.spilledFit)
-                                       : boxOf(in.controlPoints.size > 0 ? in.controlPoints
-                                                                         : in.fitPoints);
+    Box box = pointBoxOf(in);
     auto reachBox = [&in](double tolerance, CurvePoint& low, CurvePoint& high) {
         return splineBox(in, tolerance, low, high);
     };
@@ -607,24 +639,42 @@ EllipseInput ellipseOfConjugates(const EllipticArc& arc) {
 
 void resetSplineSpill(SplineSpill& spill) {
     spill.complete = false;
-    if (spill.spilledCount == 0) return;
-    spill.spilledCount = 0;
-    if (spill.points.file != nullptr) clearScratch(spill.points);
+    SpillRun* runs[] = {&spill.fit, &spill.control, &spill.weights, &spill.knots};
+    for (SpillRun* run : runs) {
+        if (run->count == 0) continue;
+        run->count = 0;
+        if (run->file.file != nullptr) clearScratch(run->file);
+    }
 }
 
-void spillFitPoints(SplineSpill& spill, std::vector<CurvePoint>& held, std::vector<double>& zs) {
+void spillPoints(SplineSpill& spill, SpillRun& run, std::vector<CurvePoint>& held,
+                 std::vector<double>& zs) {
     if (held.size() < 2 || zs.size() != held.size()) return;
-    appendFitPoints(spill, held.data(), zs.data(), held.size() - 1);
+    appendPoints(spill, run, held.data(), zs.data(), held.size() - 1);
     held.erase(held.begin(), held.end() - 1);
     zs.erase(zs.begin(), zs.end() - 1);
+}
+
+void spillValues(SplineSpill& spill, SpillRun& run, std::vector<double>& held) {
+    if (held.size() < 2) return;
+    appendValues(spill, run, held.data(), held.size() - 1);
+    held.erase(held.begin(), held.end() - 1);
+}
+
+bool splineSpillFailed(const SplineSpill& spill) {
+    const ScratchFile* files[] = {&spill.fit.file,   &spill.control.file, &spill.weights.file,
+                                  &spill.knots.file, &spill.rows,         &spill.solution};
+    for (const ScratchFile* f : files)
+        if (f->failed) return true;
+    return false;
 }
 
 void finishSpline(Geometry& g, const CurrentEntity& e) {
     static const SplineGroups kNone{};
     const SplineGroups& s = e.spline != nullptr ? *e.spline : kNone;
     SplineInput in = splineInputOf(s, e.ownFlags);
-    SpilledFitPoints spilled;
-    if (takeSpilledFit(g, s, nullptr, in, spilled)) finishSplineInput(g, e, in);
+    SpilledSpline spilled;
+    if (takeSpilled(g, s, nullptr, in, spilled)) finishSplineInput(g, e, in);
 }
 
 namespace {
@@ -688,8 +738,8 @@ void finishPlacedSpline(Geometry& g, const Placement& p, const CurrentEntity& e)
     in.fitPoints = spanOf(fit);
     placeDirection(p, in.startTangent.x, in.startTangent.y, s.startTangentZ);
     placeDirection(p, in.endTangent.x, in.endTangent.y, s.endTangentZ);
-    SpilledFitPoints spilled;
-    if (takeSpilledFit(g, s, &p, in, spilled)) finishSplineInput(g, e, in);
+    SpilledSpline spilled;
+    if (takeSpilled(g, s, &p, in, spilled)) finishSplineInput(g, e, in);
 }
 
 void finishPlacedEllipse(Geometry& g, const Placement& p, const CurrentEntity& e) {

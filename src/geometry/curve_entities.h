@@ -57,12 +57,17 @@
 
 namespace dxftzp {
 
-// A fresh SPLINE: none of its fit points spilled.
+// A fresh SPLINE: none of its runs spilled.
 void resetSplineSpill(SplineSpill& spill);
 
-// The reader holds `heldLimit` fit points (and their z, one each): all but
-// the last go to the spill.
-void spillFitPoints(SplineSpill& spill, std::vector<CurvePoint>& held, std::vector<double>& zs);
+// The reader holds `heldLimit` values of a run (points with their z, one
+// each, or knots or weights): all but the last go to the run of the spill.
+void spillPoints(SplineSpill& spill, SpillRun& run, std::vector<CurvePoint>& held,
+                 std::vector<double>& zs);
+void spillValues(SplineSpill& spill, SpillRun& run, std::vector<double>& held);
+
+// Whether a file of the spill failed (the run reports it).
+bool splineSpillFailed(const SplineSpill& spill);
 
 // A SPLINE or ELLIPSE of the drawing, in the drawing's coordinates.
 void finishSpline(Geometry& g, const CurrentEntity& e);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace dxftzp {
 
@@ -1187,21 +1188,6 @@ bool toleranceUsable(double tolerance) {
     return std::isfinite(tolerance) && tolerance > 0.0;
 }
 
-// Extent of a set of points: the diagonal of their box and their largest
-// coordinate magnitude.
-void extentOf(const CurvePoint* points, size_t count, double& size, double& magnitude) {
-    double minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
-    for (size_t i = 1; i < count; ++i) {
-        minX = std::min(minX, points[i].x);
-        maxX = std::max(maxX, points[i].x);
-        minY = std::min(minY, points[i].y);
-        maxY = std::max(maxY, points[i].y);
-    }
-    size = length(CurvePoint{maxX - minX, maxY - minY});
-    magnitude = std::max(std::max(std::fabs(minX), std::fabs(maxX)),
-                         std::max(std::fabs(minY), std::fabs(maxY)));
-}
-
 // ---------------------------------------------------------------- fit points
 
 struct Tridiagonal {
@@ -1260,6 +1246,52 @@ bool unitDirection(bool given, CurvePoint t, CurvePoint& unit) {
     return true;
 }
 
+// ---------------------------------------------------------------- spilled runs
+
+// The records of a scratch file in order, `count` of them of `Size` doubles
+// each.  A failed read gives zeros (the run reports the failure).
+template <size_t Size>
+struct RecordReader {
+    ScratchFile* file;
+    uint64_t left;
+    RecordReader(ScratchFile* f, uint64_t count) : file(f), left(count) {
+        if (left > 0) rewindScratch(*file);
+    }
+    bool next(double* values) {
+        if (left == 0) return false;
+        --left;
+        unsigned char bytes[Size * sizeof(double)];
+        readScratch(*file, bytes, sizeof bytes);
+        std::memcpy(values, bytes, sizeof bytes);
+        return true;
+    }
+    // Up to `most` records at once into `values` (Size doubles each), as
+    // many as are left: one copy for a whole chunk, not one per value.
+    size_t take(std::vector<double>& values, size_t most) {
+        size_t count = static_cast<size_t>(std::min<uint64_t>(left, most));
+        left -= count;
+        values.resize(count * Size);
+        if (count > 0)
+            readScratch(*file, reinterpret_cast<unsigned char*>(values.data()),
+                        count * Size * sizeof(double));
+        return count;
+    }
+};
+
+// Spilled points in order, each placed as it is read.
+struct PointReader {
+    const SpilledPoints& in;
+    RecordReader<3> records;
+    explicit PointReader(const SpilledPoints& points)
+        : in(points), records(points.file, points.count) {}
+    bool next(CurvePoint& p) {
+        double v[3];
+        if (!records.next(v)) return false;
+        p = CurvePoint{v[0], v[1]};
+        if (in.place != nullptr) in.place(in.placeContext, p, v[2]);
+        return true;
+    }
+};
 
 // ---------------------------------------------------------------- spilled fit points
 //
@@ -1274,29 +1306,14 @@ bool unitDirection(bool given, CurvePoint t, CurvePoint& unit) {
 // repeats (next), up to `limit` distinct ones.  A failed read gives the
 // last point again (the run reports the failure).
 struct FitReader {
-    const SpilledFitPoints& in;
-    uint64_t left = 0;
+    PointReader reader;
     uint64_t limit = 0;
     bool any = false;
     CurvePoint last;
 
-    FitReader(const SpilledFitPoints& fit, uint64_t distinct) : in(fit) {
-        rewindScratch(*in.points);
-        left = in.count;
-        limit = distinct;
-    }
-    bool raw(CurvePoint& p) {
-        if (left == 0) return false;
-        --left;
-        unsigned char bytes[3 * sizeof(double)];
-        readScratch(*in.points, bytes, sizeof bytes);
-        std::memcpy(&p.x, bytes, sizeof p.x);
-        std::memcpy(&p.y, bytes + sizeof p.x, sizeof p.y);
-        double z = 0;
-        std::memcpy(&z, bytes + 2 * sizeof(double), sizeof z);
-        if (in.place != nullptr) in.place(in.placeContext, p, z);
-        return true;
-    }
+    FitReader(const SpilledFitPoints& fit, uint64_t distinct)
+        : reader(fit.points), limit(distinct) {}
+    bool raw(CurvePoint& p) { return reader.next(p); }
     bool isRepeat(CurvePoint p) const { return any && p.x == last.x && p.y == last.y; }
     // The next distinct point; past the end (a failed read), the last again.
     CurvePoint next() {
@@ -1312,12 +1329,10 @@ struct FitReader {
     }
 };
 
-// What one pass over the points tells: the first fault, the box of the
-// points, the distinct points (repeats dropped) with the first and the two
-// last of them.
+// What one pass over the points tells: the first fault, the distinct
+// points (repeats dropped) with the first and the two last of them.
 struct FitSummary {
     CurveFault fault = CurveFault::None;
-    CurvePoint low, high;
     uint64_t distinct = 0;
     CurvePoint first, last, beforeLast;
 };
@@ -1326,11 +1341,8 @@ FitSummary summarize(const SpilledFitPoints& fit) {
     FitSummary r;
     FitReader reader(fit, 0);
     CurvePoint p;
-    for (uint64_t i = 0; reader.raw(p); ++i) {
+    while (reader.raw(p)) {
         if (r.fault == CurveFault::None) r.fault = pointFault(p);
-        if (i == 0) r.low = r.high = p;
-        r.low = CurvePoint{std::min(r.low.x, p.x), std::min(r.low.y, p.y)};
-        r.high = CurvePoint{std::max(r.high.x, p.x), std::max(r.high.y, p.y)};
         if (reader.isRepeat(p)) continue;
         reader.any = true;
         reader.last = p;
@@ -1342,7 +1354,7 @@ FitSummary summarize(const SpilledFitPoints& fit) {
 }
 
 CurveFault spilledFitFault(const SplineInput& s) {
-    if (s.spilledFit->count == 0) return CurveFault::NoPoints;
+    if (s.spilledFit->points.count == 0) return CurveFault::NoPoints;
     CurveFault f = summarize(*s.spilledFit).fault;
     if (f == CurveFault::None && s.hasStartTangent) f = pointFault(s.startTangent);
     if (f == CurveFault::None && s.hasEndTangent) f = pointFault(s.endTangent);
@@ -1570,9 +1582,80 @@ SpilledCubic interpolateSpilled(const SplineInput& s) {
     return c;
 }
 
-// The control points and knots of the cubic, made again from the points and
-// the solution, a few at a time and in order (as interpolateFitPoints lays
-// them out).
+// ---------------------------------------------------------------- control runs
+//
+// A spline's control points, weights and knots, however they are stored,
+// read in order a chunk at a time: each call of next gives the next ones of
+// each run (any of the three may be empty) and is false once all are given.
+// The counts and the degree are known before the first.
+
+struct RunChunk {
+    CurveSpan<CurvePoint> points;
+    CurveSpan<double> weights, knots;
+};
+
+// The runs of a spline held in memory, in one chunk.
+struct HeldRuns {
+    const SplineInput& s;
+    bool given = false;
+    size_t degree() const { return static_cast<size_t>(s.degree); }
+    uint64_t pointCount() const { return s.controlPoints.size; }
+    uint64_t weightCount() const { return s.weights.size; }
+    uint64_t knotCount() const { return s.knots.size; }
+    bool failed() const { return false; }
+    bool next(RunChunk& chunk) {
+        if (given) return false;
+        given = true;
+        chunk = RunChunk{s.controlPoints, s.weights, s.knots};
+        return true;
+    }
+};
+
+// The runs of a spline in scratch files, a few thousand of each at a time.
+struct FileRuns {
+    static constexpr size_t kChunk = 4096;
+    const SpilledControl& in;
+    int splineDegree;
+    PointReader points;
+    RecordReader<1> weights, knots;
+    std::vector<CurvePoint> pointChunk;
+    std::vector<double> rawPoints, weightChunk, knotChunk;
+
+    FileRuns(const SpilledControl& control, int degree)
+        : in(control),
+          splineDegree(degree),
+          points(control.points),
+          weights(control.weights.file, control.weights.count),
+          knots(control.knots.file, control.knots.count) {}
+    size_t degree() const { return static_cast<size_t>(splineDegree); }
+    uint64_t pointCount() const { return in.points.count; }
+    uint64_t weightCount() const { return in.weights.count; }
+    uint64_t knotCount() const { return in.knots.count; }
+    bool failed() const {
+        const ScratchFile* files[] = {in.points.file, in.weights.file, in.knots.file};
+        for (const ScratchFile* f : files)
+            if (f != nullptr && f->failed) return true;
+        return false;
+    }
+    bool next(RunChunk& chunk) {
+        size_t count = points.records.take(rawPoints, kChunk);
+        pointChunk.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const double* v = rawPoints.data() + 3 * i;
+            pointChunk[i] = CurvePoint{v[0], v[1]};
+            if (in.points.place != nullptr)
+                in.points.place(in.points.placeContext, pointChunk[i], v[2]);
+        }
+        weights.take(weightChunk, kChunk);
+        knots.take(knotChunk, kChunk);
+        chunk = RunChunk{spanOf(pointChunk), spanOf(weightChunk), spanOf(knotChunk)};
+        return !pointChunk.empty() || !weightChunk.empty() || !knotChunk.empty();
+    }
+};
+
+// The control points and knots of the cubic of spilled fit points, made
+// again from the points and the solution, a few at a time and in order (as
+// interpolateFitPoints lays them out).
 struct CubicRuns {
     const SpilledCubic& c;
     FitReader points;
@@ -1581,206 +1664,256 @@ struct CubicRuns {
     bool started = false;
     CurvePoint current, tangent, firstTangent;
     double t = 0.0;
+    std::vector<CurvePoint> controls;
+    std::vector<double> knotChunk;
 
     explicit CubicRuns(const SpilledCubic& cubic)
         : c(cubic),
           points(*cubic.fit, cubic.points),
           solved(*cubic.fit->solution, kSolvedSize, cubic.points) {}
-    uint64_t controlCount() const { return 1 + 3 * c.intervals; }
+    size_t degree() const { return 3; }
+    uint64_t pointCount() const { return 1 + 3 * c.intervals; }
+    uint64_t weightCount() const { return 0; }
+    uint64_t knotCount() const { return pointCount() + 4; }
+    bool failed() const {
+        const SpilledFitPoints& fit = *c.fit;
+        return fit.points.file->failed || fit.rows->failed || fit.solution->failed;
+    }
     CurvePoint nextTangent() {
         double v[4];
         solved.next(v);
         if (!c.closed) return CurvePoint{v[0], v[1]};
         return CurvePoint{v[0] - c.fx * v[2], v[1] - c.fy * v[3]};
     }
-    // Appends the next control points and knots; false after the last.
-    bool more(std::vector<CurvePoint>& controls, std::vector<double>& knots) {
+    // The next control points and knots: the first point, then an
+    // interval's three.
+    bool next(RunChunk& chunk) {
+        controls.clear();
+        knotChunk.clear();
         if (!started) {
             started = true;
             current = points.next();
             tangent = firstTangent = nextTangent();
             controls.push_back(current);
-            knots.insert(knots.end(), 4, 0.0);
-            return true;
+            knotChunk.insert(knotChunk.end(), 4, 0.0);
+        } else {
+            if (interval == c.intervals) return false;
+            bool wraps = interval + 1 == c.points;
+            CurvePoint end = wraps ? c.first : points.next();
+            CurvePoint endTangent = wraps ? firstTangent : nextTangent();
+            double h = length(minus(end, current));
+            double third = h / 3.0;
+            controls.push_back(
+                CurvePoint{current.x + third * tangent.x, current.y + third * tangent.y});
+            controls.push_back(
+                CurvePoint{end.x - third * endTangent.x, end.y - third * endTangent.y});
+            controls.push_back(end);
+            t += h;
+            ++interval;
+            knotChunk.insert(knotChunk.end(), interval < c.intervals ? size_t{3} : size_t{4}, t);
+            current = end;
+            tangent = endTangent;
         }
-        if (interval == c.intervals) return false;
-        bool wraps = interval + 1 == c.points;
-        CurvePoint end = wraps ? c.first : points.next();
-        CurvePoint endTangent = wraps ? firstTangent : nextTangent();
-        double h = length(minus(end, current));
-        double third = h / 3.0;
-        controls.push_back(
-            CurvePoint{current.x + third * tangent.x, current.y + third * tangent.y});
-        controls.push_back(
-            CurvePoint{end.x - third * endTangent.x, end.y - third * endTangent.y});
-        controls.push_back(end);
-        t += h;
-        ++interval;
-        knots.insert(knots.end(), interval < c.intervals ? size_t{3} : size_t{4}, t);
-        current = end;
-        tangent = endTangent;
+        chunk = RunChunk{spanOf(controls), CurveSpan<double>{}, spanOf(knotChunk)};
         return true;
     }
 };
 
-// The Bezier pieces of the cubic, as SplinePieces gives them from the whole
-// runs, from a window of them that moves along (its first entry `base`).
-struct WindowedPieces {
-    const SpilledCubic& c;
-    std::unique_ptr<CubicRuns> runs;
-    size_t count = 0;
-    std::vector<CurvePoint> points;
-    std::vector<double> knots;
-    size_t base = 0, span = 0;
-    static constexpr size_t kDegree = 3;
-    static constexpr size_t kKept = 4096;
-
-    explicit WindowedPieces(const SpilledCubic& cubic) : c(cubic) {}
-    void start() {
-        runs = std::make_unique<CubicRuns>(c);
-        count = static_cast<size_t>(runs->controlCount());
-        points.clear();
-        knots.clear();
-        base = 0;
-        span = kDegree;
-        skipEmpty();
-    }
-    // The runs read up to `pointsEnd` and `knotsEnd` (both exclusive), as
-    // far as they go.
-    void load(size_t pointsEnd, size_t knotsEnd) {
-        while (base + points.size() < pointsEnd || base + knots.size() < knotsEnd)
-            if (!runs->more(points, knots)) return;
-    }
-    double knot(size_t i) {
-        load(0, i + 1);
-        return i - base < knots.size() ? knots[i - base] : 0.0;
-    }
-    void skipEmpty() {
-        while (span < count && !(knot(span) < knot(span + 1))) ++span;
-    }
-    bool next(Bezier& b) {
-        if (span >= count) return false;
-        load(span + 1, span + kDegree + 2);
-        SplinePieces view;
-        view.degree = static_cast<int>(kDegree);
-        view.knots = knots.data();
-        view.points = points.data();
-        view.extract(span - base, b);
-        ++span;
-        size_t keep = span - kDegree;
-        if (keep - base >= kKept) {
-            points.erase(points.begin(), points.begin() + static_cast<long>(keep - base));
-            knots.erase(knots.begin(), knots.begin() + static_cast<long>(keep - base));
-            base = keep;
-        }
-        skipEmpty();
-        return true;
-    }
-};
-
-// The checks of checkSpline on the cubic's runs, and their extent, in one
-// pass.  The knots are checked for order before their multiplicity, so
-// that the first inner knot of too high a multiplicity decides it.
-struct CubicCheck {
+// What checkSpline checks of a spline with control points, on its runs in
+// one pass, and the extent of its control points: the diagonal of their box
+// and their largest coordinate magnitude.  The faults are told in the order
+// of the checks: the points, their number, the knots' number, the knots
+// (each by its value and its order, the first in the run deciding), the
+// domain, the knots' multiplicity, the weights' number, the weights.  Of the
+// inner knots of too high a multiplicity, the first that lies above the
+// domain's start decides: the knots in order, it lies inside the domain
+// when any does.
+struct RunsCheck {
     CurveFault fault = CurveFault::None;
     double size = 0.0, magnitude = 0.0;
 };
 
-CubicCheck checkCubic(const SpilledCubic& c) {
-    CubicRuns runs(c);
-    const size_t p = WindowedPieces::kDegree;
-    size_t n = static_cast<size_t>(runs.controlCount());
-    std::vector<CurvePoint> controls;
-    std::vector<double> knots;
-    CurveFault pointFaultSeen = CurveFault::None, knotFault = CurveFault::None;
-    double minX = 0, maxX = 0, minY = 0, maxY = 0, previousKnot = 0, start = 0, end = 0;
-    double crowded = 0;
+struct KnotCheck {
+    size_t p = 0;
+    uint64_t n = 0, index = 0, run = 1;
+    CurveFault fault = CurveFault::None;
+    double previous = 0.0, start = 0.0, end = 0.0, crowded = 0.0;
     bool anyCrowded = false;
-    size_t pointIndex = 0, knotIndex = 0, run = 1;
-    while (runs.more(controls, knots)) {
-        for (const CurvePoint& q : controls) {
-            if (pointFaultSeen == CurveFault::None) pointFaultSeen = pointFault(q);
-            if (pointIndex++ == 0) {
+
+    void add(double u) {
+        uint64_t i = index++;
+        if (fault == CurveFault::None) fault = valueFault(u);
+        if (fault == CurveFault::None && i > 0 && u < previous) fault = CurveFault::KnotOrder;
+        if (i == p) start = u;
+        if (i == n) end = u;
+        if (i > p && i < n) {
+            run = u == previous ? run + 1 : 1;
+            if (!anyCrowded && u > start && run > p) {
+                anyCrowded = true;
+                crowded = u;
+            }
+        }
+        previous = u;
+    }
+};
+
+CurveFault weightFault(double w) {
+    CurveFault f = valueFault(w);
+    // Weights far below 1 would vanish in the weighted points.
+    if (f == CurveFault::None && !(w >= 1.0 / kLargest)) f = CurveFault::Weight;
+    return f;
+}
+
+template <class Runs>
+RunsCheck checkRuns(Runs& runs) {
+    size_t p = runs.degree();
+    uint64_t n = runs.pointCount();
+    KnotCheck knots;
+    knots.p = p;
+    knots.n = n;
+    CurveFault pointsFault = CurveFault::None, weightsFault = CurveFault::None;
+    bool any = false;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    RunChunk chunk;
+    while (runs.next(chunk)) {
+        for (size_t i = 0; i < chunk.points.size; ++i) {
+            CurvePoint q = chunk.points.data[i];
+            if (pointsFault == CurveFault::None) pointsFault = pointFault(q);
+            if (!any) {
                 minX = maxX = q.x;
                 minY = maxY = q.y;
+                any = true;
             }
             minX = std::min(minX, q.x);
             maxX = std::max(maxX, q.x);
             minY = std::min(minY, q.y);
             maxY = std::max(maxY, q.y);
         }
-        for (double u : knots) {
-            size_t i = knotIndex++;
-            if (knotFault == CurveFault::None) knotFault = valueFault(u);
-            if (knotFault == CurveFault::None && i > 0 && u < previousKnot)
-                knotFault = CurveFault::KnotOrder;
-            if (i == p) start = u;
-            if (i == n) end = u;
-            if (i > p && i < n) {
-                run = u == previousKnot ? run + 1 : 1;
-                if (!anyCrowded && u > start && run > p) {
-                    anyCrowded = true;
-                    crowded = u;
-                }
-            }
-            previousKnot = u;
-        }
-        controls.clear();
-        knots.clear();
+        for (size_t i = 0; i < chunk.knots.size; ++i) knots.add(chunk.knots.data[i]);
+        for (size_t i = 0; i < chunk.weights.size && weightsFault == CurveFault::None; ++i)
+            weightsFault = weightFault(chunk.weights.data[i]);
     }
-    CubicCheck r;
-    if (pointFaultSeen != CurveFault::None) {
-        r.fault = pointFaultSeen;
-    } else if (knotFault != CurveFault::None) {
-        r.fault = knotFault;
-    } else if (!(start < end)) {
+    RunsCheck r;
+    uint64_t weightCount = runs.weightCount();
+    if (pointsFault != CurveFault::None) {
+        r.fault = pointsFault;
+    } else if (n < p + 1) {
+        r.fault = CurveFault::TooFewControlPoints;
+    } else if (runs.knotCount() != n + p + 1) {
+        r.fault = CurveFault::KnotCount;
+    } else if (knots.fault != CurveFault::None) {
+        r.fault = knots.fault;
+    } else if (!(knots.start < knots.end)) {
         r.fault = CurveFault::EmptyDomain;
-    } else if (anyCrowded && crowded < end) {
+    } else if (knots.anyCrowded && knots.crowded < knots.end) {
         r.fault = CurveFault::KnotMultiplicity;
+    } else if (weightCount != 0 && weightCount != n) {
+        r.fault = CurveFault::WeightCount;
+    } else {
+        r.fault = weightsFault;
     }
     r.size = length(CurvePoint{maxX - minX, maxY - minY});
-    r.magnitude =
-        std::max(std::max(std::fabs(minX), std::fabs(maxX)), std::max(std::fabs(minY), std::fabs(maxY)));
+    r.magnitude = std::max(std::max(std::fabs(minX), std::fabs(maxX)),
+                           std::max(std::fabs(minY), std::fabs(maxY)));
     return r;
 }
 
-// Whether every control point of the cubic lies within `tolerance` of `origin`.
-bool cubicWithin(const SpilledCubic& c, CurvePoint origin, double tolerance) {
-    CubicRuns runs(c);
-    std::vector<CurvePoint> controls;
-    std::vector<double> knots;
-    while (runs.more(controls, knots)) {
-        for (const CurvePoint& q : controls)
-            if (!(distance(q, origin) <= tolerance)) return false;
-        controls.clear();
-        knots.clear();
-    }
+// Whether every control point lies within `tolerance` of `origin`.
+template <class Runs>
+bool controlsWithin(Runs& runs, CurvePoint origin, double tolerance) {
+    RunChunk chunk;
+    while (runs.next(chunk))
+        for (size_t i = 0; i < chunk.points.size; ++i)
+            if (!(distance(chunk.points.data[i], origin) <= tolerance)) return false;
     return true;
 }
 
-bool scratchFailed(const SpilledFitPoints& fit) {
-    return fit.points->failed || fit.rows->failed || fit.solution->failed;
+// Drops the first `count` entries (as many as there are).
+template <class T>
+void dropFront(std::vector<T>& values, size_t count) {
+    values.erase(values.begin(),
+                 values.begin() + static_cast<long>(std::min(count, values.size())));
 }
 
-CurveResult approximateSpilledFit(const SplineInput& s, const ChainOptions& options,
-                                  const ChainSink& sink) {
-    SpilledCubic c = interpolateSpilled(s);
-    if (c.points <= 1) return singlePoint(c.first, sink);
-    CubicCheck check = checkCubic(c);
-    if (check.fault != CurveFault::None) return malformed(check.fault);
-    // A scratch file that failed leaves the run without output (it reports it).
-    if (scratchFailed(*s.spilledFit)) return malformed(CurveFault::NoPoints);
-    double tolerance = effectiveTolerance(options.tolerance, check.size, check.magnitude);
-    WindowedPieces pieces(c);
-    pieces.start();
-    Bezier first;
-    pieces.next(first);
-    CurvePoint origin = first.at(0);
-    if (cubicWithin(c, origin, tolerance)) return singlePoint(origin, sink);
-    pieces.start();
-    return runChain([&pieces](Bezier& b) { return pieces.next(b); }, tolerance, options.arcs,
-                    sink);
-}
+// The Bezier pieces of a spline whose runs are read as they are needed
+// (`make` gives a fresh reading), as SplinePieces gives them from the whole
+// runs: from a window of them that moves along (its first entry `base`),
+// so that a spline of any length takes a few hundred kilobytes.
+template <class MakeRuns>
+struct WindowedPieces {
+    using Runs = decltype(std::declval<MakeRuns&>()());
+    static constexpr size_t kKept = 4096;
+    MakeRuns make;
+    std::unique_ptr<Runs> runs;
+    size_t degree = 0, count = 0;
+    bool weighted = false;
+    std::vector<CurvePoint> points;
+    std::vector<double> weights, knots;
+    size_t base = 0, span = 0;
+
+    explicit WindowedPieces(MakeRuns makeRuns) : make(std::move(makeRuns)) {}
+    void start() {
+        runs = std::make_unique<Runs>(make());
+        degree = runs->degree();
+        count = static_cast<size_t>(runs->pointCount());
+        weighted = runs->weightCount() != 0;
+        points.clear();
+        weights.clear();
+        knots.clear();
+        base = 0;
+        span = degree;
+        skipEmpty();
+    }
+    // The runs read up to `pointsEnd` and `knotsEnd` (both exclusive), as
+    // far as they go.
+    void load(size_t pointsEnd, size_t knotsEnd) {
+        RunChunk chunk;
+        while (base + points.size() < pointsEnd ||
+               (weighted && base + weights.size() < pointsEnd) || base + knots.size() < knotsEnd) {
+            if (!runs->next(chunk)) return;
+            points.insert(points.end(), chunk.points.data, chunk.points.data + chunk.points.size);
+            if (weighted)
+                weights.insert(weights.end(), chunk.weights.data,
+                               chunk.weights.data + chunk.weights.size);
+            knots.insert(knots.end(), chunk.knots.data, chunk.knots.data + chunk.knots.size);
+        }
+    }
+    double knot(size_t i) {
+        load(0, i + 1);
+        return i - base < knots.size() ? knots[i - base] : 0.0;
+    }
+    // What the spans from `span` on no longer need is let go, a few
+    // thousand entries at a time.
+    void slide() {
+        size_t keep = span - degree;
+        if (keep - base < kKept) return;
+        load(keep, keep);
+        dropFront(points, keep - base);
+        if (weighted) dropFront(weights, keep - base);
+        dropFront(knots, keep - base);
+        base = keep;
+    }
+    void skipEmpty() {
+        while (span < count && !(knot(span) < knot(span + 1))) {
+            ++span;
+            slide();
+        }
+    }
+    bool next(Bezier& b) {
+        if (span >= count) return false;
+        load(span + 1, span + degree + 2);
+        SplinePieces view;
+        view.degree = static_cast<int>(degree);
+        view.knots = knots.data();
+        view.points = points.data();
+        view.weights = weighted ? weights.data() : nullptr;
+        view.extract(span - base, b);
+        ++span;
+        slide();
+        skipEmpty();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -1788,41 +1921,20 @@ CurveResult approximateSpilledFit(const SplineInput& s, const ChainOptions& opti
 
 CurveFault checkSpline(const SplineInput& s) {
     if (s.degree < 1 || s.degree > kMaxSplineDegree) return CurveFault::Degree;
-    size_t n = s.controlPoints.size;
-    size_t p = static_cast<size_t>(s.degree);
-    if (n == 0) {
-        if (s.spilledFit != nullptr) return spilledFitFault(s);
-        if (s.fitPoints.size == 0) return CurveFault::NoPoints;
-        CurveFault f = pointsFault(s.fitPoints);
-        if (f == CurveFault::None && s.hasStartTangent) f = pointFault(s.startTangent);
-        if (f == CurveFault::None && s.hasEndTangent) f = pointFault(s.endTangent);
-        return f;
+    if (controlPointCount(s) > 0 && s.spilledControl != nullptr) {
+        FileRuns runs(*s.spilledControl, s.degree);
+        return checkRuns(runs).fault;
     }
-    CurveFault f = pointsFault(s.controlPoints);
-    if (f != CurveFault::None) return f;
-    if (n < p + 1) return CurveFault::TooFewControlPoints;
-    if (s.knots.size != n + p + 1) return CurveFault::KnotCount;
-    const double* u = s.knots.data;
-    for (size_t i = 0; i < s.knots.size; ++i) {
-        f = valueFault(u[i]);
-        if (f != CurveFault::None) return f;
-        if (i > 0 && u[i] < u[i - 1]) return CurveFault::KnotOrder;
+    if (controlPointCount(s) > 0) {
+        HeldRuns runs{s};
+        return checkRuns(runs).fault;
     }
-    if (!(u[p] < u[n])) return CurveFault::EmptyDomain;
-    // An inner knot of multiplicity above the degree breaks the curve apart.
-    size_t run = 1;
-    for (size_t i = p + 1; i < n; ++i) {
-        run = u[i] == u[i - 1] ? run + 1 : 1;
-        if (u[i] > u[p] && u[i] < u[n] && run > p) return CurveFault::KnotMultiplicity;
-    }
-    if (s.weights.size != 0 && s.weights.size != n) return CurveFault::WeightCount;
-    for (size_t i = 0; i < s.weights.size; ++i) {
-        f = valueFault(s.weights.data[i]);
-        if (f != CurveFault::None) return f;
-        // Weights far below 1 would vanish in the weighted points.
-        if (!(s.weights.data[i] >= 1.0 / kLargest)) return CurveFault::Weight;
-    }
-    return CurveFault::None;
+    if (s.spilledFit != nullptr) return spilledFitFault(s);
+    if (s.fitPoints.size == 0) return CurveFault::NoPoints;
+    CurveFault f = pointsFault(s.fitPoints);
+    if (f == CurveFault::None && s.hasStartTangent) f = pointFault(s.startTangent);
+    if (f == CurveFault::None && s.hasEndTangent) f = pointFault(s.endTangent);
+    return f;
 }
 
 CurveFault interpolateFitPoints(const SplineInput& s, std::vector<double>& knots,
@@ -1930,46 +2042,91 @@ SplinePieces piecesOf(const SplineInput& s) {
     return pieces;
 }
 
+// What checkSpline finds before withPieces: the degree, and for fit points
+// their checks; the runs of control points are checked by use.curve, in the
+// pass that finds their extent (one pass fewer over a spilled spline).
+CurveFault checkBeforePieces(const SplineInput& s) {
+    if (controlPointCount(s) == 0) return checkSpline(s);
+    bool degree = s.degree >= 1 && s.degree <= kMaxSplineDegree;
+    return degree ? CurveFault::None : CurveFault::Degree;
+}
+
+// Hands a spline that checkBeforePieces passed to `use` in the form it is
+// stored in: use.curve(make, pieces) with a function that makes a fresh
+// reading of its runs and its Bezier pieces, which it checks first (the
+// checks of checkSpline); fit points first become their cubic, held or
+// spilled, which goes to use.point when it is a single point.
+template <class Use>
+auto withPieces(const SplineInput& s, Use& use) {
+    if (controlPointCount(s) > 0 && s.spilledControl != nullptr) {
+        const SpilledControl& control = *s.spilledControl;
+        int degree = s.degree;
+        auto make = [&control, degree] { return FileRuns(control, degree); };
+        WindowedPieces<decltype(make)> pieces(make);
+        return use.curve(make, pieces);
+    }
+    if (controlPointCount(s) > 0) {
+        auto make = [&s] { return HeldRuns{s}; };
+        SplinePieces pieces = piecesOf(s);
+        return use.curve(make, pieces);
+    }
+    if (s.spilledFit != nullptr) {
+        SpilledCubic c = interpolateSpilled(s);
+        if (c.points <= 1) return use.point(c.first);
+        auto make = [&c] { return CubicRuns(c); };
+        WindowedPieces<decltype(make)> pieces(make);
+        return use.curve(make, pieces);
+    }
+    std::vector<double> knots;
+    std::vector<CurvePoint> points;
+    interpolateFitPoints(s, knots, points);  // checked: no fault
+    if (points.size() == 1) return use.point(points[0]);
+    SplineInput cubic;
+    cubic.degree = 3;
+    cubic.knots = spanOf(knots);
+    cubic.controlPoints = spanOf(points);
+    auto make = [&cubic] { return HeldRuns{cubic}; };
+    SplinePieces pieces = piecesOf(cubic);
+    return use.curve(make, pieces);
+}
+
+// The chain of a spline.  The start point; the curve lies in the hull of
+// the control points, so when they all lie within the tolerance of it, so
+// does the curve.
+struct ChainUse {
+    const ChainOptions& options;
+    const ChainSink& sink;
+
+    CurveResult point(CurvePoint p) const { return singlePoint(p, sink); }
+    template <class MakeRuns, class Pieces>
+    CurveResult curve(MakeRuns& make, Pieces& pieces) const {
+        auto runs = make();
+        RunsCheck check = checkRuns(runs);
+        if (check.fault != CurveFault::None) return malformed(check.fault);
+        // A scratch file that failed leaves the run without output (it reports it).
+        if (runs.failed()) return malformed(CurveFault::NoPoints);
+        double tolerance = effectiveTolerance(options.tolerance, check.size, check.magnitude);
+        pieces.start();
+        Bezier first;
+        pieces.next(first);
+        CurvePoint origin = first.at(0);
+        auto again = make();
+        if (controlsWithin(again, origin, tolerance)) return singlePoint(origin, sink);
+        pieces.start();
+        return runChain([&pieces](Bezier& b) { return pieces.next(b); }, tolerance, options.arcs,
+                        sink);
+    }
+};
+
 }  // namespace
 
 CurveResult approximateSpline(const SplineInput& s, const ChainOptions& options,
                               const ChainSink& sink) {
     if (!toleranceUsable(options.tolerance)) return malformed(CurveFault::Tolerance);
-    CurveFault fault = checkSpline(s);
+    CurveFault fault = checkBeforePieces(s);
     if (fault != CurveFault::None) return malformed(fault);
-    if (s.controlPoints.size == 0 && s.spilledFit != nullptr)
-        return approximateSpilledFit(s, options, sink);
-    if (s.controlPoints.size == 0) {
-        std::vector<double> knots;
-        std::vector<CurvePoint> points;
-        fault = interpolateFitPoints(s, knots, points);
-        if (fault != CurveFault::None) return malformed(fault);
-        if (points.size() == 1) return singlePoint(points[0], sink);
-        SplineInput cubic;
-        cubic.degree = 3;
-        cubic.knots = spanOf(knots);
-        cubic.controlPoints = spanOf(points);
-        return approximateSpline(cubic, options, sink);
-    }
-    SplinePieces pieces = piecesOf(s);
-
-    double size = 0.0, magnitude = 0.0;
-    extentOf(s.controlPoints.data, s.controlPoints.size, size, magnitude);
-    double tolerance = effectiveTolerance(options.tolerance, size, magnitude);
-
-    // The start point; the curve lies in the hull of the control points, so
-    // when they all lie within the tolerance of it, so does the curve.
-    pieces.start();
-    Bezier first;
-    pieces.next(first);
-    CurvePoint origin = first.at(0);
-    bool tiny = true;
-    for (size_t i = 0; i < s.controlPoints.size && tiny; ++i)
-        tiny = distance(s.controlPoints.data[i], origin) <= tolerance;
-    if (tiny) return singlePoint(origin, sink);
-
-    pieces.start();
-    return runChain([&pieces](Bezier& b) { return pieces.next(b); }, tolerance, options.arcs, sink);
+    ChainUse use{options, sink};
+    return withPieces(s, use);
 }
 
 namespace {
@@ -2070,25 +2227,48 @@ bool boxOfPieces(Pieces& pieces, double tolerance, CurvePoint& low, CurvePoint& 
     return box.any;
 }
 
-// splineBox of a spline of spilled fit points.
-bool spilledFitBoxOfCurve(const SplineInput& s, double tolerance, CurvePoint& low,
-                          CurvePoint& high) {
-    SpilledCubic c = interpolateSpilled(s);
-    if (c.points <= 1) {
-        low = high = c.first;
+// splineBox of a spline: the box of its pieces.
+struct BoxUse {
+    double tolerance;
+    CurvePoint& low;
+    CurvePoint& high;
+
+    bool point(CurvePoint p) const {
+        low = high = p;
         return true;
     }
-    if (checkCubic(c).fault != CurveFault::None) return false;
-    WindowedPieces pieces(c);
-    return boxOfPieces(pieces, tolerance, low, high);
-}
+    template <class MakeRuns, class Pieces>
+    bool curve(MakeRuns& make, Pieces& pieces) const {
+        auto runs = make();
+        if (checkRuns(runs).fault != CurveFault::None) return false;
+        return boxOfPieces(pieces, tolerance, low, high);
+    }
+};
 
 }  // namespace
 
-void spilledFitBox(const SpilledFitPoints& fit, CurvePoint& low, CurvePoint& high) {
-    FitSummary summary = summarize(fit);
-    low = summary.low;
-    high = summary.high;
+void splinePointBox(const SplineInput& s, CurvePoint& low, CurvePoint& high) {
+    BoxFinder box;
+    auto addHeld = [&box](CurveSpan<CurvePoint> points) {
+        for (size_t i = 0; i < points.size; ++i) box.add(points.data[i]);
+    };
+    auto addSpilled = [&box](const SpilledPoints& spilled) {
+        PointReader points(spilled);
+        CurvePoint p;
+        while (points.next(p)) box.add(p);
+    };
+    bool control = controlPointCount(s) > 0;
+    if (control && s.spilledControl != nullptr) {
+        addSpilled(s.spilledControl->points);
+    } else if (control) {
+        addHeld(s.controlPoints);
+    } else if (s.spilledFit != nullptr) {
+        addSpilled(s.spilledFit->points);
+    } else {
+        addHeld(s.fitPoints);
+    }
+    low = box.low;
+    high = box.high;
 }
 
 CurveFault checkEllipse(const EllipseInput& e) {
@@ -2148,25 +2328,9 @@ CurveResult approximateEllipse(const EllipseInput& e, const ChainOptions& option
 }
 
 bool splineBox(const SplineInput& s, double tolerance, CurvePoint& low, CurvePoint& high) {
-    if (!toleranceUsable(tolerance) || checkSpline(s) != CurveFault::None) return false;
-    if (s.controlPoints.size == 0 && s.spilledFit != nullptr)
-        return spilledFitBoxOfCurve(s, tolerance, low, high);
-    if (s.controlPoints.size == 0) {
-        std::vector<double> knots;
-        std::vector<CurvePoint> points;
-        if (interpolateFitPoints(s, knots, points) != CurveFault::None) return false;
-        if (points.size() == 1) {
-            low = high = points[0];
-            return true;
-        }
-        SplineInput cubic;
-        cubic.degree = 3;
-        cubic.knots = spanOf(knots);
-        cubic.controlPoints = spanOf(points);
-        return splineBox(cubic, tolerance, low, high);
-    }
-    SplinePieces pieces = piecesOf(s);
-    return boxOfPieces(pieces, tolerance, low, high);
+    if (!toleranceUsable(tolerance) || checkBeforePieces(s) != CurveFault::None) return false;
+    BoxUse use{tolerance, low, high};
+    return withPieces(s, use);
 }
 
 bool ellipseIsCircular(const EllipseInput& e, double tolerance) {

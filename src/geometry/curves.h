@@ -54,7 +54,9 @@
 // with its piece), besides the cubic that a fit-point spline held in memory
 // becomes (interpolateFitPoints); spilled fit points (SpilledFitPoints) are
 // interpolated through the scratch files and their cubic is made piece by
-// piece as the chain needs it, in a few kilobytes.
+// piece as the chain needs it, in a few kilobytes; spilled control points,
+// weights and knots (SpilledControl) are checked and cut into pieces as they
+// are read, a few thousand at a time.
 #pragma once
 
 #include <cstddef>
@@ -83,18 +85,38 @@ CurveSpan<T> spanOf(const std::vector<T>& values) {
     return CurveSpan<T>{values.data(), values.size()};
 }
 
-// Fit points too many to hold in memory: `count` of them from the start of
-// the scratch file `points` (x, y, z, 8 bytes each as the machine stores a
-// double), each passed with its z through `place` when it is set (a block's
-// placement) as it is read; the curve is that of their x and y.  The interpolation works in `rows` and `solution`, which
-// it empties first; it keeps no more than a few kilobytes of its own.
-struct SpilledFitPoints {
-    ScratchFile* points = nullptr;
+// Points of a SPLINE too many to hold in memory: `count` of them from the
+// start of the scratch file `file` (x, y, z, 8 bytes each as the machine
+// stores a double), each passed with its z through `place` when it is set (a
+// block's placement) as it is read; the curve is that of their x and y.
+struct SpilledPoints {
+    ScratchFile* file = nullptr;
     uint64_t count = 0;
-    ScratchFile* rows = nullptr;
-    ScratchFile* solution = nullptr;
     void (*place)(const void* context, CurvePoint& point, double z) = nullptr;
     const void* placeContext = nullptr;
+};
+
+// Values of a SPLINE too many to hold (knots, weights): `count` doubles from
+// the start of the scratch file `file`.
+struct SpilledValues {
+    ScratchFile* file = nullptr;
+    uint64_t count = 0;
+};
+
+// Fit points in a scratch file.  The interpolation works in `rows` and
+// `solution`, which it empties first; it keeps no more than a few kilobytes
+// of its own.
+struct SpilledFitPoints {
+    SpilledPoints points;
+    ScratchFile* rows = nullptr;
+    ScratchFile* solution = nullptr;
+};
+
+// Control points, their weights (none: all 1) and the knots in scratch
+// files, read a few thousand at a time whenever a pass over them needs them.
+struct SpilledControl {
+    SpilledPoints points;
+    SpilledValues weights, knots;
 };
 
 // A SPLINE as it is read.  With control points, the curve is the B-spline of
@@ -111,9 +133,11 @@ struct SplineInput {
     CurveSpan<double> weights;  // none (all 1) or one per control point, 1e-100 .. 1e100
     CurveSpan<CurvePoint> controlPoints;
     CurveSpan<CurvePoint> fitPoints;  // used only without control points
-    // Set: the fit points are these instead of `fitPoints` (the curve and
-    // every answer are the same as for the same points held in memory).
+    // Set: the fit points are these instead of `fitPoints`, or the control
+    // points, weights and knots these instead of the three spans (the curve
+    // and every answer are the same as for the same values held in memory).
     const SpilledFitPoints* spilledFit = nullptr;
+    const SpilledControl* spilledControl = nullptr;
     bool closed = false;
     bool periodic = false;
     bool hasStartTangent = false;  // a direction; its length does not matter
@@ -240,7 +264,15 @@ bool ellipseIsCircular(const EllipseInput& ellipse, double tolerance);
 CurveFault interpolateFitPoints(const SplineInput& spline, std::vector<double>& knots,
                                 std::vector<CurvePoint>& controlPoints);
 
-// The box of spilled fit points as read (all 0 for none).
-void spilledFitBox(const SpilledFitPoints& fit, CurvePoint& low, CurvePoint& high);
+// How many control points the spline has, held or spilled.
+inline uint64_t controlPointCount(const SplineInput& spline) {
+    return spline.spilledControl != nullptr ? spline.spilledControl->points.count
+                                            : spline.controlPoints.size;
+}
+
+// The box of the points that give the curve as read: its control points, or
+// without them its fit points (all 0 for none).  The curve lies in the box of
+// its control points; through fit points it may pass beyond theirs.
+void splinePointBox(const SplineInput& spline, CurvePoint& low, CurvePoint& high);
 
 }  // namespace dxftzp

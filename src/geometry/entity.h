@@ -56,7 +56,8 @@ struct EllipseGroups {
     double endParameter = 6.283185307179586;  // 42
 };
 
-// The groups of a SPLINE, each run in the order read: a group 40 adds a knot,
+// The groups of a SPLINE, each run in the order read (beyond a size, only its
+// last values: SplineSpill holds the others): a group 40 adds a knot,
 // 41 a weight, 10 a control point (its 20 gives the point's y, its 30 its z,
 // kept in controlZ, which grows with the points), 11 a fit point (21, 31:
 // fitZ); 12/22/32 and 13/23/33 are the directions at its ends.  Its flags are
@@ -73,23 +74,31 @@ struct SplineGroups {
     double startTangentZ = 0, endTangentZ = 0;
 };
 
-// The fit points of the SPLINE being read beyond those held: once its reader
-// holds `heldLimit` of them, all but the last (which a later group may still
-// complete) go to the scratch file `points` (x, y, z: 8 bytes each), and at its
-// end the rest follow, so that a spline of any length takes bounded memory;
-// `rows` and `solution` are the interpolation's work files.  The files are
-// made by `create` when first needed; a file that could not be made or
-// written is marked failed, which the run reports at its end.  One for the
-// run: a SPLINE is finished before the next entity is read, in a block too.
-constexpr std::size_t kHeldFitPoints = std::size_t{1} << 14;
+// The runs of the SPLINE being read beyond those held: once its reader holds
+// `heldLimit` values of a run (fit points, control points, weights, knots),
+// all but the last (which a later group may still complete, or repeat when
+// its own value does not parse) go to the run's scratch file (points as x,
+// y, z, values as one double; 8 bytes each), and at its end the rest of the
+// runs the curve uses follow, so that a spline of any length takes bounded
+// memory; `rows` and `solution` are the interpolation's work files for fit
+// points.  The files are made by `create` when first needed; a file that
+// could not be made or written is marked failed, which the run reports at
+// its end.  One for the run: a SPLINE is finished before the next entity is
+// read, in a block too.
+constexpr std::size_t kHeldSplineValues = std::size_t{1} << 14;
+
+struct SpillRun {
+    ScratchFile file;
+    uint64_t count = 0;  // in `file`, before those held
+};
 
 struct SplineSpill {
-    std::size_t heldLimit = kHeldFitPoints;  // at least 2
+    std::size_t heldLimit = kHeldSplineValues;  // at least 2
     std::FILE* (*create)(void* context) = nullptr;
     void* context = nullptr;
-    ScratchFile points, rows, solution;
-    uint64_t spilledCount = 0;  // in `points`, before those held
-    bool complete = false;      // the held ones followed them at the spline's end
+    SpillRun fit, control, weights, knots;
+    ScratchFile rows, solution;
+    bool complete = false;  // the held values followed them at the spline's end
 };
 
 // Not cleared between entities: a field keeps its value until a group writes

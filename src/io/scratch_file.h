@@ -1,5 +1,13 @@
 // The scratch files of a conversion: fixed-size raw records, written in
 // large blocks and read back in order.  Unnamed; they vanish when closed.
+//
+// Callers set `file` to a stream open for writing and reading before the
+// first record, and keep every record within the buffer (records are a few
+// bytes).  Records are appended, then the file is rewound and read in order,
+// no more of them than were appended; appending again after a rewind begins
+// with clearScratch or truncateScratch.  A failed write or read only marks
+// the file `failed` (a record read short is zero-filled): the run reports it
+// at its end.
 #pragma once
 
 #include <cstddef>

@@ -191,4 +191,18 @@ inline void appendArcRecord(DrawingModel& m, const ArcRecord& r) {
     ++m.arcCount;
 }
 
+// The next record of the line (arc) scratch file, where its reading stands:
+// the caller has rewound it and reads no more records than it counts.
+inline LineRecord nextLineRecord(DrawingModel& m) {
+    unsigned char bytes[kLineRecordSize];
+    readScratch(*m.lineScratch, bytes, sizeof bytes);
+    return decodeLineRecord(bytes);
+}
+
+inline ArcRecord nextArcRecord(DrawingModel& m) {
+    unsigned char bytes[kArcRecordSize];
+    readScratch(*m.arcScratch, bytes, sizeof bytes);
+    return decodeArcRecord(bytes);
+}
+
 }  // namespace dxftzp

@@ -102,9 +102,7 @@ void writeLines(TextWriter& w, DrawingModel& m) {
     writeChar(w, '\n');
     writeTag(w, tzp::kLineTag);
     for (uint64_t k = 1; k <= m.lineCount; ++k) {
-        unsigned char raw[kLineRecordSize];
-        readScratch(*m.lineScratch, raw, sizeof raw);
-        LineRecord line = decodeLineRecord(raw);
+        LineRecord line = nextLineRecord(m);
         RecordWord record{};
         unsigned char* p = record;
         *p++ = tzp::attributeByte(line.level);
@@ -121,9 +119,7 @@ bool writeArcs(TextWriter& w, DrawingModel& m) {
     writeTag(w, tzp::kArcTag);
     bool stored = true;
     for (uint64_t k = 1; k <= m.arcCount; ++k) {
-        unsigned char raw[kArcRecordSize];
-        readScratch(*m.arcScratch, raw, sizeof raw);
-        ArcRecord arc = decodeArcRecord(raw);
+        ArcRecord arc = nextArcRecord(m);
         if (arc.lineIndex >= tzp::kTripleModulus) stored = false;
         uint32_t magnitude = static_cast<uint32_t>(arc.value);
         if (arc.value < 0) magnitude = 0u - magnitude;

@@ -16,17 +16,13 @@ void writeTextListing(TextWriter& w, const OutputInput& in) {
     }
     writeText(w, "* Linien\n");
     for (uint64_t k = 0; k < m.lineCount; ++k) {
-        unsigned char raw[kLineRecordSize];
-        readScratch(*m.lineScratch, raw, sizeof raw);
-        LineRecord r = decodeLineRecord(raw);
+        LineRecord r = nextLineRecord(m);
         writeFormatted(w, "%5llu %2u %2u %5u %5u\n", static_cast<unsigned long long>(k),
                        unsigned{r.level}, unsigned{r.lineType}, r.fromPoint, r.toPoint);
     }
     writeText(w, "* Kreisb\x94gen\n");
     for (uint64_t k = 0; k < m.arcCount; ++k) {
-        unsigned char raw[kArcRecordSize];
-        readScratch(*m.arcScratch, raw, sizeof raw);
-        ArcRecord a = decodeArcRecord(raw);
+        ArcRecord a = nextArcRecord(m);
         writeFormatted(w, "%5llu %5u %10.3f\n", static_cast<unsigned long long>(k), a.lineIndex,
                        static_cast<double>(a.value) / scale);
     }

@@ -1,5 +1,6 @@
 #include "sections/entity_reader.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/chars.h"
@@ -293,10 +294,20 @@ void readLastZ(std::vector<double>& zs, const GroupPair& pair) {
     if (!zs.empty()) parseDouble(pair.valueLine, pair.length, zs.back());
 }
 
+// The run's spill, when a run of the SPLINE being read holds `held` values,
+// as many as are held: the values before its last go on to the scratch file.
+SplineSpill* fullSpill(const EntityReader& r, std::size_t held) {
+    SplineSpill* spill = r.geometry != nullptr ? r.geometry->splineSpill : nullptr;
+    return spill != nullptr && held >= spill->heldLimit ? spill : nullptr;
+}
+
 bool handleX1(EntityReader& r, const GroupPair& pair) {
     CurrentEntity& e = r.entity;
     if (isSpline(r)) {
-        appendPoint(r.spline.controlPoints, r.spline.controlZ, pair);
+        SplineGroups& s = r.spline;
+        if (SplineSpill* spill = fullSpill(r, s.controlPoints.size()))
+            spillPoints(*spill, spill->control, s.controlPoints, s.controlZ);
+        appendPoint(s.controlPoints, s.controlZ, pair);
         return false;
     }
     if (e.kind == EntityKind::LightweightPolyline) {
@@ -319,11 +330,10 @@ bool handleY1(EntityReader& r, const GroupPair& pair) {
 
 bool handleX2(EntityReader& r, const GroupPair& pair) {
     if (isSpline(r)) {
-        // A long run of fit points goes to the scratch file as it is read.
-        SplineSpill* spill = r.geometry != nullptr ? r.geometry->splineSpill : nullptr;
-        if (spill != nullptr && r.spline.fitPoints.size() >= spill->heldLimit)
-            spillFitPoints(*spill, r.spline.fitPoints, r.spline.fitZ);
-        appendPoint(r.spline.fitPoints, r.spline.fitZ, pair);
+        SplineGroups& s = r.spline;
+        if (SplineSpill* spill = fullSpill(r, s.fitPoints.size()))
+            spillPoints(*spill, spill->fit, s.fitPoints, s.fitZ);
+        appendPoint(s.fitPoints, s.fitZ, pair);
         return false;
     }
     return readNumber(pair, r.entity.x2);
@@ -405,6 +415,8 @@ bool handleTangent(EntityReader& r, const GroupPair& pair) {
 
 bool handleRadius(EntityReader& r, const GroupPair& pair) {
     if (isSpline(r)) {
+        if (SplineSpill* spill = fullSpill(r, r.spline.knots.size()))
+            spillValues(*spill, spill->knots, r.spline.knots);
         appendValue(r.spline.knots, pair, 0.0);
         return false;
     }
@@ -415,6 +427,8 @@ bool handleRadius(EntityReader& r, const GroupPair& pair) {
 // 41: a SPLINE's next weight, an ELLIPSE's start parameter, an INSERT's x scale.
 bool handleGroup41(EntityReader& r, const GroupPair& pair) {
     if (isSpline(r)) {
+        if (SplineSpill* spill = fullSpill(r, r.spline.weights.size()))
+            spillValues(*spill, spill->weights, r.spline.weights);
         appendValue(r.spline.weights, pair, 1.0);
         return false;
     }
@@ -440,14 +454,17 @@ bool handleGroup71(EntityReader& r, const GroupPair& pair) {
 }
 
 // The counts a SPLINE announces (72 knots, 73 control points, 74 fit points)
-// make room for its runs, as far as a sensible spline needs; the runs hold
-// what the groups give, whatever the counts say.
+// make room for its runs, as far as a sensible spline needs and no further
+// than a run holds before it spills; the runs hold what the groups give,
+// whatever the counts say.
 constexpr uint32_t kAnnouncedRoom = 1u << 16;
 
 bool handleSplineCount(EntityReader& r, const GroupPair& pair) {
     uint32_t count = 0;
     if (!isSpline(r) || !parseUnsigned(pair.valueLine, pair.length, count)) return false;
     std::size_t room = count < kAnnouncedRoom ? count : kAnnouncedRoom;
+    const SplineSpill* spill = r.geometry != nullptr ? r.geometry->splineSpill : nullptr;
+    if (spill != nullptr) room = std::min(room, spill->heldLimit);
     SplineGroups& s = r.spline;
     switch (pair.code) {
         case 72:

@@ -18,8 +18,8 @@
 // a kept block definition replays it once finished (sections/block_replay.h).
 // A SPLINE and an ELLIPSE give some codes meanings of their own: a SPLINE's
 // 10/20, 11/21, 40 and 41 each add one more control point, fit point, knot
-// or weight to the reader's SplineGroups (fit points beyond those it holds
-// go on to the run's scratch file, geometry/entity.h SplineSpill), 71 is its
+// or weight to the reader's SplineGroups (the values of a run beyond those it
+// holds go on to the run's scratch files, geometry/entity.h SplineSpill), 71 is its
 // degree, 12/22 and 13/23 its end directions (72, 73 and 74, the counts,
 // only size the storage);
 // an ELLIPSE's 11/21 is the end of its major axis relative to its centre

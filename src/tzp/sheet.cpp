@@ -28,12 +28,6 @@ const std::string_view kPointTitle = "* Punkte";
 const std::string_view kLineTitle = "* Linien";
 const std::string_view kArcTitle = "* Kreisb\x94gen";  // code page 850, as dxf-tzp writes it
 
-// Thrown inside the decoder only; decodeListing turns it into a ReadError.
-struct Failure {
-    std::size_t offset;
-    std::string reason;
-};
-
 // One row of the listing at a time; fields are separated by blanks.
 struct Rows {
     std::string_view bytes;
@@ -44,7 +38,7 @@ struct Rows {
     std::size_t tokenAt = 0;  // where the last field read begins
 
     [[noreturn]] void fail(std::size_t at, const std::string& reason) const {
-        throw Failure{at, "Zeile " + std::to_string(rowNumber) + ": " + reason};
+        throw ReadError{at, "Zeile " + std::to_string(rowNumber) + ": " + reason};
     }
 
     bool atEnd() const { return pos >= bytes.size(); }
@@ -197,14 +191,7 @@ bool decodeListing(std::string_view bytes, Sheet& sheet, ReadError& error) {
     sheet = Sheet{};
     sheet.form = SheetForm::Listing;
     Rows rows{bytes};
-    try {
-        readListing(rows, sheet);
-    } catch (const Failure& f) {
-        error.offset = f.offset;
-        error.reason = f.reason;
-        return false;
-    }
-    return true;
+    return readCatchingFault([&] { readListing(rows, sheet); }, error);
 }
 
 }  // namespace tzp

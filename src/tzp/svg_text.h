@@ -1,5 +1,9 @@
 // The texts and numbers of the SVG preview: names from the file as UTF-8,
 // markup escaped, and coordinates written short and fast.
+//
+// Any bytes may be given, and any double: a number that is not finite is
+// written as 0, one beyond any picture as printf writes it.  The counting
+// and cutting of text take the UTF-8 that these functions give.
 #pragma once
 
 #include <string>
@@ -24,7 +28,7 @@ std::string number(double v);
 // The number of characters (code points) of UTF-8 text.
 std::size_t characterCount(std::string_view utf8);
 
-// UTF-8 text cut to at most `characters` code points, "…" at the cut.
+// UTF-8 text cut to at most `characters` code points (at least 1), "…" at the cut.
 std::string shortened(const std::string& utf8, std::size_t characters);
 
 }  // namespace tzp

@@ -3,16 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace tzp {
 
 namespace {
-
-// Thrown inside the decoder only; decodeTzp turns it into a ReadError.
-struct Failure {
-    std::size_t offset;
-    std::string reason;
-};
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
@@ -33,7 +28,7 @@ struct Cursor {
     unsigned char peek() const { return static_cast<unsigned char>(bytes[pos]); }
 
     [[noreturn]] void fail(std::size_t at, std::string reason) const {
-        throw Failure{at, std::move(reason)};
+        throw ReadError{at, std::move(reason)};
     }
 
     // The file ends where `what` should stand.
@@ -83,6 +78,14 @@ struct Cursor {
         return value;
     }
 
+    // A triple that must be `wanted`.
+    uint32_t tripleOf(uint32_t wanted, const char* what) {
+        std::size_t at = pos;
+        uint32_t value = triple(what);
+        if (value != wanted) fail(at, format("%s ist %u statt %u", what, value, wanted));
+        return value;
+    }
+
     // A triple that must not exceed `maximum`.
     uint32_t tripleUpTo(uint32_t maximum, const char* what) {
         std::size_t at = pos;
@@ -120,16 +123,8 @@ void readHeader(Cursor& c, Drawing& d) {
     c.tagLine(kProjectTag, "Kennung 0x14 des Projektsatzes");
     d.project = std::string(c.restOfLine("Projektname"));
     c.tagLine(kFrameTag, "Kennung 0x15 des Rahmensatzes");
-    std::size_t at = c.pos;
-    d.frame.rangeX = c.triple("Koordinatenbereich x");
-    if (d.frame.rangeX != kCoordinateRange)
-        c.fail(at,
-               format("Koordinatenbereich x ist %u statt %u", d.frame.rangeX, kCoordinateRange));
-    at = c.pos;
-    d.frame.rangeY = c.triple("Koordinatenbereich y");
-    if (d.frame.rangeY != kCoordinateRange)
-        c.fail(at,
-               format("Koordinatenbereich y ist %u statt %u", d.frame.rangeY, kCoordinateRange));
+    d.frame.rangeX = c.tripleOf(kCoordinateRange, "Koordinatenbereich x");
+    d.frame.rangeY = c.tripleOf(kCoordinateRange, "Koordinatenbereich y");
     d.frame.scaleWhole = c.triple("Maßstab (ganzer Teil)");
     d.frame.scaleFraction = c.tripleUpTo(kCoordinateRange - 1, "Maßstab (Bruchteil)");
     c.lineBreak("Zeilenende nach dem Rahmensatz");
@@ -240,20 +235,27 @@ void readSections(Cursor& c, Drawing& d) {
 
 }  // namespace
 
-bool decodeTzp(std::string_view bytes, Drawing& drawing, ReadError& error) {
-    drawing = Drawing{};
-    Cursor c{bytes};
+bool readCatchingFault(const std::function<void()>& read, ReadError& error) {
     try {
-        readHeader(c, drawing);
-        readLevels(c, drawing);
-        readPoints(c, drawing);
-        readSections(c, drawing);
-    } catch (const Failure& f) {
-        error.offset = f.offset;
-        error.reason = f.reason;
+        read();
+    } catch (ReadError& fault) {
+        error = std::move(fault);
         return false;
     }
     return true;
+}
+
+bool decodeTzp(std::string_view bytes, Drawing& drawing, ReadError& error) {
+    drawing = Drawing{};
+    Cursor c{bytes};
+    return readCatchingFault(
+        [&] {
+            readHeader(c, drawing);
+            readLevels(c, drawing);
+            readPoints(c, drawing);
+            readSections(c, drawing);
+        },
+        error);
 }
 
 }  // namespace tzp

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,11 @@ struct ReadError {
     std::size_t offset = 0;  // the byte where reading failed
     std::string reason;      // German, UTF-8
 };
+
+// The readers of this folder stop at their first fault: their cursors throw
+// it as a ReadError, and each reader's entry catches it here.  Runs `read`;
+// false, with `error` set to the fault, when it threw one.
+bool readCatchingFault(const std::function<void()>& read, ReadError& error);
 
 // Decodes a whole file.  False, with `error` set, when the bytes are not a
 // TZP file as the converter writes it; `drawing` then holds what was read.

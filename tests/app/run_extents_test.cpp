@@ -41,11 +41,8 @@ struct Outcome {
 };
 
 Outcome convert(const std::string& drawing) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), drawing);
-    writeFile(dir.file("PLAN.INS"), kSettings);
-    RunResult r = runIn(dir.path, {"PLAN", "-t"});
-    return Outcome{r.exitCode, r.console, readFile(dir.file("PLAN.TZP"))};
+    PlanRun r = convertPlan(drawing, kSettings, {"-t"});
+    return Outcome{r.run.exitCode, r.run.console, r.tzp};
 }
 
 struct ExtentsCase {

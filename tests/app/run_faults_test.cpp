@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -388,6 +389,19 @@ std::string longLightweightPolyline() {
     return testing_support::drawingWithEntities(g);
 }
 
+// A drawing with a SPLINE of more control points and knots than are held in memory.
+std::string longControlSpline() {
+    const int n = 20000;
+    std::vector<std::pair<int, std::string>> g{{0, "SPLINE"}, {8, "WAND"}, {70, "8"}, {71, "1"}};
+    for (int i = 0; i < n + 2; ++i)
+        g.push_back({40, std::to_string(std::min(std::max(i - 1, 0), n - 1))});
+    for (int i = 0; i < n; ++i) {
+        g.push_back({10, std::to_string(i % 100)});
+        g.push_back({20, std::to_string(i / 200)});
+    }
+    return testing_support::drawingWithEntities(g);
+}
+
 enum class ScratchFailure {
     AtTheStart,          // the message comes at once
     AtTheEnd,            // after the output, whose statistics are those of a sound run
@@ -414,6 +428,8 @@ TEST(ScratchFiles, ScratchFileThatCannotBeUsedGivesMessage7) {
         {"writes fail", scratchOnFullDisk, ScratchFailure::AtTheEnd, exampleDrawing()},
         {"the vertices of a long lightweight polyline cannot be written", spillOnFullDisk,
          ScratchFailure::AtTheEndWithLosses, longLightweightPolyline()},
+        {"the control points of a long SPLINE cannot be written", spillOnFullDisk,
+         ScratchFailure::AtTheEndWithLosses, longControlSpline()},
     };
     for (const ScratchCase& c : cases) {
         SCOPED_TRACE(c.name);

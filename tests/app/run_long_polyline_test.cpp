@@ -70,13 +70,10 @@ struct Output {
 };
 
 Output convert(const std::string& drawing, const char* option) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), drawing);
-    writeFile(dir.file("PLAN.INS"), kSettings);
-    std::vector<std::string> args{"PLAN"};
-    if (*option != '\0') args.push_back(option);
-    RunResult r = runIn(dir.path, args);
-    return {r.exitCode, r.console, readFile(dir.file("PLAN.TZP"))};
+    std::vector<std::string> options;
+    if (*option != '\0') options.push_back(option);
+    PlanRun r = convertPlan(drawing, kSettings, options);
+    return {r.run.exitCode, r.run.console, r.tzp};
 }
 
 TEST(LongLightweightPolyline, GivesTheBytesOfTheEquivalentPolyline) {

@@ -17,21 +17,14 @@
 #include <vector>
 
 #include "dxf/binary_drawing.h"
+#include "dxf/read_pair.h"
+#include "test_support.h"
 
 namespace {
 
 using namespace dxftzp;
 using testing_support::BinaryDrawing;
-
-struct Pair {
-    int32_t code;
-    std::string value;
-    bool operator==(const Pair& o) const { return code == o.code && value == o.value; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Pair& p) {
-    return out << p.code << "/" << testing::PrintToString(p.value);
-}
+using testing_support::Pair;
 
 struct Read {
     std::vector<Pair> pairs;
@@ -49,9 +42,7 @@ bool every(int32_t) {
 // Reads the bytes with `reader`, which may hold the block of an earlier
 // reading: a read beyond the bytes of this file would meet that one's.
 Read readWith(TextReader& reader, const std::string& bytes, const Wanted& wanted = every) {
-    std::FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
+    std::FILE* f = testing_support::streamOf(bytes);
     startReading(reader, f);
     Read result{};
     EXPECT_TRUE(startsBinaryForm(reader));
@@ -305,9 +296,7 @@ TEST(BinaryGroups, OnlyTheSentinelStartsTheBinaryForm) {
         {"sentinel one byte off", "x" + sentinel, false},
     };
     for (const auto& c : cases) {
-        std::FILE* f = std::tmpfile();
-        std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
-        std::rewind(f);
+        std::FILE* f = testing_support::streamOf(c.bytes);
         auto reader = std::make_unique<TextReader>();
         startReading(*reader, f);
         EXPECT_EQ(startsBinaryForm(*reader), c.binary) << c.name;

@@ -14,25 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "dxf/read_pair.h"
+#include "test_support.h"
+
 namespace {
 
 using namespace dxftzp;
-
-struct Pair {
-    int32_t code;
-    std::string value;
-    bool operator==(const Pair& o) const { return code == o.code && value == o.value; }
-};
-
-std::FILE* fileOf(const std::string& bytes) {
-    std::FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    return f;
-}
+using testing_support::Pair;
 
 std::vector<Pair> ruleOf(const std::string& bytes, const std::function<bool(int32_t)>& wanted) {
-    std::FILE* f = fileOf(bytes);
+    std::FILE* f = testing_support::streamOf(bytes);
     auto reader = std::make_unique<TextReader>();
     startReading(*reader, f);
     std::vector<Pair> pairs;
@@ -46,7 +37,7 @@ std::vector<Pair> ruleOf(const std::string& bytes, const std::function<bool(int3
 }
 
 std::vector<Pair> pairsOf(const std::string& bytes, const std::function<bool(int32_t)>& wanted) {
-    std::FILE* f = fileOf(bytes);
+    std::FILE* f = testing_support::streamOf(bytes);
     auto reader = std::make_unique<TextReader>();
     startReading(*reader, f);
     GroupReader groups = startGroups(*reader);

@@ -26,15 +26,9 @@ using testing_support::operator+;
 using chain_check::piecesOf;
 using chain_check::Pt;
 
-constexpr double kPi = 3.14159265358979323846;
+using chain_check::kPi;
 
 const char* const kSettings = "E 001 001 001 WAND\nP 003\nA KURVE\n";
-
-std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
 
 // A drawing with a header of the extents (minX, 0) .. (maxX, 100) (none
 // when minX is empty), a block KURVE of base point (1, 2) holding `block`,
@@ -59,11 +53,8 @@ struct Converted {
 };
 
 Converted convert(const std::string& dxf) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), dxf);
-    writeFile(dir.file("PLAN.INS"), kSettings);
-    RunResult r = runIn(dir.path, {"PLAN"});
-    Converted c{r.exitCode, r.console, r.errors, readFile(dir.file("PLAN.TZP")), {}};
+    PlanRun r = convertPlan(dxf, kSettings);
+    Converted c{r.run.exitCode, r.run.console, r.run.errors, r.tzp, {}};
     tzp::ReadError error;
     EXPECT_TRUE(tzp::decodeTzp(c.tzp, c.decoded, error)) << error.reason;
     return c;

@@ -712,22 +712,34 @@ TEST(Curves, FitPointEdgeCases) {
     EXPECT_EQ(r.result.shape, CurveShape::Point);
 }
 
-// Fit points in a scratch file give, bit for bit, what the same points held
-// in memory give: the chain, the shape, the fault and the box.
+// Fit points, or control points, weights and knots, in scratch files give,
+// bit for bit, what the same values held in memory give: the chain, the
+// shape, the fault and the box.
 struct Spilled {
-    ScratchFile points, rows, solution;
+    ScratchFile points, rows, solution, weights, knots;
     SpilledFitPoints fit;
-    explicit Spilled(const std::vector<CurvePoint>& pts) {
-        points.file = std::tmpfile();
-        rows.file = std::tmpfile();
-        solution.file = std::tmpfile();
+    SpilledControl control;
+    static void put(ScratchFile& file, const double* values, size_t count) {
+        unsigned char bytes[24] = {};
+        std::memcpy(bytes, values, count * 8);
+        appendScratch(file, bytes, sizeof bytes);
+    }
+    explicit Spilled(const std::vector<CurvePoint>& pts, const std::vector<double>& ws = {},
+                     const std::vector<double>& ks = {}) {
+        ScratchFile* files[] = {&points, &rows, &solution, &weights, &knots};
+        for (ScratchFile* f : files) f->file = std::tmpfile();
         for (CurvePoint p : pts) {
-            unsigned char bytes[24] = {};
-            std::memcpy(bytes, &p.x, 8);
-            std::memcpy(bytes + 8, &p.y, 8);
-            appendScratch(points, bytes, sizeof bytes);
+            const double v[3] = {p.x, p.y, 0.0};
+            put(points, v, 3);
         }
-        fit = SpilledFitPoints{&points, pts.size(), &rows, &solution};
+        for (double w : ws) appendScratch(weights, reinterpret_cast<unsigned char*>(&w), 8);
+        for (double k : ks) appendScratch(knots, reinterpret_cast<unsigned char*>(&k), 8);
+        fit = SpilledFitPoints{{&points, pts.size()}, &rows, &solution};
+        control = SpilledControl{{&points, pts.size()}, {&weights, ws.size()}, {&knots, ks.size()}};
+    }
+    explicit Spilled(const Nurbs& s) : Spilled(s.points, s.weights, s.knots) {}
+    bool failed() const {
+        return points.failed || rows.failed || solution.failed || weights.failed || knots.failed;
     }
 };
 
@@ -735,7 +747,20 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-TEST(Curves, SpilledFitPointsGiveTheSameCurve) {
+// A cubic of `n` control points along a wave, clamped, weighted when asked.
+Nurbs longNurbs(size_t n, int degree, bool weighted) {
+    Nurbs s;
+    s.degree = degree;
+    for (size_t i = 0; i < n; ++i) {
+        double t = static_cast<double>(i);
+        s.points.push_back({0.5 * t + 0.2 * std::sin(0.9 * t), 30.0 * std::sin(0.011 * t)});
+        if (weighted) s.weights.push_back(1.0 + 0.5 * std::sin(0.3 * t));
+    }
+    s.knots = clampedKnots(n, degree);
+    return s;
+}
+
+TEST(Curves, SpilledRunsGiveTheSameCurve) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<CurvePoint> wave;
     for (int i = 0; i < 9000; ++i)
@@ -749,40 +774,103 @@ TEST(Curves, SpilledFitPointsGiveTheSameCurve) {
     std::vector<CurvePoint> bad = wave;
     bad.resize(50);
     bad[20].y = nan;
+    // Control points beyond the chunks the spilled runs are read in (4096),
+    // and the faults the checks find far from the start.
+    const Nurbs cubic = longNurbs(9000, 3, false), rational = longNurbs(9000, 2, true);
+    auto with = [](Nurbs s, auto change) {
+        change(s);
+        return s;
+    };
+    Nurbs quintic = longNurbs(6000, 5, true);
+    for (size_t i = 0; i < quintic.knots.size(); ++i) quintic.knots[i] = 0.25 * i;  // unclamped
+    // Knots equal to the domain's ends, many of them: long runs of empty spans.
+    Nurbs padded = with(longNurbs(12000, 3, false), [](Nurbs& s) {
+        for (size_t i = 0; i < 5000; ++i) s.knots[i] = 0;
+        for (size_t i = 9000; i < s.knots.size(); ++i) s.knots[i] = s.knots[9000];
+    });
+    Nurbs tiny = with(longNurbs(5000, 3, true), [](Nurbs& s) {
+        for (CurvePoint& q : s.points) q = {1 + 1e-6 * q.x, 2 + 1e-6 * q.y};
+    });
     struct Case {
         const char* name;
-        std::vector<CurvePoint> points;
+        std::vector<CurvePoint> points;  // fit points, without `control`
         bool closed, start, end;
         double tolerance;
+        CurveFault fault;         // of both, None when they describe a curve
+        Nurbs control = Nurbs{};  // control points, weights and knots when it has points
     };
-    const Case cases[] = {
-        {"natural", wave, false, false, false, 0.01},
-        {"natural, chords", wave, false, false, false, 0.001},
-        {"tangents", wave, false, true, true, 0.01},
-        {"end tangent", wave, false, false, true, 0.01},
-        {"closed", wave, true, false, false, 0.01},
-        {"closed on its first point", loop, true, false, false, 0.005},
-        {"open loop", loop, false, false, false, 0.005},
-        {"repeated points", repeats, false, false, false, 0.01},
-        {"two points", {{0, 0}, {0, 0}, {10, 5}}, true, false, false, 0.01},
-        {"one point", {{4, 4}, {4, 4}}, false, false, false, 0.01},
-        {"a point not finite", bad, false, false, false, 0.01},
-        {"tiny", {{1, 1}, {1.001, 1}, {1, 1.001}}, false, false, false, 0.01},
+    auto control = [](const char* name, double tolerance, CurveFault fault, Nurbs spline) {
+        return Case{name, {}, false, false, false, tolerance, fault, std::move(spline)};
+    };
+    const std::vector<Case> cases = {
+        {"natural", wave, false, false, false, 0.01, CurveFault::None},
+        {"natural, chords", wave, false, false, false, 0.001, CurveFault::None},
+        {"tangents", wave, false, true, true, 0.01, CurveFault::None},
+        {"end tangent", wave, false, false, true, 0.01, CurveFault::None},
+        {"closed", wave, true, false, false, 0.01, CurveFault::None},
+        {"closed on its first point", loop, true, false, false, 0.005, CurveFault::None},
+        {"open loop", loop, false, false, false, 0.005, CurveFault::None},
+        {"repeated points", repeats, false, false, false, 0.01, CurveFault::None},
+        {"two points", {{0, 0}, {0, 0}, {10, 5}}, true, false, false, 0.01, CurveFault::None},
+        {"one point", {{4, 4}, {4, 4}}, false, false, false, 0.01, CurveFault::None},
+        {"a point not finite", bad, false, false, false, 0.01, CurveFault::NotFinite},
+        {"tiny", {{1, 1}, {1.001, 1}, {1, 1.001}}, false, false, false, 0.01, CurveFault::None},
+        control("control points: cubic", 0.01, CurveFault::None, cubic),
+        control("control points: cubic, chords", 0.002, CurveFault::None, cubic),
+        control("control points: rational quadratic", 0.01, CurveFault::None, rational),
+        control("control points: unclamped rational quintic", 0.01, CurveFault::None, quintic),
+        control("control points: runs of knots at the domain's ends", 0.01, CurveFault::None,
+                padded),
+        control("control points: tiny", 0.5, CurveFault::None, tiny),
+        control("a knot out of order at the far end", 0.01, CurveFault::KnotOrder,
+                with(cubic, [](Nurbs& s) { s.knots[8990] = s.knots[8988] - 0.5; })),
+        control("a knot not finite at the far end", 0.01, CurveFault::NotFinite,
+                with(cubic, [&](Nurbs& s) { s.knots[8999] = nan; })),
+        control("a knot too many", 0.01, CurveFault::KnotCount,
+                with(cubic, [](Nurbs& s) { s.knots.push_back(s.knots.back()); })),
+        control("a weight too few", 0.01, CurveFault::WeightCount,
+                with(rational, [](Nurbs& s) { s.weights.pop_back(); })),
+        control("a zero weight at the far end", 0.01, CurveFault::Weight,
+                with(rational, [](Nurbs& s) { s.weights[8500] = 0; })),
+        control("a weight not finite at the far end", 0.01, CurveFault::NotFinite,
+                with(rational, [&](Nurbs& s) { s.weights[8999] = nan; })),
+        control("a control point not finite at the far end", 0.01, CurveFault::NotFinite,
+                with(cubic, [&](Nurbs& s) { s.points[8999].x = nan; })),
+        control("an inner knot beyond the degree at the far end", 0.01,
+                CurveFault::KnotMultiplicity,
+                with(cubic,
+                     [](Nurbs& s) {
+                         for (size_t i = 8000; i < 8004; ++i) s.knots[i] = s.knots[8000];
+                     })),
+        control("an empty domain", 0.01, CurveFault::EmptyDomain,
+                with(cubic, [](Nurbs& s) { s.knots.assign(s.knots.size(), 7.0); })),
+        control("too few control points for the degree", 0.01, CurveFault::TooFewControlPoints,
+                Nurbs{5, clampedKnots(4, 3), {{0, 0}, {1, 1}, {2, 0}, {3, 1}}, {}}),
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SplineInput held;
+        bool control = !c.control.points.empty();
+        SplineInput held = control ? c.control.input() : SplineInput{};
         held.fitPoints = spanOf(c.points);
         held.closed = c.closed;
         held.hasStartTangent = c.start;
         held.startTangent = {0, 3};
         held.hasEndTangent = c.end;
         held.endTangent = {1, -1};
-        Spilled spilled(c.points);
+        Spilled spilled = control ? Spilled(c.control) : Spilled(c.points);
         SplineInput streamed = held;
         streamed.fitPoints = {};
-        streamed.spilledFit = &spilled.fit;
-        EXPECT_EQ(checkSpline(streamed), checkSpline(held));
+        streamed.controlPoints = {};
+        streamed.weights = {};
+        streamed.knots = {};
+        if (control) {
+            streamed.spilledControl = &spilled.control;
+        } else {
+            streamed.spilledFit = &spilled.fit;
+        }
+        EXPECT_EQ(controlPointCount(streamed), controlPointCount(held));
+        EXPECT_EQ(checkSpline(held), c.fault);
+        EXPECT_EQ(checkSpline(streamed), c.fault);
         for (bool arcs : {true, false}) {
             Outcome a = runSpline(held, c.tolerance, arcs), b = runSpline(streamed, c.tolerance, arcs);
             EXPECT_EQ(a.result.shape, b.result.shape);
@@ -802,7 +890,11 @@ TEST(Curves, SpilledFitPointsGiveTheSameCurve) {
             EXPECT_TRUE(sameBits(lowA.x, lowB.x) && sameBits(lowA.y, lowB.y) &&
                         sameBits(highA.x, highB.x) && sameBits(highA.y, highB.y));
         }
-        EXPECT_FALSE(spilled.points.failed || spilled.rows.failed || spilled.solution.failed);
+        splinePointBox(held, lowA, highA);
+        splinePointBox(streamed, lowB, highB);
+        EXPECT_TRUE(sameBits(lowA.x, lowB.x) && sameBits(lowA.y, lowB.y) &&
+                    sameBits(highA.x, highB.x) && sameBits(highA.y, highB.y));
+        EXPECT_FALSE(spilled.failed());
     }
 }
 
@@ -882,6 +974,13 @@ TEST(Curves, MalformedInputIsRejectedBeforeAnyVertex) {
         EXPECT_EQ(r.result.fault, c.fault) << c.name;
         EXPECT_EQ(checkSpline(c.spline.input()), c.fault) << c.name;
         EXPECT_TRUE(r.chain.empty()) << c.name;
+        // The same runs in scratch files.
+        Spilled spilled(c.spline);
+        SplineInput streamed;
+        streamed.degree = c.spline.degree;
+        streamed.spilledControl = &spilled.control;
+        EXPECT_EQ(checkSpline(streamed), c.fault) << c.name << ", spilled";
+        EXPECT_EQ(runSpline(streamed, 0.05).result.fault, c.fault) << c.name << ", spilled";
     }
     {
         std::vector<CurvePoint> fit{{0, 0}, {nan, 1}, {2, 2}};

@@ -5,75 +5,36 @@
 
 #include <array>
 #include <cmath>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "geometry/model_fixture.h"
 #include "sections/entity_reader.h"
 
 namespace {
 
 using namespace dxftzp;
+using model_fixture::entity;
+using model_fixture::ModelFixture;
 
 // A model with real scratch files and the mapping of extents 0,0 .. 100,100.
-struct Fixture {
-    std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
-    std::unique_ptr<ScratchFile> lines = std::make_unique<ScratchFile>();
-    std::unique_ptr<ScratchFile> arcs = std::make_unique<ScratchFile>();
+struct Fixture : ModelFixture {
     std::unique_ptr<LightweightVertices> lightweight = std::make_unique<LightweightVertices>();
-    Geometry geometry;
-    Fixture() {
-        lines->file = std::tmpfile();
-        arcs->file = std::tmpfile();
+    Fixture() : ModelFixture(Mapping{-1, -1, static_cast<float>(65500.0 / 102)}) {
         lightweight->spill.file = std::tmpfile();
         geometry.lightweight = lightweight.get();
-        model->lineScratch = lines.get();
-        model->arcScratch = arcs.get();
-        resetModel(*model);
-        geometry.model = model.get();
-        geometry.fixedMapping = true;
-        geometry.mapping = Mapping{-1, -1, static_cast<float>(65500.0 / 102)};
         geometry.pointTypeForPoints = 5;
     }
-    void finish(CurrentEntity e) { finishEntity(geometry, e); }
     std::vector<std::pair<uint32_t, uint32_t>> points() const {
         std::vector<std::pair<uint32_t, uint32_t>> p;
         for (uint32_t i = 0; i < model->pointCount; ++i)
             p.push_back({model->points[i].x, model->points[i].y});
         return p;
     }
-    std::vector<LineRecord> lineRecords() {
-        return recordsOf<kLineRecordSize>(*lines, model->lineCount, decodeLineRecord);
-    }
-    std::vector<ArcRecord> arcRecords() {
-        return recordsOf<kArcRecordSize>(*arcs, model->arcCount, decodeArcRecord);
-    }
-    // The records of a scratch file, read back from its start.
-    template <std::size_t Size, typename Record>
-    static std::vector<Record> recordsOf(ScratchFile& file, uint32_t count,
-                                         Record (*decode)(const unsigned char*)) {
-        rewindScratch(file);
-        std::vector<Record> out;
-        for (uint32_t i = 0; i < count; ++i) {
-            unsigned char raw[Size];
-            readScratch(file, raw, sizeof raw);
-            out.push_back(decode(raw));
-        }
-        return out;
-    }
 };
 
 using Points = std::vector<std::pair<uint32_t, uint32_t>>;
-
-CurrentEntity entity(EntityKind kind, double x1, double y1) {
-    CurrentEntity e;
-    e.kind = kind;
-    e.level = 1;
-    e.typeNumber = 1;
-    e.x1 = x1;
-    e.y1 = y1;
-    return e;
-}
 
 CurrentEntity arc(double startDegrees, double endDegrees) {
     CurrentEntity e = entity(EntityKind::Arc, 50, 50);

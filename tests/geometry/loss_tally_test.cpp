@@ -29,10 +29,7 @@ struct Converted {
 };
 
 Converted convert(const std::string& drawing, const std::string& settings = kSettings) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), drawing);
-    writeFile(dir.file("PLAN.INS"), settings);
-    RunResult r = runIn(dir.path, {"PLAN"});
+    RunResult r = convertPlan(drawing, settings).run;
     return Converted{r.exitCode, r.console, r.errors};
 }
 

@@ -10,29 +10,23 @@
 #include <vector>
 
 #include "geometry/chain_check.h"
+#include "geometry/model_fixture.h"
 
 namespace {
 
 using namespace dxftzp;
+using model_fixture::entity;
+using model_fixture::ModelFixture;
 
 constexpr double kScale = 100;  // output units per drawing unit
-constexpr double kPi = 3.141592653589793;
+using chain_check::kPi;
 
-struct Fixture {
-    std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
-    std::unique_ptr<ScratchFile> lines = std::make_unique<ScratchFile>();
-    std::unique_ptr<ScratchFile> arcs = std::make_unique<ScratchFile>();
-    Geometry geometry;
+constexpr uint8_t kLineType = 2;  // other than the level, so that a swap shows
+
+struct Fixture : ModelFixture {
     PlacementState state;
-    Fixture(double xScale, double yScale) {
-        lines->file = std::tmpfile();
-        arcs->file = std::tmpfile();
-        model->lineScratch = lines.get();
-        model->arcScratch = arcs.get();
-        resetModel(*model);
-        geometry.model = model.get();
-        geometry.fixedMapping = true;
-        geometry.mapping = Mapping{0, 0, static_cast<float>(kScale)};
+    Fixture(double xScale, double yScale)
+        : ModelFixture(Mapping{0, 0, static_cast<float>(kScale)}) {
         CurrentEntity insert;
         insert.kind = EntityKind::Insert;
         insert.x1 = 500;
@@ -42,38 +36,7 @@ struct Fixture {
         state.placement = insertPlacement(Placement{}, insert, 0, 0, 0, InsertPlane::Up, 0, 0);
         geometry.placement = &state;
     }
-    void finish(const CurrentEntity& e) { finishEntity(geometry, e); }
-    std::vector<LineRecord> lineRecords() {
-        rewindScratch(*lines);
-        std::vector<LineRecord> out;
-        for (uint32_t i = 0; i < model->lineCount; ++i) {
-            unsigned char raw[kLineRecordSize];
-            readScratch(*lines, raw, sizeof raw);
-            out.push_back(decodeLineRecord(raw));
-        }
-        return out;
-    }
-    std::vector<ArcRecord> arcRecords() {
-        rewindScratch(*arcs);
-        std::vector<ArcRecord> out;
-        for (uint32_t i = 0; i < model->arcCount; ++i) {
-            unsigned char raw[kArcRecordSize];
-            readScratch(*arcs, raw, sizeof raw);
-            out.push_back(decodeArcRecord(raw));
-        }
-        return out;
-    }
 };
-
-CurrentEntity entity(EntityKind kind, double x, double y) {
-    CurrentEntity e;
-    e.kind = kind;
-    e.level = 1;
-    e.typeNumber = 2;
-    e.x1 = x;
-    e.y1 = y;
-    return e;
-}
 
 // The chain that an elliptic piece left, checked against the ellipse
 // (cx, cy) + (a cos t, b sin t) in drawing units, t from t0 to t1: one
@@ -94,7 +57,7 @@ void expectChain(Fixture& f, const Ellipse& el, bool closed, const char* what) {
     }
     for (const LineRecord& r : records) {
         EXPECT_EQ(r.level, 1) << what;
-        EXPECT_EQ(r.lineType, 2) << what;
+        EXPECT_EQ(r.lineType, kLineType) << what;
     }
     std::vector<chain_check::Piece> pieces;
     for (const LineRecord& r : records) {
@@ -118,7 +81,7 @@ void expectChain(Fixture& f, const Ellipse& el, bool closed, const char* what) {
 TEST(Placement, UnequalScalesMakeEllipticPieces) {
     {
         Fixture f(2, 1);
-        CurrentEntity arc = entity(EntityKind::Arc, 0, 0);
+        CurrentEntity arc = entity(EntityKind::Arc, 0, 0, kLineType);
         arc.radius = 3;
         arc.startAngle = 0;
         arc.endAngle = 90 * kDegreesToRadians;
@@ -130,7 +93,7 @@ TEST(Placement, UnequalScalesMakeEllipticPieces) {
     }
     {
         Fixture f(-1, 3);  // mirrored too
-        CurrentEntity circle = entity(EntityKind::Circle, 0, 0);
+        CurrentEntity circle = entity(EntityKind::Circle, 0, 0, kLineType);
         circle.radius = 1;
         f.finish(circle);
         expectChain(f, {500, 500, 1, 3, 0, 2 * kPi}, true, "circle");
@@ -138,13 +101,13 @@ TEST(Placement, UnequalScalesMakeEllipticPieces) {
     {
         // A half circle from (0, 0) to (2, 0) below the chord, stretched to depth 4.
         Fixture f(1, 4);
-        f.finish(entity(EntityKind::Polyline, 0, 0));
-        CurrentEntity first = entity(EntityKind::Vertex, 0, 0);
+        f.finish(entity(EntityKind::Polyline, 0, 0, kLineType));
+        CurrentEntity first = entity(EntityKind::Vertex, 0, 0, kLineType);
         first.hasBulge = true;
         first.bulge = 1;
         f.finish(first);
-        f.finish(entity(EntityKind::Vertex, 2, 0));
-        f.finish(entity(EntityKind::SequenceEnd, 0, 0));
+        f.finish(entity(EntityKind::Vertex, 2, 0, kLineType));
+        f.finish(entity(EntityKind::SequenceEnd, 0, 0, kLineType));
         expectChain(f, {501, 500, 1, 4, kPi, 2 * kPi}, false, "bulged segment");
         EXPECT_EQ(f.model->points[0].x, 500u * 100);  // from the first vertex to the second
         EXPECT_EQ(f.model->points[f.model->pointCount - 1].x, 502u * 100);
@@ -156,15 +119,15 @@ TEST(Placement, UnequalScalesMakeEllipticPieces) {
 TEST(Placement, UnequalScalesKeepStraightSegmentsAndClosePieces) {
     // A closed polyline whose last vertex is bulged: its closing piece ends at the first vertex.
     Fixture f(3, 1);
-    CurrentEntity polyline = entity(EntityKind::Polyline, 0, 0);
+    CurrentEntity polyline = entity(EntityKind::Polyline, 0, 0, kLineType);
     polyline.flags = 1;
     f.finish(polyline);
-    f.finish(entity(EntityKind::Vertex, 0, 0));
-    CurrentEntity last = entity(EntityKind::Vertex, 2, 0);
+    f.finish(entity(EntityKind::Vertex, 0, 0, kLineType));
+    CurrentEntity last = entity(EntityKind::Vertex, 2, 0, kLineType);
     last.hasBulge = true;
     last.bulge = -1;  // clockwise back to the first vertex: below the chord
     f.finish(last);
-    f.finish(entity(EntityKind::SequenceEnd, 0, 0));
+    f.finish(entity(EntityKind::SequenceEnd, 0, 0, kLineType));
     std::vector<LineRecord> records = f.lineRecords();
     ASSERT_GE(records.size(), 3u);
     EXPECT_EQ(records.front().fromPoint, 0u);  // the straight first segment, as it is

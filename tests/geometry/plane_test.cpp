@@ -30,13 +30,7 @@ using chain_check::Pt;
 using dxftzp::PlaneAxes;
 using dxftzp::Vector3;
 
-constexpr double kPi = 3.14159265358979323846;
-
-std::string number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    return text;
-}
+using chain_check::kPi;
 
 // ---- the axes -----------------------------------------------------------------
 
@@ -235,16 +229,13 @@ std::string drawing(const Groups& entities, const Groups& block, const Groups& i
 }
 
 tzp::Drawing convert(const std::string& dxf, std::string& console, std::string& report) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), dxf);
-    writeFile(dir.file("PLAN.INS"), kSettings);
-    RunResult r = runIn(dir.path, {"PLAN"});
-    EXPECT_EQ(r.exitCode, 0);
-    console = r.console;
-    report = r.errors;
+    PlanRun r = convertPlan(dxf, kSettings);
+    EXPECT_EQ(r.run.exitCode, 0);
+    console = r.run.console;
+    report = r.run.errors;
     tzp::Drawing d;
     tzp::ReadError error;
-    EXPECT_TRUE(tzp::decodeTzp(readFile(dir.file("PLAN.TZP")), d, error)) << error.reason;
+    EXPECT_TRUE(tzp::decodeTzp(r.tzp, d, error)) << error.reason;
     return d;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 using dxftzp::kMaxLineChars;
@@ -38,9 +40,7 @@ std::vector<std::string> ruleLines(std::string bytes) {
 }
 
 std::vector<std::string> readerLines(const std::string& bytes) {
-    std::FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
+    std::FILE* f = testing_support::streamOf(bytes);
     auto reader = std::make_unique<dxftzp::TextReader>();
     dxftzp::startReading(*reader, f);
     std::vector<std::string> lines;
@@ -146,9 +146,7 @@ std::string ruleText(std::string bytes) {
 }
 
 std::string wholeText(const std::string& bytes) {
-    std::FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
+    std::FILE* f = testing_support::streamOf(bytes);
     std::string text;
     EXPECT_TRUE(dxftzp::readWholeText(f, text));
     std::fclose(f);
@@ -188,20 +186,6 @@ TEST(LineReader, WholeTextKeepsEveryLineWhole) {
 
 namespace {
 
-using dxftzp::TextReader;
-
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    auto reader = std::make_unique<TextReader>();
-    dxftzp::startReading(*reader, f);
-    std::vector<std::string> lines;
-    while (dxftzp::readLine(*reader)) lines.emplace_back(dxftzp::currentLine(*reader));
-    std::fclose(f);
-    return lines;
-}
-
 struct ReadCase {
     const char* purpose;
     std::string bytes;
@@ -233,7 +217,7 @@ TEST(TextReader, LineEndsAndEndOfFile) {
         {"0x1A among dropped characters", longLine + "\x1A\nX\n", {std::string(254, 'a')}},
         {"an embedded NUL ends the line's text", std::string("AB\0CD\n", 6) + "E\n", {"AB", "E\n"}},
     };
-    for (const ReadCase& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.purpose;
+    for (const ReadCase& c : cases) EXPECT_EQ(readerLines(c.bytes), c.lines) << c.purpose;
 }
 
 TEST(TextReader, LinesAroundTheWindowOfFoundLineEnds) {
@@ -272,7 +256,7 @@ TEST(TextReader, LinesAroundTheWindowOfFoundLineEnds) {
         std::vector<std::string> expected = c.lines;
         if (c.bytes.find('\x1A') == std::string::npos)
             expected.insert(expected.end(), tailLines.begin(), tailLines.end());
-        EXPECT_EQ(linesOf(c.bytes + tailBytes), expected) << c.purpose;
+        EXPECT_EQ(readerLines(c.bytes + tailBytes), expected) << c.purpose;
     }
 }
 
@@ -281,7 +265,7 @@ TEST(TextReader, LinesAcrossBlockBoundaries) {
     std::string bytes(dxftzp::kReadBlock - 1, 'x');
     bytes[99] = '\n';
     bytes += "\r\nNEXT\n";
-    std::vector<std::string> lines = linesOf(bytes);
+    std::vector<std::string> lines = readerLines(bytes);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], std::string(254, 'x') + "\n");
     EXPECT_EQ(lines[2], "NEXT\n");

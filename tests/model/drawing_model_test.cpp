@@ -227,11 +227,8 @@ TEST(ModelMark, RollBackLeavesTheModelAsItStood) {
         ASSERT_EQ(model->lineCount, 2u);
         ASSERT_EQ(model->arcCount, 1u);
         rewindScratch(lineFile);
-        unsigned char raw[kLineRecordSize];
-        readScratch(lineFile, raw, sizeof raw);
-        EXPECT_EQ(decodeLineRecord(raw).level, 1);
-        readScratch(lineFile, raw, sizeof raw);
-        EXPECT_EQ(decodeLineRecord(raw).level, 3);
+        EXPECT_EQ(nextLineRecord(*model).level, 1);
+        EXPECT_EQ(nextLineRecord(*model).level, 3);
         EXPECT_FALSE(lineFile.failed || arcFile.failed);
         model->lineScratch = model->arcScratch = nullptr;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "model/scratch_model.h"
 #include "output/output_file.h"
 
 namespace output_testing {
@@ -21,17 +22,9 @@ inline std::string bytes(std::initializer_list<int> list) {
 }
 
 // A model of `points` points and `lineCount` line records, the first `arcCount` of them bent.
-struct Model {
-    std::unique_ptr<DrawingModel> model = std::make_unique<DrawingModel>();
-    std::unique_ptr<ScratchFile> lines = std::make_unique<ScratchFile>();
-    std::unique_ptr<ScratchFile> arcs = std::make_unique<ScratchFile>();
+struct Model : testing_support::ScratchModel {
     std::unique_ptr<MappingTables> tables = std::make_unique<MappingTables>();
     Model(uint32_t points, uint32_t lineCount, uint32_t arcCount) {
-        lines->file = std::tmpfile();
-        arcs->file = std::tmpfile();
-        model->lineScratch = lines.get();
-        model->arcScratch = arcs.get();
-        resetModel(*model);
         resetTables(*tables);
         for (uint32_t i = 0; i < points; ++i) {
             bool isNew;

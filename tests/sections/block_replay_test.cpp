@@ -128,13 +128,10 @@ struct Outcome {
 };
 
 Outcome convert(const std::string& dxf, const char* option = nullptr) {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), dxf);
-    writeFile(dir.file("PLAN.INS"), kSettings);
-    std::vector<std::string> args{"PLAN"};
-    if (option != nullptr) args.push_back(option);
-    RunResult r = runIn(dir.path, args);
-    return {r.exitCode, r.console, readFile(dir.file("PLAN.TZP"))};
+    std::vector<std::string> options;
+    if (option != nullptr) options.push_back(option);
+    PlanRun r = convertPlan(dxf, kSettings, options);
+    return {r.run.exitCode, r.run.console, r.tzp};
 }
 
 TEST(BlockReplay, PlacedAsDrawnDirectly) {
@@ -320,15 +317,12 @@ TEST(BlockReplay, PlacedAsDrawnDirectly) {
 // The report on standard error names the blocks converted as their geometry,
 // with their INSERTs, nested ones too, apart from what was not transferred.
 TEST(BlockReplay, TheReportNamesThePlacedBlocks) {
-    TempDir dir;
-    writeFile(
-        dir.file("PLAN.DXF"),
+    std::string dxf =
         drawing({block("KLEIN", "0", "0", line("0", "0", "1", "0")),
                  block("MITTE", "0", "0", insert("KLEIN", "0", "1") + insert("KLEIN", "0", "2"))},
                 insert("MITTE", "10", "10") + insert("KLEIN", "5", "5") +
-                    Groups{{0, "TEXT"}, {8, "WAND"}, {10, "1"}, {20, "1"}}));
-    writeFile(dir.file("PLAN.INS"), kSettings);
-    RunResult r = runIn(dir.path, {"PLAN"});
+                    Groups{{0, "TEXT"}, {8, "WAND"}, {10, "1"}, {20, "1"}});
+    RunResult r = convertPlan(dxf, kSettings).run;
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.errors,
               "Nicht \xC3\xBC"
@@ -353,13 +347,7 @@ TEST(BlockReplay, NestingStopsAtDepth16) {
                 reference + line("10", std::to_string(10 + i), "11", std::to_string(10 + i));
         settings += "A B" + std::to_string(i) + "\n";
     }
-    auto run = [&settings](const std::string& dxf) {
-        TempDir dir;
-        writeFile(dir.file("PLAN.DXF"), dxf);
-        writeFile(dir.file("PLAN.INS"), settings);
-        runIn(dir.path, {"PLAN"});
-        return readFile(dir.file("PLAN.TZP"));
-    };
+    auto run = [&settings](const std::string& dxf) { return convertPlan(dxf, settings).tzp; };
     EXPECT_EQ(run(drawing(blocks, insert("B0", "10", "10"))), run(drawing({}, reference)));
 }
 

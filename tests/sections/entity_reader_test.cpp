@@ -28,16 +28,13 @@ struct Converted {
 
 Converted convert(const std::string& drawing, const std::string& settings = kSettings,
                   const char* option = "-t") {
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), drawing);
-    writeFile(dir.file("PLAN.INS"), settings);
-    std::vector<std::string> args{"PLAN"};
-    if (*option != '\0') args.push_back(option);
-    RunResult r = runIn(dir.path, args);
+    std::vector<std::string> options;
+    if (*option != '\0') options.push_back(option);
+    PlanRun r = convertPlan(drawing, settings, options);
     std::string listing;
-    for (char c : readFile(dir.file("PLAN.TZP")))
+    for (char c : r.tzp)
         if (c != '\r') listing += c;
-    return Converted{r.exitCode, r.console, listing};
+    return Converted{r.run.exitCode, r.run.console, listing};
 }
 
 // The lines of one section of the listing.
@@ -512,10 +509,7 @@ TEST(PaperSpace, TheSheetsEntitiesArePassedOverAndCounted) {
     }
     EXPECT_EQ(lineRecords(convert(drawingWithBlocks(blocks, model), settings)).size(), 7u);
 
-    TempDir dir;
-    writeFile(dir.file("PLAN.DXF"), drawingWithBlocks(blocks, drawn));
-    writeFile(dir.file("PLAN.INS"), settings);
-    RunResult r = runIn(dir.path, {"PLAN"});
+    RunResult r = convertPlan(drawingWithBlocks(blocks, drawn), settings).run;
     EXPECT_EQ(r.errors,
               "Nicht \xC3\xBC"
               "bertragen:\n  Im Papierbereich: LINE (6), POLYLINE (2), LWPOLYLINE (2), "

@@ -28,9 +28,7 @@ struct Walked {
 inline Walked walk(const std::string& drawing) {
     Walked w;
     resetTables(*w.tables);
-    std::FILE* in = std::tmpfile();
-    std::fwrite(drawing.data(), 1, drawing.size(), in);
-    std::rewind(in);
+    std::FILE* in = testing_support::streamOf(drawing);
     std::FILE* out = std::tmpfile();
     Console console{out, false};
     startDrawingReading(*w.reading, {kGenerating, 65500, w.tables.get(), w.model.get(), &console});

@@ -8,6 +8,7 @@
 
 #include "settings/settings_file.h"
 #include "settings/tables.h"
+#include "test_support.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ struct ReadOutcome {
 ReadOutcome readSettings(const std::string& bytes) {
     ReadOutcome out;
     resetTables(*out.tables);
-    std::FILE* in = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), in);
-    std::rewind(in);
+    std::FILE* in = testing_support::streamOf(bytes);
     std::FILE* console = std::tmpfile();
     Console c{console, false};
     auto reader = std::make_unique<TextReader>();

@@ -93,9 +93,7 @@ TEST(SettingsWriter, LayersBeyondTheHighestLevelAreProposedAsNotTransferred) {
         EXPECT_EQ(file.find(l.first) != std::string::npos, l.second) << l.first;
 
     // The next run reads the file without a message, every layer in its entry.
-    std::FILE* f = std::tmpfile();
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::rewind(f);
+    std::FILE* f = testing_support::streamOf(file);
     auto reader = std::make_unique<TextReader>();
     startReading(*reader, f);
     auto back = std::make_unique<MappingTables>();
