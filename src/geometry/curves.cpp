@@ -403,7 +403,8 @@ CurvePoint pieceAtDegree(const Homogeneous* h, int degree, double u, bool weight
     if (!weighted) {
         CurvePoint work[N > 0 ? N : kMaxSplineDegree];
         for (int k = 0; k < n; ++k)
-            work[k] = CurvePoint{h[k].x + (h[k + 1].x - h[k].x) * u, h[k].y + (h[k + 1].y - h[k].y) * u};
+            work[k] =
+                CurvePoint{h[k].x + (h[k + 1].x - h[k].x) * u, h[k].y + (h[k + 1].y - h[k].y) * u};
         for (int r = 2; r <= n; ++r)
             for (int k = 0; k + r <= n; ++k)
                 work[k] = CurvePoint{work[k].x + (work[k + 1].x - work[k].x) * u,
@@ -418,9 +419,8 @@ CurvePoint pieceAtDegree(const Homogeneous* h, int degree, double u, bool weight
 }
 
 CurvePoint pieceAt(const Homogeneous* h, int n, double u, bool weighted) {
-    return byDegree(n, [&](auto degree) {
-        return pieceAtDegree<decltype(degree)::value>(h, n, u, weighted);
-    });
+    return byDegree(
+        n, [&](auto degree) { return pieceAtDegree<decltype(degree)::value>(h, n, u, weighted); });
 }
 
 // The point of the piece at its middle parameter: the control points
@@ -440,7 +440,8 @@ CurvePoint pieceMiddleDegree(const Homogeneous* h, int degree) {
 }
 
 CurvePoint pieceMiddle(const Homogeneous* h, int n) {
-    return byDegree(n, [&](auto degree) { return pieceMiddleDegree<decltype(degree)::value>(h, n); });
+    return byDegree(n,
+                    [&](auto degree) { return pieceMiddleDegree<decltype(degree)::value>(h, n); });
 }
 
 // A vertex at the end of the piece h (degree n), after a vertex at `along`.
@@ -485,8 +486,7 @@ bool beginPiece(FlatCurve& f) {
     for (int k = 0; k <= b.degree; ++k) f.weighted = f.weighted || b.p[k].w != 1.0;
     if (f.vertices.empty()) {
         f.first = b.at(0);
-        f.vertices.push_back(
-            FlatVertex{f.first.x, f.first.y, 0.0, false, f.first.x, f.first.y});
+        f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false, f.first.x, f.first.y});
         f.degree = b.degree;
         f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
         f.pairWeights = pairWeightsFor(b.degree);
@@ -526,7 +526,8 @@ void finishPiece(FlatCurve& f) {
 void step(FlatCurve& f) {
     int top = --f.partCount;
     int depth = f.partDepths[top];
-    if (depth >= kMaxSplitDepth || flatWithin(f.parts[top].p, f.parts[top].degree, f.flat, f.weighted)) {
+    if (depth >= kMaxSplitDepth ||
+        flatWithin(f.parts[top].p, f.parts[top].degree, f.flat, f.weighted)) {
         push(f, f.parts[top]);
         if (f.partCount == 0) finishPiece(f);
         return;
@@ -686,8 +687,8 @@ double weightOf(const Homogeneous& h) {
 // into zeroed arrays.  The loops are unrolled for a degree known when
 // compiled: they are the most of the bounds' work.
 template <int N, bool Weighted>
-void ringCoefficients(const Homogeneous* h, int degree, const double* pairWeights,
-                      const double* ex, const double* ey, const double* ez, double* g, double* w2) {
+void ringCoefficients(const Homogeneous* h, int degree, const double* pairWeights, const double* ex,
+                      const double* ey, const double* ez, double* g, double* w2) {
     const int n = N > 0 ? N : degree;
 #pragma GCC unroll 16
     for (int i = 0; i <= n; ++i)
@@ -1036,7 +1037,8 @@ size_t arcSearch(Fitter& f, size_t i, Fits fits) {
 size_t arcReach(Fitter& f, size_t i, ArcPiece& arc) {
     // The last arc whose points fitted is the one of `end` (reach, extendArc).
     ArcTry tried;
-    size_t end = arcSearch(f, i, [&f, i, &tried](size_t j) { return arcNearPoints(f, i, j, tried); });
+    size_t end =
+        arcSearch(f, i, [&f, i, &tried](size_t j) { return arcNearPoints(f, i, j, tried); });
     if (end == kNone) return kNone;
     if (piecesNearArc(f, i, end, tried.band)) {
         arc = tried.arc;
