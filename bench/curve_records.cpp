@@ -16,7 +16,6 @@ namespace {
 
 using namespace dxftzp;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTolerance = 0.5;
 
 struct Spline {

@@ -7,9 +7,6 @@ namespace dxftzp {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kFullTurn = 2 * kPi;
-
 // The directions of the four points, by their angle k * 90 degrees.
 constexpr double kAxes[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 

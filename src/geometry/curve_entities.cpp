@@ -14,8 +14,6 @@ namespace dxftzp {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kFullTurn = 2 * kPi;
 // The tolerance of a provisional mapping, as a share of the curve's size.
 constexpr double kProvisionalShare = 1e-5;
 // An elliptic piece that turns by less than this is its chord: the piece
@@ -33,6 +31,8 @@ struct Tolerance {
     double value;
     bool provisional;  // the reading is read again
     ChainOptions options(const Geometry& g) const { return ChainOptions{value, g.curveArcs}; }
+    // How far a chain's reach is grown: by the tolerance in a provisional reading.
+    double growth() const { return provisional ? value : 0; }
 };
 
 // A box of drawing coordinates.
@@ -220,6 +220,10 @@ struct ChainWriter {
         held = v;
         ++count;
     }
+    // The sink of the curve unit that takes each vertex.
+    ChainSink sink() {
+        return [this](const ChainVertex& v) { take(v); };
+    }
     // After the last vertex: the held one, and the chain's reach, grown by
     // `growth` (the tolerance of a provisional reading, 0 otherwise).
     void finish(double growth) {
@@ -243,8 +247,34 @@ struct OwnPolyline {
     OwnPolyline& operator=(const OwnPolyline&) = delete;
 };
 
+// A curve of its own drawn as a chain: the polyline around it put aside, the
+// vertices that `draw` gives to the writer, the chain's reach grown by
+// `growth`, and none of it kept when a segment could not lie on the grid.
+template <class Draw>
+void drawOwnChain(Geometry& g, const CurrentEntity& e, double growth, Draw draw) {
+    OwnPolyline own(g, e.kind);
+    ChainWriter w(g, e.level, e.typeNumber);
+    draw(w);
+    w.finish(growth);
+    w.keepWhole();
+}
+
 void countMalformed(Geometry& g, const CurrentEntity& e) {
     countLoss(g.losses, LossReason::MalformedCurve, keywordOf(e.kind));
+}
+
+// Whether a curve of its own goes on to be converted: one with a `fault` of
+// its input is counted as malformed, one that is not transferred is noted.
+bool convertible(Geometry& g, const CurrentEntity& e, CurveFault fault) {
+    if (fault != CurveFault::None) {
+        countMalformed(g, e);
+        return false;
+    }
+    if (!transferred(e)) {
+        noteNotTransferred(g.losses, e);
+        return false;
+    }
+    return true;
 }
 
 // The point of parameter t of the elliptic arc.
@@ -295,14 +325,12 @@ void writeEdgeOn(Geometry& g, const CurrentEntity& e, const EllipseInput& in, co
     double high = std::max(std::cos(edge.start), std::cos(end));
     if (edge.start == 0 || end >= kFullTurn) high = 1;                  // through a whole turn
     if ((edge.start <= kPi && end >= kPi) || end >= 3 * kPi) low = -1;  // through a half turn
-    OwnPolyline own(g, e.kind);
-    ChainWriter w(g, e.level, e.typeNumber);
     CurvePoint a = onMajorAxis(in, low), b = onMajorAxis(in, high);
-    w.take(ChainVertex{a.x, a.y, 0});
     double length = (high - low) * std::hypot(in.majorAxis.x, in.majorAxis.y);
-    if (length > t.value) w.take(ChainVertex{b.x, b.y, 0});
-    w.finish(t.provisional ? t.value : 0);
-    w.keepWhole();
+    drawOwnChain(g, e, t.growth(), [&](ChainWriter& w) {
+        w.take(ChainVertex{a.x, a.y, 0});
+        if (length > t.value) w.take(ChainVertex{b.x, b.y, 0});
+    });
 }
 
 // A thin ellipse as a piece of a polyline: along its major axis, turning
@@ -441,14 +469,7 @@ SplineInput splineInputOf(const SplineGroups& s, uint32_t flags) {
 }
 
 void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& in) {
-    if (checkSpline(in) != CurveFault::None) {
-        countMalformed(g, e);
-        return;
-    }
-    if (!transferred(e)) {
-        noteNotTransferred(g.losses, e);
-        return;
-    }
+    if (!convertible(g, e, checkSpline(in))) return;
     // The curve lies in the hull of its control points; through fit points
     // it may pass their box (the box then only tells when to look closer).
     Box box = pointBoxOf(in);
@@ -456,15 +477,13 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
         return splineBox(in, tolerance, low, high);
     };
     Tolerance t = toleranceFor(g, [&box] { return diagonalOf(box); }, box, reachBox);
+    // A provisional reading notes only where the spline reaches: it draws no
+    // chain, so the chain of the kept reading is grown by nothing.
     if (t.provisional) {
         noteReachOnly(g, t.value, reachBox);
         return;
     }
-    OwnPolyline own(g, e.kind);
-    ChainWriter w(g, e.level, e.typeNumber);
-    approximateSpline(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
-    w.finish(t.provisional ? t.value : 0);
-    w.keepWhole();
+    drawOwnChain(g, e, 0, [&](ChainWriter& w) { approximateSpline(in, t.options(g), w.sink()); });
 }
 
 // ---- ELLIPSE -----------------------------------------------------------------
@@ -472,14 +491,7 @@ void finishSplineInput(Geometry& g, const CurrentEntity& e, const SplineInput& i
 // The ellipse as a curve of its own: a chain, a point, or the records of a
 // circle or an arc.
 void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput& in) {
-    if (checkEllipse(in) != CurveFault::None) {
-        countMalformed(g, e);
-        return;
-    }
-    if (!transferred(e)) {
-        noteNotTransferred(g.losses, e);
-        return;
-    }
+    if (!convertible(g, e, checkEllipse(in))) return;
     Tolerance t = toleranceForEllipse(g, in);
     // Circular, it is written as a CIRCLE or an ARC is, in every reading.
     if (t.provisional && !ellipseIsCircular(in, t.value)) {
@@ -487,13 +499,8 @@ void finishEllipseInput(Geometry& g, const CurrentEntity& e, const EllipseInput&
         return;
     }
     CurveResult r;
-    {
-        OwnPolyline own(g, e.kind);
-        ChainWriter w(g, e.level, e.typeNumber);
-        r = approximateEllipse(in, t.options(g), [&w](const ChainVertex& v) { w.take(v); });
-        w.finish(t.provisional ? t.value : 0);
-        w.keepWhole();
-    }
+    drawOwnChain(g, e, t.growth(),
+                 [&](ChainWriter& w) { r = approximateEllipse(in, t.options(g), w.sink()); });
     if (r.shape != CurveShape::Circle && r.shape != CurveShape::Arc) return;
     CurrentEntity c = e;
     c.x1 = r.centre.x;
@@ -782,13 +789,11 @@ void finishEllipticArc(Geometry& g, const CurrentEntity& e, const EllipticArc& a
         noteNotTransferred(g.losses, e);
         return;
     }
-    OwnPolyline own(g, e.kind);
-    ChainWriter w(g, e.level, e.typeNumber);
     CurvePoint a = pointOf(arc, arc.t0), b = pointOf(arc, arc.t1);
-    w.take(ChainVertex{a.x, a.y, 0});
-    w.take(ChainVertex{b.x, b.y, 0});
-    w.finish(0);
-    w.keepWhole();
+    drawOwnChain(g, e, 0, [&](ChainWriter& w) {
+        w.take(ChainVertex{a.x, a.y, 0});
+        w.take(ChainVertex{b.x, b.y, 0});
+    });
 }
 
 void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_t lineType,
@@ -798,6 +803,8 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     EllipseInput in = ellipseOfConjugates(arc);
     if (checkEllipse(in) != CurveFault::None) return;
     Tolerance t = toleranceForEllipse(g, in);
+    // A provisional reading notes only where the piece reaches: the chain of
+    // the kept reading is grown by nothing.
     if (t.provisional) {
         noteReachOnly(g, t.value, ellipseReach(in));
         return;
@@ -808,7 +815,7 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
     EdgeOn edge = edgeOnOf(in, t.value);
     if (edge.thin) {
         addEdgeOnPiece(w, in, edge, arc);
-        w.finish(t.provisional ? t.value : 0);
+        w.finish(0);
         return;
     }
     auto take = [&w](const ChainVertex& v) { w.take(v); };
@@ -833,7 +840,7 @@ void addEllipticPiece(Geometry& g, const EllipticArc& arc, uint8_t level, uint8_
         take(ChainVertex{c.x, c.y, turn});
         take(ChainVertex{b.x, b.y, 0});
     }
-    w.finish(t.provisional ? t.value : 0);
+    w.finish(0);
 }
 
 }  // namespace dxftzp

@@ -13,7 +13,6 @@ namespace dxftzp {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kLargest = 1e100;
 // Shares of the tolerance: Bezier pieces to their chords (the flattened

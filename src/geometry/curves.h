@@ -68,6 +68,11 @@
 
 namespace dxftzp {
 
+// Half a turn and a whole turn, in the radians of the curves' angles and
+// parameters (the drawing's degrees convert by their own factor, entity.h).
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFullTurn = 2 * kPi;
+
 struct CurvePoint {
     double x = 0.0;
     double y = 0.0;

@@ -3,13 +3,11 @@
 #include <cmath>
 
 #include "geometry/curve_entities.h"
+#include "geometry/curves.h"
 
 namespace dxftzp {
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
-constexpr double kFullTurn = 2 * kPi;
 
 // A product that is 0 when either factor is, whatever the other (an infinite
 // or NaN spacing of an array that has one column does not spoil its placement).
