@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace dxftzp {
@@ -120,26 +121,72 @@ struct Bezier {
     }
 };
 
-// Splits at the middle parameter (de Casteljau on the weighted points).
-void split(const Bezier& b, Bezier& left, Bezier& right) {
-    int n = b.degree;
-    Homogeneous work[kMaxSplineDegree + 1];
-    std::copy(b.p, b.p + n + 1, work);
-    left.degree = right.degree = n;
-    left.p[0] = work[0];
-    right.p[n] = work[n];
-    for (int r = 1; r <= n; ++r) {
-        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], 0.5);
-        left.p[r] = work[0];
-        right.p[n - r] = work[n - r];
+CurvePoint pointOf(const Homogeneous& h) {
+    return {h.x / h.w, h.y / h.w};
+}
+
+// Calls body(std::integral_constant<int, N>()) with N the degree n for the
+// degrees of nearly every curve (2 and 3), else with N = 0: the loops of the
+// pieces' arithmetic, written for n = N > 0 ? N : n, are then unrolled by
+// the compiler where it counts (they are the most of the work of a curve).
+template <typename Body>
+auto byDegree(int n, Body body) {
+    switch (n) {
+        case 2:
+            return body(std::integral_constant<int, 2>());
+        case 3:
+            return body(std::integral_constant<int, 3>());
+        default:
+            return body(std::integral_constant<int, 0>());
     }
 }
 
+// Splits the degree + 1 weighted points h at the middle parameter (de
+// Casteljau) into `left` and `right`, either of which may be h itself: the
+// first level is made from h into a work array, so that no piece is copied
+// first (a piece is split for every vertex and for every bound that is not
+// decided).
+template <int N>
+void splitDegree(const Homogeneous* h, int degree, Homogeneous* left, Homogeneous* right) {
+    const int n = N > 0 ? N : degree;
+    if (n == 0) {
+        left[0] = right[0] = h[0];
+        return;
+    }
+    Homogeneous work[N > 0 ? N : kMaxSplineDegree];
+    for (int k = 0; k < n; ++k) work[k] = lerp(h[k], h[k + 1], 0.5);
+    left[0] = h[0];
+    right[n] = h[n];
+    left[1] = work[0];
+    right[n - 1] = work[n - 1];
+    for (int r = 2; r <= n; ++r) {
+        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], 0.5);
+        left[r] = work[0];
+        right[n - r] = work[n - r];
+    }
+}
+
+void split(const Homogeneous* h, int n, Homogeneous* left, Homogeneous* right) {
+    byDegree(n, [&](auto degree) { splitDegree<decltype(degree)::value>(h, n, left, right); });
+}
+
+void split(const Bezier& b, Bezier& left, Bezier& right) {
+    left.degree = right.degree = b.degree;
+    split(b.p, b.degree, left.p, right.p);
+}
+
+// The point of a weighted point, without the division when the curve's
+// weights are all 1 (not `weighted`; the same values): the tests of flatness
+// and of chords ask it of every control point they meet.
+CurvePoint pointOf(const Homogeneous& h, bool weighted) {
+    return weighted ? pointOf(h) : CurvePoint{h.x, h.y};
+}
+
 // The piece lies within `tolerance` of its chord when its control points do.
-bool flatWithin(const Bezier& b, double tolerance) {
-    CurvePoint a = b.at(0), e = b.at(b.degree);
-    for (int k = 1; k < b.degree; ++k)
-        if (!nearSegment(b.at(k), a, e, tolerance)) return false;
+bool flatWithin(const Homogeneous* h, int n, double tolerance, bool weighted) {
+    CurvePoint a = pointOf(h[0], weighted), e = pointOf(h[n], weighted);
+    for (int k = 1; k < n; ++k)
+        if (!nearSegment(pointOf(h[k], weighted), a, e, tolerance)) return false;
     return true;
 }
 
@@ -257,13 +304,17 @@ struct EllipsePieces {
 // ---------------------------------------------------------------- the flattened curve
 
 // A vertex of the flattened curve: a point of the curve, its distance along
-// the flattened curve, and whether a chain piece must end here.  The Bezier
-// piece of the curve that ends at it is kept beside it (FlatCurve::hulls).
+// the flattened curve, whether a chain piece must end here, and the point at
+// the middle parameter of the piece that ends here (the vertex itself for
+// the first).  The Bezier piece of the curve that ends at it is kept beside
+// it (FlatCurve::hulls).
 struct FlatVertex {
     double x = 0.0;
     double y = 0.0;
     double along = 0.0;
     bool corner = false;
+    double middleX = 0.0;
+    double middleY = 0.0;
 };
 
 // The curve flattened on demand into vertices within `flat` of it, kept from
@@ -285,10 +336,10 @@ struct FlatCurve {
     // the vertex before it (degree + 1 of them; the first vertex: its point).
     int degree = 0;
     std::vector<Homogeneous> hulls;
-    // Per vertex, the square of that piece (squareOf), squareSize values.
-    std::vector<double> squares;
-    size_t squareSize = 0;
     const double* pairWeights = nullptr;  // pairWeightsFor(degree)
+    // Whether a piece given so far has a weight other than 1 (the pieces of
+    // pieces whose weights are all 1 have weights 1 too).
+    bool weighted = false;
     size_t base = 0;  // index of vertices[0] along the whole curve
     CurvePoint first;
     CurvePoint direction;  // at the end of the last piece flattened
@@ -314,9 +365,10 @@ CurvePoint pointAt(const FlatCurve& f, size_t index) {
     return {v.x, v.y};
 }
 
-// For the square of a piece of degree n: pairWeightsFor(n)[i (n + 1) + l]
-// is C(n, i) C(n, l) / C(2 n, i + l), halved for i = l (squareOfDegree adds
-// each pair once for both orders).  Computed once.
+// For the product of two polynomials of degree n in Bernstein form:
+// pairWeightsFor(n)[i (n + 1) + l] is C(n, i) C(n, l) / C(2 n, i + l),
+// doubled for i != l (ringCoefficients adds each pair once for both orders).
+// Computed once.
 const double* pairWeightsFor(int n) {
     using Table = std::vector<double>;
     static const std::vector<Table> tables = [] {
@@ -333,64 +385,68 @@ const double* pairWeightsFor(int n) {
                 for (int l = 0; l <= d; ++l)
                     all[static_cast<size_t>(d)][static_cast<size_t>(i * (d + 1) + l)] =
                         binomial[d][i] * binomial[d][l] / binomial[2 * d][i + l] *
-                        (i == l ? 0.5 : 1.0);
+                        (i == l ? 1.0 : 2.0);
         }
         return all;
     }();
     return tables[static_cast<size_t>(n)].data();
 }
 
-// The square of a piece of degree n about its start point o, what an arc
-// needs of it (pieceNearArc): with E = w (P - o), the Bernstein
-// coefficients (degree 2 n) of |E|^2, of w E (x, then y) and of w^2, after
-// o itself; 2 + 4 (2 n + 1) values.  Computed once per piece, as every arc
-// that may end beyond it asks.
-// Marks a square not computed yet.
-constexpr double kNoSquare = std::numeric_limits<double>::quiet_NaN();
-
-size_t squareSizeOf(int n) {
-    return static_cast<size_t>(2 + 4 * (2 * n + 1));
-}
-
-// The loops for a degree known when compiled (N > 0; the degrees of nearly
-// every curve), which the compiler unrolls, or for any (N = 0): the square
-// is the most of the work of a curve.
+// The point of the piece of control points h (degree n) at parameter u.
+// Without weights when they are all 1 (not `weighted`): they stay 1 at
+// every step, and the point is the same, at two thirds of the work.
 template <int N>
-void squareOfDegree(const Homogeneous* h, int degree, const double* pairWeights, double* out) {
+CurvePoint pieceAtDegree(const Homogeneous* h, int degree, double u, bool weighted) {
     const int n = N > 0 ? N : degree;
-    double ox = h[0].x / h[0].w, oy = h[0].y / h[0].w;
-    constexpr int kSize = (N > 0 ? N : kMaxSplineDegree) + 1;
-    double ex[kSize] = {}, ey[kSize] = {};
-    for (int k = 0; k <= n; ++k) {
-        ex[k] = h[k].x - ox * h[k].w;
-        ey[k] = h[k].y - oy * h[k].w;
+    if (n == 0) return pointOf(h[0]);
+    if (!weighted) {
+        CurvePoint work[N > 0 ? N : kMaxSplineDegree];
+        for (int k = 0; k < n; ++k)
+            work[k] =
+                CurvePoint{h[k].x + (h[k + 1].x - h[k].x) * u, h[k].y + (h[k + 1].y - h[k].y) * u};
+        for (int r = 2; r <= n; ++r)
+            for (int k = 0; k + r <= n; ++k)
+                work[k] = CurvePoint{work[k].x + (work[k + 1].x - work[k].x) * u,
+                                     work[k].y + (work[k + 1].y - work[k].y) * u};
+        return work[0];
     }
-    int m = 2 * n + 1;
-    out[0] = ox;
-    out[1] = oy;
-    double *s = out + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
-    std::fill(s, s + 4 * m, 0.0);
-    for (int i = 0; i <= n; ++i)
-        for (int l = i; l <= n; ++l) {
-            double c = pairWeights[i * (n + 1) + l];
-            s[i + l] += 2.0 * c * (ex[i] * ex[l] + ey[i] * ey[l]);
-            vx[i + l] += c * (h[i].w * ex[l] + h[l].w * ex[i]);
-            vy[i + l] += c * (h[i].w * ey[l] + h[l].w * ey[i]);
-            w[i + l] += 2.0 * c * h[i].w * h[l].w;
-        }
+    Homogeneous work[N > 0 ? N : kMaxSplineDegree];
+    for (int k = 0; k < n; ++k) work[k] = lerp(h[k], h[k + 1], u);
+    for (int r = 2; r <= n; ++r)
+        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], u);
+    return pointOf(work[0]);
 }
 
-void squareOf(const Homogeneous* h, int n, const double* pairWeights, double* out) {
-    switch (n) {
-        case 1:
-            return squareOfDegree<1>(h, n, pairWeights, out);
-        case 2:
-            return squareOfDegree<2>(h, n, pairWeights, out);
-        case 3:
-            return squareOfDegree<3>(h, n, pairWeights, out);
-        default:
-            return squareOfDegree<0>(h, n, pairWeights, out);
+CurvePoint pieceAt(const Homogeneous* h, int n, double u, bool weighted) {
+    return byDegree(
+        n, [&](auto degree) { return pieceAtDegree<decltype(degree)::value>(h, n, u, weighted); });
+}
+
+// The point of the piece at its middle parameter: the control points
+// weighted by the binomial coefficients, as it is made for every piece
+// (fewer steps than de Casteljau's).
+template <int N>
+CurvePoint pieceMiddleDegree(const Homogeneous* h, int degree) {
+    const int n = N > 0 ? N : degree;
+    double x = 0.0, y = 0.0, w = 0.0, binomial = 1.0;
+    for (int k = 0; k <= n; ++k) {
+        x += binomial * h[k].x;
+        y += binomial * h[k].y;
+        w += binomial * h[k].w;
+        binomial = binomial * (n - k) / (k + 1);
     }
+    return {x / w, y / w};
+}
+
+CurvePoint pieceMiddle(const Homogeneous* h, int n) {
+    return byDegree(n,
+                    [&](auto degree) { return pieceMiddleDegree<decltype(degree)::value>(h, n); });
+}
+
+// A vertex at the end of the piece h (degree n), after a vertex at `along`.
+FlatVertex vertexOf(const Homogeneous* h, int n, double along) {
+    CurvePoint p = pointOf(h[n]), middle = pieceMiddle(h, n);
+    return FlatVertex{p.x, p.y, along, false, middle.x, middle.y};
 }
 
 // The control points of the piece that ends at vertex `index`.
@@ -405,17 +461,8 @@ void push(FlatCurve& f, const Bezier& b) {
     const FlatVertex& last = f.vertices.back();
     if (p.x == last.x && p.y == last.y) return;
     double along = last.along + distance(CurvePoint{last.x, last.y}, p);
-    f.vertices.push_back(FlatVertex{p.x, p.y, along, false});
-    f.hulls.insert(f.hulls.end(), b.p, b.p + b.degree + 1);
-    f.squares.resize(f.squares.size() + f.squareSize, kNoSquare);
-}
-
-// The square of the piece that ends at vertex `index`, computed when first
-// asked for (most pieces split for chords are never asked).
-const double* squareAt(FlatCurve& f, size_t index) {
-    double* q = &f.squares[(index - f.base) * f.squareSize];
-    if (std::isnan(q[0])) squareOf(hullAt(f, index), f.degree, f.pairWeights, q);
-    return q;
+    f.vertices.push_back(vertexOf(b.p, b.degree, along));
+    for (int k = 0; k <= b.degree; ++k) f.hulls.push_back(b.p[k]);
 }
 
 void assign(Bezier& to, const Bezier& from) {
@@ -435,14 +482,13 @@ bool beginPiece(FlatCurve& f) {
     assign(b, f.ahead);
     f.hasAhead = f.next(f.ahead);
     f.pieceLast = !f.hasAhead;
+    for (int k = 0; k <= b.degree; ++k) f.weighted = f.weighted || b.p[k].w != 1.0;
     if (f.vertices.empty()) {
         f.first = b.at(0);
-        f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false});
+        f.vertices.push_back(FlatVertex{f.first.x, f.first.y, 0.0, false, f.first.x, f.first.y});
         f.degree = b.degree;
         f.hulls.assign(static_cast<size_t>(b.degree + 1), Homogeneous{f.first.x, f.first.y, 1.0});
         f.pairWeights = pairWeightsFor(b.degree);
-        f.squareSize = squareSizeOf(b.degree);
-        f.squares.assign(f.squareSize, kNoSquare);
     } else {
         CurvePoint leaving;
         if (f.hasDirection && endDirection(b, true, f.apart, leaving) &&
@@ -479,14 +525,13 @@ void finishPiece(FlatCurve& f) {
 void step(FlatCurve& f) {
     int top = --f.partCount;
     int depth = f.partDepths[top];
-    if (depth >= kMaxSplitDepth || flatWithin(f.parts[top], f.flat)) {
+    if (depth >= kMaxSplitDepth ||
+        flatWithin(f.parts[top].p, f.parts[top].degree, f.flat, f.weighted)) {
         push(f, f.parts[top]);
         if (f.partCount == 0) finishPiece(f);
         return;
     }
-    Bezier whole;
-    assign(whole, f.parts[top]);
-    split(whole, f.parts[top + 1], f.parts[top]);
+    split(f.parts[top], f.parts[top + 1], f.parts[top]);
     f.partDepths[top] = f.partDepths[top + 1] = depth + 1;
     f.partCount = top + 2;
 }
@@ -541,11 +586,19 @@ void scanCorners(Fitter& f) {
 
 // Flattens until vertex `index` exists, a corner bounds the piece, or the
 // curve ends.
-void ensure(Fitter& f, size_t index) {
-    while (lastIndex(f.flat) < index && f.corner == kNone && !f.flat.exhausted) {
+bool ensured(const Fitter& f, size_t index) {
+    return lastIndex(f.flat) >= index || f.corner != kNone || f.flat.exhausted;
+}
+void flattenUntil(Fitter& f, size_t index) {
+    while (!ensured(f, index)) {
         produce(f.flat);
         scanCorners(f);
     }
+}
+// The test first, apart from the loop: every arc and chord tried asks, and
+// nearly always the vertex is there.
+inline void ensure(Fitter& f, size_t index) {
+    if (!ensured(f, index)) flattenUntil(f, index);
 }
 
 // The last vertex a piece from `from` may reach with what is flattened so far.
@@ -553,10 +606,6 @@ size_t limitFrom(const Fitter& f, size_t from) {
     size_t limit = lastIndex(f.flat);
     if (f.corner != kNone) limit = std::min(limit, f.corner);
     return std::min(limit, from + kMaxPieceSpan);
-}
-
-CurvePoint pointOf(const Homogeneous& h) {
-    return {h.x / h.w, h.y / h.w};
 }
 
 // The chord from vertex i to vertex j stays within the budget of the curve
@@ -569,7 +618,7 @@ bool chordFits(const Fitter& f, size_t i, size_t j) {
     for (size_t k = i + 1; k <= j; ++k) {
         const Homogeneous* h = hullAt(f.flat, k);
         for (int q = k == i + 1 ? 1 : 0; q <= n; ++q)
-            if (!nearSegment(pointOf(h[q]), a, b, f.budget)) return false;
+            if (!nearSegment(pointOf(h[q], f.flat.weighted), a, b, f.budget)) return false;
     }
     return true;
 }
@@ -603,71 +652,76 @@ bool allNear(const Homogeneous* h, int n, CurvePoint p, double t) {
     return true;
 }
 
-// The square of a piece (squareOf) as pieceNearArc asks for it, only
-// where the piece comes near the arc's wedge: kept beside the vertex that
-// ends the piece (`curve` given), or computed into `buffer`.
-struct LazySquare {
-    FlatCurve* curve = nullptr;
-    size_t index = 0;
-    const Homogeneous* h = nullptr;
-    double* buffer = nullptr;
-    const double* get(const FlatCurve& flat) const {
-        if (curve != nullptr) return squareAt(*curve, index);
-        squareOf(h, flat.degree, flat.pairWeights, buffer);
-        return buffer;
-    }
-};
-
-// The piece of the curve of control points h (degree n, its square `q`)
-// lies within the tolerance of the arc: within the arc's wedge (convex, the
-// arc being at most a half-turn) in the ring about it, elsewhere near one of
-// its ends.  The ring: |P - c|^2 - r^2, from the square as
-// (|E|^2 + 2 w E.(o - c) + (|o - c|^2 - r^2) w^2) / w^2, must stay within
-// [low, high]; numerator and w^2 are polynomials of degree 2 n, and such a
-// polynomial lies between its smallest and largest Bernstein coefficient.
-// The wedge is linear in the weighted points: the control points decide.  A
-// piece that these bounds do not decide is split.
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h,
-                  const LazySquare& q, int depth);
+// The piece of the curve of control points h (degree n) lies within the
+// tolerance of the arc: within the arc's wedge (convex, the arc being at
+// most a half-turn) in the ring about it, elsewhere near one of its ends.
+// The ring: |P - c|^2 - r^2 = (|E|^2 + 2 w E.(a - c)) / w^2 with E = w (P - a)
+// must stay within [low, high]; numerator and w^2 are polynomials of degree
+// 2 n, and such a polynomial lies between its smallest and largest Bernstein
+// coefficient.  The wedge is linear in the weighted points: the control
+// points decide.  A piece that these bounds do not decide is split.
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth);
 
 // Splits the piece and checks both halves.
 bool halvesNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
-    Bezier whole, left, right;
-    int n = f.flat.degree;
-    whole.degree = n;
-    std::copy(h, h + n + 1, whole.p);
-    split(whole, left, right);
-    double square[2 + 4 * (2 * kMaxSplineDegree + 1)];
-    LazySquare q;
-    q.buffer = square;
-    q.h = left.p;
-    if (!pieceNearArc(f, band, left.p, q, depth + 1)) return false;
-    q.h = right.p;
-    return pieceNearArc(f, band, right.p, q, depth + 1);
+    Homogeneous left[kMaxSplineDegree + 1], right[kMaxSplineDegree + 1];
+    split(h, f.flat.degree, left, right);
+    return pieceNearArc(f, band, left, depth + 1) && pieceNearArc(f, band, right, depth + 1);
 }
 
 enum class BandAnswer { Outside, Inside, Undecided };
 
-// The bounds of pieceNearArc for a degree known when compiled (N > 0), as
-// squareOfDegree: Outside when an end of the piece is off the band.  The
-// square is asked for only when the piece comes near the wedge.
-template <int N>
-BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const LazySquare& square,
-                       const FlatCurve& flat) {
+// The bounds of pieceNearArc (for N, see byDegree): Outside when an end of
+// the piece is off the band.
+// The weight of a control point; 1 for a piece whose weights are all 1 (not
+// Weighted), so that the bounds of such pieces, nearly all of them, skip
+// the products with weights.
+template <bool Weighted>
+double weightOf(const Homogeneous& h) {
+    return Weighted ? h.w : 1.0;
+}
+
+// The Bernstein coefficients (degree 2 n) of the numerator of the ring's
+// value (g) and of w^2 (w2), pair by pair of control points (pairWeightsFor),
+// into zeroed arrays.  The loops are unrolled for a degree known when
+// compiled: they are the most of the bounds' work.
+template <int N, bool Weighted>
+void ringCoefficients(const Homogeneous* h, int degree, const double* pairWeights, const double* ex,
+                      const double* ey, const double* ez, double* g, double* w2) {
+    const int n = N > 0 ? N : degree;
+#pragma GCC unroll 16
+    for (int i = 0; i <= n; ++i)
+#pragma GCC unroll 16
+        for (int l = i; l <= n; ++l) {
+            double c = pairWeights[i * (n + 1) + l];
+            double wi = weightOf<Weighted>(h[i]), wl = weightOf<Weighted>(h[l]);
+            g[i + l] += c * (ex[i] * ex[l] + ey[i] * ey[l] + wi * ez[l] + wl * ez[i]);
+            if (Weighted) w2[i + l] += c * wi * wl;
+        }
+    if (!Weighted) std::fill(w2, w2 + 2 * n + 1, 1.0);
+}
+
+template <int N, bool Weighted>
+BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const FlatCurve& flat) {
     const int n = N > 0 ? N : flat.degree;
+    constexpr int kSize = (N > 0 ? N : kMaxSplineDegree) + 1;
+    // E of each control point, and E.(a - c).
+    double ex[kSize], ey[kSize], ez[kSize];
     // Inside the wedge, and at most kPastRay of the tolerance past its rays.
     bool inWedge = true, nearWedge = true;
     double past = -kPastRay * band.r * band.t;
     for (int k = 0; k <= n; ++k) {
-        double w = h[k].w;
-        double ex = h[k].x - band.a.x * w, ey = h[k].y - band.a.y * w;
-        double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
-        double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + w * band.turn;
+        double w = weightOf<Weighted>(h[k]);
+        ex[k] = h[k].x - band.a.x * w;
+        ey[k] = h[k].y - band.a.y * w;
+        ez[k] = ex[k] * band.ra.x + ey[k] * band.ra.y;
+        double fromA = band.s * (band.ra.x * ey[k] - band.ra.y * ex[k]);
+        double toB = band.s * (ex[k] * band.rb.y - ey[k] * band.rb.x) + w * band.turn;
         double side = fromA < toB ? fromA : toB;
         // The ends are points of the curve: one inside the wedge and outside
         // the ring fails the arc, however the piece is split.
         if ((k == 0 || k == n) && side > 0.0) {
-            double value = ex * ex + ey * ey + 2.0 * w * (ex * band.ra.x + ey * band.ra.y);
+            double value = ex[k] * ex[k] + ey[k] * ey[k] + 2.0 * w * ez[k];
             if (!(value >= band.low * w * w && value <= band.high * w * w))
                 return BandAnswer::Outside;
         }
@@ -675,44 +729,30 @@ BandAnswer pieceInBand(const ArcBand& band, const Homogeneous* h, const LazySqua
         nearWedge = nearWedge && side >= past * w;
     }
     if (!nearWedge) return BandAnswer::Undecided;
-    const double* q = square.get(flat);
-    // o - c, and |o - c|^2 - r^2 by way of a (see ArcBand).
-    double ax = q[0] - band.a.x, ay = q[1] - band.a.y;
-    double cx = ax + band.ra.x, cy = ay + band.ra.y;
-    double d = ax * ax + ay * ay + 2.0 * (ax * band.ra.x + ay * band.ra.y);
     const int m = 2 * n + 1;
-    const double *s = q + 2, *vx = s + m, *vy = vx + m, *w = vy + m;
-    double g[2 * kMaxSplineDegree + 1];
+    double g[2 * kSize - 1] = {}, w2[2 * kSize - 1] = {};
+    ringCoefficients<N, Weighted>(h, n, flat.pairWeights, ex, ey, ez, g, w2);
     bool inRing = inWedge;
-    for (int j = 0; j < m; ++j) {
-        g[j] = s[j] + 2.0 * (vx[j] * cx + vy[j] * cy) + d * w[j];
-        inRing = inRing && g[j] >= band.low * w[j] && g[j] <= band.high * w[j];
-    }
+    for (int j = 0; j < m && inRing; ++j)
+        inRing = g[j] >= band.low * w2[j] && g[j] <= band.high * w2[j];
     if (inRing) return BandAnswer::Inside;
     bool nearRing = nearWedge;
     for (int j = 0; j < m && nearRing; ++j)
-        nearRing = g[j] >= band.nearLow * w[j] && g[j] <= band.nearHigh * w[j];
+        nearRing = g[j] >= band.nearLow * w2[j] && g[j] <= band.nearHigh * w2[j];
     return nearRing ? BandAnswer::Inside : BandAnswer::Undecided;
 }
 
-bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h,
-                  const LazySquare& q, int depth) {
+bool pieceNearArc(const Fitter& f, const ArcBand& band, const Homogeneous* h, int depth) {
     int n = f.flat.degree;
-    BandAnswer answer = n == 2   ? pieceInBand<2>(band, h, q, f.flat)
-                        : n == 3 ? pieceInBand<3>(band, h, q, f.flat)
-                                 : pieceInBand<0>(band, h, q, f.flat);
+    bool weighted = f.flat.weighted;
+    BandAnswer answer = byDegree(n, [&](auto degree) {
+        constexpr int kDegree = decltype(degree)::value;
+        return weighted ? pieceInBand<kDegree, true>(band, h, f.flat)
+                        : pieceInBand<kDegree, false>(band, h, f.flat);
+    });
     if (answer != BandAnswer::Undecided) return answer == BandAnswer::Inside;
     if (allNear(h, n, band.a, band.t) || allNear(h, n, band.b, band.t)) return true;
     return depth < kMaxArcSplitDepth && halvesNearArc(f, band, h, depth);
-}
-
-// The point of the piece of control points h (degree n) at parameter u.
-CurvePoint pieceAt(const Homogeneous* h, int n, double u) {
-    Homogeneous work[kMaxSplineDegree + 1];
-    std::copy(h, h + n + 1, work);
-    for (int r = 1; r <= n; ++r)
-        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], u);
-    return pointOf(work[0]);
 }
 
 // A point of the curve about halfway along it from vertex i to vertex j:
@@ -729,21 +769,32 @@ CurvePoint halfwayPoint(const Fitter& f, size_t i, size_t j) {
     size_t k = static_cast<size_t>(it - c.vertices.begin()) + c.base;
     double from = vertexAt(c, k - 1).along, to = it->along;
     double u = to > from ? std::min(1.0, std::max(0.0, (half - from) / (to - from))) : 0.5;
-    return pieceAt(hullAt(c, k), c.degree, u);
+    return pieceAt(hullAt(c, k), c.degree, u, c.weighted);
 }
 
 // A point of the curve inside the arc's wedge lies in the ring about it
-// (pieceInBand's test of the ends of a piece).
+// (pieceInBand's test of the ends of a piece).  The ring first: nearly
+// every point tried lies in it, and then the wedge need not be asked.
 bool vertexNearArc(const ArcBand& band, CurvePoint p) {
     double ex = p.x - band.a.x, ey = p.y - band.a.y;
+    double value = ex * ex + ey * ey + 2.0 * (ex * band.ra.x + ey * band.ra.y);
+    if (value >= band.low && value <= band.high) return true;
     double fromA = band.s * (band.ra.x * ey - band.ra.y * ex);
     double toB = band.s * (ex * band.rb.y - ey * band.rb.x) + band.turn;
-    if (!(std::min(fromA, toB) > 0.0)) return true;
-    double value = ex * ex + ey * ey + 2.0 * (ex * band.ra.x + ey * band.ra.y);
-    return value >= band.low && value <= band.high;
+    return !(std::min(fromA, toB) > 0.0);
 }
 
-bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
+// An arc tried: the record's values and the band of its tolerance.
+struct ArcTry {
+    ArcPiece arc;
+    ArcBand band;
+};
+
+// The arc from vertex i to vertex j through the curve's point halfway
+// between, and whether the points of the curve kept beside the vertices
+// between, and in the middles of the pieces, lie near it: what arcFits asks
+// first, as most arcs tried fail there.  `tried` is set only when they do.
+bool arcNearPoints(const Fitter& f, size_t i, size_t j, ArcTry& tried) {
     if (j < i + 1) return false;
     const FlatVertex& vi = vertexAt(f.flat, i);
     const FlatVertex& vj = vertexAt(f.flat, j);
@@ -762,9 +813,10 @@ bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     if (!(c > 0.0) || bulge == 0.0) return false;
     double radius = c * (1.0 + bulge * bulge) / (4.0 * std::fabs(bulge));
     if (radius < 2.0 * f.budget) return false;
-    double offset = c * (1.0 - bulge * bulge) / (4.0 * bulge);
-    CurvePoint normal{-chord.y / c, chord.x / c};
-    CurvePoint centre{0.5 * (a.x + b.x) + normal.x * offset, 0.5 * (a.y + b.y) + normal.y * offset};
+    // The centre lies off the chord's middle by c (1 - bulge^2) / (4 bulge)
+    // along the chord's normal: the chord turned a quarter, over c.
+    double offset = (1.0 - bulge * bulge) / (4.0 * bulge);
+    CurvePoint centre{0.5 * (a.x + b.x) - chord.y * offset, 0.5 * (a.y + b.y) + chord.x * offset};
     if (!(std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y)))
         return false;
     ArcBand band;
@@ -781,19 +833,34 @@ bool arcFits(Fitter& f, size_t i, size_t j, ArcPiece& arc) {
     band.nearLow = near * near - 2.0 * band.r * near;
     band.nearHigh = near * near + 2.0 * band.r * near;
     band.turn = band.s * cross(band.ra, band.rb);
-    // The vertices first, which are points of the curve: one inside the
-    // wedge and off the ring fails the arc at a fraction of the cost of the
-    // pieces' bounds (most arcs tried beyond the one that fits fail so).
-    for (size_t k = j - 1; k > i; --k)
-        if (!vertexNearArc(band, pointAt(f.flat, k))) return false;
-    // From the far end: an arc that reaches too far fails there first.
-    LazySquare q;
-    q.curve = &f.flat;
+    // From the far end: an arc that reaches too far fails there first.  The
+    // points in turn: the middle of piece k, then vertex k - 1 (not i).
     for (size_t k = j; k > i; --k) {
-        q.index = k;
-        if (!pieceNearArc(f, band, hullAt(f.flat, k), q, 0)) return false;
+        const FlatVertex& vk = vertexAt(f.flat, k);
+        const FlatVertex& before = vertexAt(f.flat, k - 1);
+        CurvePoint points[2] = {{vk.middleX, vk.middleY}, {before.x, before.y}};
+        for (int q = 0; q < (k > i + 1 ? 2 : 1); ++q)
+            if (!vertexNearArc(band, points[q])) return false;
     }
-    arc = ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5};
+    tried = ArcTry{ArcPiece{bulge, centre, radius, std::fabs(bulge) * c * 0.5}, band};
+    return true;
+}
+
+// The pieces of the curve from vertex i to vertex j lie within the band.
+bool piecesNearArc(const Fitter& f, size_t i, size_t j, const ArcBand& band) {
+    for (size_t k = j; k > i; --k)
+        if (!pieceNearArc(f, band, hullAt(f.flat, k), 0)) return false;
+    return true;
+}
+
+// The arc from vertex i to vertex j lies within the budget of the curve
+// between them, and the curve within the budget of the arc: its points
+// first (arcNearPoints), then the bounds of its pieces.  `arc` is set only
+// when it fits.
+bool arcFits(const Fitter& f, size_t i, size_t j, ArcPiece& arc) {
+    ArcTry tried;
+    if (!arcNearPoints(f, i, j, tried) || !piecesNearArc(f, i, j, tried.band)) return false;
+    arc = tried.arc;
     return true;
 }
 
@@ -851,23 +918,20 @@ bool refine(Fitter& f, size_t k) {
     FlatCurve& c = f.flat;
     int n = c.degree;
     size_t at = k - c.base, stride = static_cast<size_t>(n + 1);
-    Bezier whole, left, right;
-    whole.degree = n;
-    std::copy(hullAt(c, k), hullAt(c, k) + n + 1, whole.p);
-    split(whole, left, right);
-    CurvePoint middle = left.at(n);
+    Homogeneous left[kMaxSplineDegree + 1], right[kMaxSplineDegree + 1];
+    split(hullAt(c, k), n, left, right);
+    CurvePoint middle = pointOf(left[n]);
     const FlatVertex &before = c.vertices[at - 1], &after = c.vertices[at];
     if ((middle.x == before.x && middle.y == before.y) ||
         (middle.x == after.x && middle.y == after.y))
         return false;
-    FlatVertex v{middle.x, middle.y, 0.5 * (before.along + after.along), false};
+    FlatVertex v = vertexOf(left, n, 0.5 * (before.along + after.along));
+    CurvePoint rightMiddle = pieceMiddle(right, n);
+    c.vertices[at].middleX = rightMiddle.x;
+    c.vertices[at].middleY = rightMiddle.y;
     c.vertices.insert(c.vertices.begin() + static_cast<std::ptrdiff_t>(at), v);
-    std::copy(right.p, right.p + n + 1, c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride));
-    c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left.p,
-                   left.p + n + 1);
-    c.squares.insert(c.squares.begin() + static_cast<std::ptrdiff_t>(at * c.squareSize),
-                     c.squareSize, kNoSquare);
-    c.squares[(at + 1) * c.squareSize] = kNoSquare;
+    std::copy(right, right + n + 1, c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride));
+    c.hulls.insert(c.hulls.begin() + static_cast<std::ptrdiff_t>(at * stride), left, left + n + 1);
     if (f.corner != kNone && f.corner >= k) ++f.corner;
     if (f.scanned >= k) ++f.scanned;
     if (f.arcEnd != kNone && f.arcEnd >= k) ++f.arcEnd;
@@ -905,23 +969,14 @@ void advance(Fitter& f, size_t index) {
             f.flat.hulls.begin(),
             f.flat.hulls.begin() +
                 static_cast<std::ptrdiff_t>(drop * static_cast<size_t>(f.flat.degree + 1)));
-        f.flat.squares.erase(
-            f.flat.squares.begin(),
-            f.flat.squares.begin() + static_cast<std::ptrdiff_t>(drop * f.flat.squareSize));
         f.flat.base = index;
     }
 }
 
-// Fits the chain piece by piece: the longest chord, and the longest arc when
-// arcs are allowed; the arc (two records) is taken when it reaches beyond
-// what two chords reach, else the chord.
 // Whether the piece that ends at vertex k is flattened as finely as chords
 // alone would flatten it.
 bool pieceFlatWithin(const Fitter& f, size_t k, double flat) {
-    Bezier b;
-    b.degree = f.flat.degree;
-    std::copy(hullAt(f.flat, k), hullAt(f.flat, k) + b.degree + 1, b.p);
-    return flatWithin(b, flat);
+    return flatWithin(hullAt(f.flat, k), f.flat.degree, flat, f.flat.weighted);
 }
 
 // A chord from i that reaches `end` reaches on into the pieces beyond it,
@@ -953,17 +1008,46 @@ size_t chordReach(Fitter& f, size_t i, size_t guess, Fits fits) {
 // arc's end lies halved again, until the piece beyond is as fine as chords
 // alone would flatten it.  The pieces where arcs may end are coarse (that
 // saves most of the work); this puts the end of each arc about where a fine
-// flattening would, at a few more tries of the one arc.  `arc` is the fit
-// of the vertex returned.
-size_t extendArc(Fitter& f, size_t i, size_t end, ArcPiece& arc) {
+// flattening would, at a few more tries of the one arc.
+template <typename Fits>
+size_t extendArc(Fitter& f, size_t i, size_t end, Fits fits) {
     for (int step = 0; step < kMaxArcSteps; ++step) {
         ensure(f, end + 1);
         if (end + 1 > limitFrom(f, i) || pieceFlatWithin(f, end + 1, f.arcEndFlat) ||
             !refine(f, end + 1))
             break;
-        if (arcFits(f, i, end + 1, arc)) ++end;
+        if (fits(end + 1)) ++end;
     }
     return end;
+}
+
+// How far an arc from i reaches by `fits` (kNone: not to the next vertex).
+template <typename Fits>
+size_t arcSearch(Fitter& f, size_t i, Fits fits) {
+    size_t end = reach(f, i, i + 1, i + f.arcSpan, fits);
+    return end == kNone ? kNone : extendArc(f, i, end, fits);
+}
+
+// How far an arc from i reaches, `arc` its fit: sought by the arc's points
+// alone (arcNearPoints), then checked in full once, where that search ends;
+// sought in full only when that check fails (the arc to that end not tried
+// again).  Why: nearly every arc whose points lie near it fits, and the full
+// check of each arc that fits on the way is the most of the work of a curve.
+size_t arcReach(Fitter& f, size_t i, ArcPiece& arc) {
+    // The last arc whose points fitted is the one of `end` (reach, extendArc).
+    ArcTry tried;
+    size_t end =
+        arcSearch(f, i, [&f, i, &tried](size_t j) { return arcNearPoints(f, i, j, tried); });
+    if (end == kNone) return kNone;
+    if (piecesNearArc(f, i, end, tried.band)) {
+        arc = tried.arc;
+        return end;
+    }
+    // No vertex is inserted while reach searches: `end` still does not fit.
+    auto fits = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
+    size_t found =
+        reach(f, i, i + 1, i + f.arcSpan, [&fits, end](size_t j) { return j != end && fits(j); });
+    return found == kNone ? kNone : extendArc(f, i, found, fits);
 }
 
 void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
@@ -972,6 +1056,9 @@ void takeArc(Fitter& f, size_t i, size_t end, const ArcPiece& arc) {
     advance(f, end);
 }
 
+// Fits the chain piece by piece: the longest chord, and the longest arc when
+// arcs are allowed; the arc (two records) is taken when it reaches beyond
+// what two chords reach, else the chord.
 void fitChain(Fitter& f) {
     startFlat(f.flat);
     produce(f.flat);
@@ -987,9 +1074,7 @@ void fitChain(Fitter& f) {
         ArcPiece arc;
         f.arcEnd = kNone;
         if (f.arcs) {
-            auto arcTest = [&f, i, &arc](size_t j) { return arcFits(f, i, j, arc); };
-            size_t end = reach(f, i, i + 1, i + f.arcSpan, arcTest);
-            if (end != kNone) end = extendArc(f, i, end, arc);
+            size_t end = arcReach(f, i, arc);
             // `arc` is the fit of `end`, the last one that fitted.
             if (end != kNone && arc.sagitta >= f.minSagitta) f.arcEnd = end;
             if (f.arcEnd != kNone && f.arcEnd >= i + kSureArc) {
@@ -1039,7 +1124,6 @@ double effectiveTolerance(double tolerance, double size, double magnitude) {
 struct FlatStore {
     std::vector<FlatVertex> vertices;
     std::vector<Homogeneous> hulls;
-    std::vector<double> squares;
 };
 
 // Takes the vectors of one thread's curves in turn (`into` true), or gives
@@ -1051,20 +1135,17 @@ void reuseFlatStore(FlatCurve& flat, bool into) {
     if (into) {
         flat.vertices.swap(store.vertices);
         flat.hulls.swap(store.hulls);
-        flat.squares.swap(store.squares);
         flat.vertices.clear();
         flat.hulls.clear();
-        flat.squares.clear();
         return;
     }
     constexpr size_t kKept = size_t{1} << 20;
-    if (flat.squares.capacity() * sizeof(double) + flat.hulls.capacity() * sizeof(Homogeneous) +
+    if (flat.hulls.capacity() * sizeof(Homogeneous) +
             flat.vertices.capacity() * sizeof(FlatVertex) >
         kKept)
         return;
     flat.vertices.swap(store.vertices);
     flat.hulls.swap(store.hulls);
-    flat.squares.swap(store.squares);
 }
 
 // Shared set-up: the shares of the tolerance, and the fit.
