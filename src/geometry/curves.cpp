@@ -110,6 +110,17 @@ Homogeneous lerp(const Homogeneous& a, const Homogeneous& b, double t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.w + (b.w - a.w) * t};
 }
 
+// (1 - t) a + t b for t in 0 .. 1: b itself at t = 1, and of two positive
+// weights a positive weight, near its exact value.  lerp's a + (b - a) t
+// loses b where a's weight is many orders of magnitude larger (weights 1e20
+// and 1 gave the weight 0 at t = 1: a point at infinity, and a chain that
+// never ended).  Pieces of weights all 1 keep lerp, which is exact enough
+// for them; halving (t = 0.5) loses nothing that matters.
+Homogeneous blend(const Homogeneous& a, const Homogeneous& b, double t) {
+    double s = 1.0 - t;
+    return {a.x * s + b.x * t, a.y * s + b.y * t, a.w * s + b.w * t};
+}
+
 // A rational Bezier piece by its weighted control points (x w, y w, w), w > 0.
 // With positive weights it lies in the hull of its control points.
 struct Bezier {
@@ -237,7 +248,8 @@ struct SplinePieces {
         for (size_t k = p; k >= r; --k) {
             size_t index = i - p + k;
             double lo = knots[index], hi = knots[index + p + 1 - r];
-            out[k] = lerp(d[k - 1], d[k], (t - lo) / (hi - lo));
+            double u = (t - lo) / (hi - lo);
+            out[k] = weights != nullptr ? blend(d[k - 1], d[k], u) : lerp(d[k - 1], d[k], u);
         }
     }
     // Bezier point j of span i is the blossom with degree - j arguments at
@@ -411,9 +423,9 @@ CurvePoint pieceAtDegree(const Homogeneous* h, int degree, double u, bool weight
         return work[0];
     }
     Homogeneous work[N > 0 ? N : kMaxSplineDegree];
-    for (int k = 0; k < n; ++k) work[k] = lerp(h[k], h[k + 1], u);
+    for (int k = 0; k < n; ++k) work[k] = blend(h[k], h[k + 1], u);
     for (int r = 2; r <= n; ++r)
-        for (int k = 0; k + r <= n; ++k) work[k] = lerp(work[k], work[k + 1], u);
+        for (int k = 0; k + r <= n; ++k) work[k] = blend(work[k], work[k + 1], u);
     return pointOf(work[0]);
 }
 

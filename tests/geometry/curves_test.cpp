@@ -437,6 +437,53 @@ TEST(Curves, CornersAndCuspsKeepTheirVertex) {
     }
 }
 
+// Weights many orders of magnitude apart put nearly every parameter at one
+// end of the curve: a sampling by parameter cannot follow such a curve, so
+// these lines are checked by what their chain must be, one chord from the
+// first control point to the last.  The end's weight was once lost on the
+// way (1e20 and 1 gave 0: the end at infinity), and the chain never ended.
+TEST(Curves, WeightsFarApartKeepTheLine) {
+    struct Case {
+        const char* name;
+        Nurbs spline;
+        double tol;
+    };
+    auto line = [](int degree, std::vector<CurvePoint> points, std::vector<double> weights,
+                   std::vector<double> knots) {
+        Nurbs s;
+        s.degree = degree;
+        s.points = std::move(points);
+        s.weights = std::move(weights);
+        s.knots = knots.empty() ? clampedKnots(s.points.size(), degree) : std::move(knots);
+        return s;
+    };
+    const Case cases[] = {
+        {"degree 1, weights 1e20 and 1", line(1, {{0, 0}, {20, 100}}, {1e20, 1}, {}), 1.5e-5},
+        {"degree 1, weights 5e31 and 1", line(1, {{0, 0}, {20, 100}}, {5e31, 1}, {}), 1.5e-5},
+        {"degree 1, weights 1 and 1e100", line(1, {{0, 0}, {20, 100}}, {1, 1e100}, {}), 1.5e-5},
+        {"degree 1, weights 1e100 and 1e-100",
+         line(1, {{0, 0}, {20, 100}}, {1e100, 1e-100}, {}), 1.5e-5},
+        {"cubic, weights far apart, a knot just below the end",
+         line(3, {{0, 0}, {3, 1}, {30, 10}, {60, 20}, {90, 30}}, {1e30, 1, 1e-30, 1e15, 1},
+              {0, 0, 0, 0, 1 - 1e-16, 1, 1, 1, 1}),
+         1e-4},
+    };
+    for (const Case& c : cases) {
+        for (bool arcs : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (arcs ? "" : " (chords only)"));
+            Outcome r = runSpline(c.spline.input(), c.tol, arcs);
+            ASSERT_EQ(r.result.shape, CurveShape::Chain);
+            ASSERT_EQ(r.chain.size(), 2u);
+            EXPECT_EQ(r.result.arcCount, 0u);
+            CurvePoint first = c.spline.points.front(), last = c.spline.points.back();
+            EXPECT_NEAR(r.chain.front().x, first.x, 1e-9);
+            EXPECT_NEAR(r.chain.front().y, first.y, 1e-9);
+            EXPECT_NEAR(r.chain.back().x, last.x, 1e-9);
+            EXPECT_NEAR(r.chain.back().y, last.y, 1e-9);
+        }
+    }
+}
+
 struct EllipseCase {
     std::string name;
     EllipseInput ellipse;
