@@ -9,7 +9,10 @@ every layer, line type and block transferred (the settings generation's
 numbers that are 0 set to 1, as bench/curve-corpus.py does).  For each, a
 drawing of as many LINE entities as it writes records, in the same extents,
 so that the time per record of both is measured on the same output.  Each
-conversion runs --runs times (default 7); the median wall time counts.
+conversion runs --runs times (default 7), the LINE drawing and the curves
+(of each binary) in turn, so that a drift of the machine's speed reaches
+both alike; the median wall time counts, and the ratio is the median of
+the ratios of the runs side by side.
 Prints a Markdown table: the drawing, its records (lines and arcs, as the
 conversion counts them), the median time and records per second of DXF2TZP (and of OTHER,
 with --baseline), the time per record of the LINE drawing and the ratio.
@@ -97,14 +100,22 @@ def records_of(binary, folder, project):
     return int(lines.group(1)) + int(arcs.group(1))
 
 
-def median_seconds(binary, folder, project, runs):
-    times = []
+def seconds(binary, folder, project):
+    start = time.perf_counter()
+    subprocess.run([binary, project], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                   timeout=600)
+    return time.perf_counter() - start
+
+
+def timed_in_turn(binaries, folder, runs):
+    """The wall times of `runs` rounds, each the LINE drawing (by the first
+    binary) and then the curves by every binary: [line times], [[curve times]]."""
+    lines, curves = [], [[] for _ in binaries]
     for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run([binary, project], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
-                       timeout=600)
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+        lines.append(seconds(binaries[0], folder, "LINES"))
+        for times, binary in zip(curves, binaries):
+            times.append(seconds(binary, folder, "PLAN"))
+    return lines, curves
 
 
 def main():
@@ -138,16 +149,17 @@ def main():
             open(os.path.join(folder, "LINES.DXF"), "wb").write(line_drawing(records, low, high))
             open(os.path.join(folder, "LINES.INS"), "wb").write(b"E 001 001 001 L\r\nP 001\r\n")
             line_records = records_of(binaries[0], folder, "LINES")
-            line_time = median_seconds(binaries[0], folder, "LINES", a.runs)
-            cells, own = [], None
-            for binary in binaries:
-                t = median_seconds(binary, folder, "PLAN", a.runs)
-                own = t if own is None else own
+            line_times, curve_times = timed_in_turn(binaries, folder, a.runs)
+            cells = []
+            for times in curve_times:
+                t = statistics.median(times)
                 cells.append("%.3f | %.0f" % (t, records / t))
-            per_line = 1e6 * line_time / line_records
-            per_curve = 1e6 * own / records
+            per_line = 1e6 * statistics.median(line_times) / line_records
+            per_curve = 1e6 * statistics.median(curve_times[0]) / records
+            ratio = statistics.median((c / records) / (l / line_records)
+                                      for c, l in zip(curve_times[0], line_times))
             print("| %s | %d | %s | %.2f | %.2f | %.1f |"
-                  % (name, records, " | ".join(cells), per_line, per_curve, per_curve / per_line))
+                  % (name, records, " | ".join(cells), per_line, per_curve, ratio))
     finally:
         if not a.keep:
             shutil.rmtree(root)
