@@ -40,7 +40,7 @@ AxisPoints arcAxisPoints(CurvePoint centre, double radius, double start, double 
     for (int k = 0; k < 4; ++k) {
         // How far the arc turns from its start until it meets the axis.
         double toAxis = sweep > 0 ? k * (kPi / 2) - start : start - k * (kPi / 2);
-        toAxis -= kFullTurn * std::floor(toAxis / kFullTurn);
+        toAxis = withinTurn(toAxis);
         if (toAxis <= turn) add(points, onAxis(centre, radius, k));
     }
     return points;

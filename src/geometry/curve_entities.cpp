@@ -303,9 +303,9 @@ EdgeOn edgeOnOf(const EllipseInput& in, double tolerance) {
     if (!(major > tolerance && major * in.ratio <= tolerance) || !std::isfinite(difference) ||
         difference == 0)
         return edge;
-    double span = difference - kFullTurn * std::floor(difference / kFullTurn);
+    double span = withinTurn(difference);
     edge.thin = true;
-    edge.start = in.startParameter - kFullTurn * std::floor(in.startParameter / kFullTurn);
+    edge.start = withinTurn(in.startParameter);
     edge.span = span > 1e-9 && span < kFullTurn - 1e-9 ? span : kFullTurn;
     return edge;
 }

@@ -13,7 +13,6 @@ namespace dxftzp {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kLargest = 1e100;
 // Shares of the tolerance: Bezier pieces to their chords (the flattened
 // curve, whose vertices are where chain pieces may end), and how close the
@@ -655,8 +654,6 @@ struct ArcBand {
     // lies within r -+ kNearRing t.
     double low = 0.0, high = 0.0, nearLow = 0.0, nearHigh = 0.0;
 };
-
-
 
 bool allNear(const Homogeneous* h, int n, CurvePoint p, double t) {
     for (int k = 0; k <= n; ++k)
@@ -2160,7 +2157,7 @@ EllipseSpan setUpEllipse(const EllipseInput& e, double given, EllipsePieces& pie
     double turn = e.reversed ? -e.ratio : e.ratio;
     pieces.minor = CurvePoint{-e.majorAxis.y * turn, e.majorAxis.x * turn};
     // The start within one turn (the ellipse repeats itself), for precision.
-    pieces.start = e.startParameter - kTwoPi * std::floor(e.startParameter / kTwoPi);
+    pieces.start = withinTurn(e.startParameter);
 
     // The span of the parameter from start to end, t increasing: in [0, 2 pi).
     double difference = e.endParameter - e.startParameter;
@@ -2169,15 +2166,16 @@ EllipseSpan setUpEllipse(const EllipseInput& e, double given, EllipsePieces& pie
         return r;
     }
     r.point = difference == 0.0;
-    double span = difference - kTwoPi * std::floor(difference / kTwoPi);
+    double span = withinTurn(difference);
     double major = length(e.majorAxis);
     r.tolerance = effectiveTolerance(
         given, 2.0 * major, std::max(std::fabs(e.centre.x), std::fabs(e.centre.y)) + major);
     // Full also when the ends lie within the tolerance of each other, as
     // writers that end a full ellipse at 6.28318 mean it: no point moves
     // faster than the major axis along the parameter.
-    r.full = !(span > 1e-9 && span < kTwoPi - 1e-9 && (kTwoPi - span) * major > r.tolerance);
-    pieces.sweep = r.full ? kTwoPi : span;
+    r.full =
+        !(span > 1e-9 && span < kFullTurn - 1e-9 && (kFullTurn - span) * major > r.tolerance);
+    pieces.sweep = r.full ? kFullTurn : span;
     return r;
 }
 

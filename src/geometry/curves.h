@@ -59,6 +59,7 @@
 // are read, a few thousand at a time.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,12 @@ namespace dxftzp {
 // parameters (the drawing's degrees convert by their own factor, entity.h).
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFullTurn = 2 * kPi;
+
+// The angle less its whole turns, in 0 .. 2 pi: where an ellipse's or an
+// arc's parameters start, and how far they reach, in one turn.
+inline double withinTurn(double angle) {
+    return angle - kFullTurn * std::floor(angle / kFullTurn);
+}
 
 struct CurvePoint {
     double x = 0.0;

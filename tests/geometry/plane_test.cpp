@@ -186,6 +186,23 @@ Groups ellipseTwin(const Frame& f, V3 centre, double r, double t0, double t1) {
             {42, number(t1 - phi)}};
 }
 
+// An ELLIPSE by its centre and major axis in space, its ratio and its
+// parameters as written.
+Groups ellipseOf(V3 centre, V3 major, const std::string& ratio, const std::string& start,
+                 const std::string& end) {
+    return {{0, "ELLIPSE"},
+            {8, "WAND"},
+            {10, number(centre.x)},
+            {20, number(centre.y)},
+            {30, number(centre.z)},
+            {11, number(major.x)},
+            {21, number(major.y)},
+            {31, number(major.z)},
+            {40, ratio},
+            {41, start},
+            {42, end}};
+}
+
 // An INSERT's placement in space: a block point scaled (x, y, z), turned
 // about z, its base point moved to the insertion point `at` of the plane f.
 struct Inserted {
@@ -377,18 +394,7 @@ TEST(TiltedPlanes, SeenFromAboveAsTheirTwinsInTheDrawingsCoordinates) {
     const Path ellipse6{
         [=](double t) { return centre6 + std::cos(t) * major6 + std::sin(t) * minor6; }, 0.5, 5.0};
     cases.push_back({"an ELLIPSE",
-                     Groups{{0, "ELLIPSE"},
-                            {8, "WAND"},
-                            {10, number(centre6.x)},
-                            {20, number(centre6.y)},
-                            {30, number(centre6.z)},
-                            {11, number(major6.x)},
-                            {21, number(major6.y)},
-                            {31, number(major6.z)},
-                            {40, "0.5"},
-                            {41, "0.5"},
-                            {42, "5"}} +
-                         other.groups(),
+                     ellipseOf(centre6, major6, "0.5", "0.5", "5") + other.groups(),
                      {},
                      polylineTwin(ellipse6),
                      ellipse6});
@@ -566,34 +572,12 @@ TEST(TiltedPlanes, BlocksUnderTiltedInsertsArePlacedInSpace) {
     const V3 normal{-2, 0, 6};
     const V3 minor = 0.5 * cross(unit(normal), major);
     add("an ELLIPSE of the block in space", steep,
-        Groups{{0, "ELLIPSE"},
-               {8, "WAND"},
-               {10, number(centre.x)},
-               {20, number(centre.y)},
-               {30, number(centre.z)},
-               {11, number(major.x)},
-               {21, number(major.y)},
-               {31, number(major.z)},
-               {40, "0.5"},
-               {41, "0"},
-               {42, number(2 * kPi)},
-               {210, number(normal.x)},
-               {220, number(normal.y)},
-               {230, number(normal.z)}},
+        ellipseOf(centre, major, "0.5", "0", number(2 * kPi)) +
+            Groups{{210, number(normal.x)}, {220, number(normal.y)}, {230, number(normal.z)}},
         {[=](double t) { return centre + std::cos(t) * major + std::sin(t) * minor; }, 0, 2 * kPi});
     const V3 flatCentre{5, 4, 4}, flatMajor{6, 2, 0}, flatMinor = 0.4 * cross(up.n, flatMajor);
     add("an ELLIPSE of the block's plane at z = 4", steep,
-        Groups{{0, "ELLIPSE"},
-               {8, "WAND"},
-               {10, number(flatCentre.x)},
-               {20, number(flatCentre.y)},
-               {30, number(flatCentre.z)},
-               {11, number(flatMajor.x)},
-               {21, number(flatMajor.y)},
-               {31, "0"},
-               {40, "0.4"},
-               {41, "0.3"},
-               {42, "4"}},
+        ellipseOf(flatCentre, flatMajor, "0.4", "0.3", "4"),
         {[=](double t) { return flatCentre + std::cos(t) * flatMajor + std::sin(t) * flatMinor; },
          0.3, 4});
     const V3 s0{1, 1, 0}, s1{6, 12, 8}, s2{11, 2, -3};
